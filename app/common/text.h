@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace dorvalink {
+
+// Number of Unicode code points; a lone surrogate counts as one.
+qsizetype codePointLength(const QString& text);
+
+// Removes leading and trailing Unicode white space (tabs, line breaks, no-break and ideographic spaces,
+// the byte-order mark). This is the one trim rule for names, ids and paths everywhere in the app.
+QString trimText(const QString& text);
+
+bool isTrimWhiteSpace(char32_t codePoint);
+
+} // namespace dorvalink
