@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace dorvalink {
@@ -57,5 +58,20 @@ public:
     using AppError::AppError;
     QString textForm() const override;
 };
+
+// A failure of a file-system call; `osErrorCode` is the errno value when the system gave one.
+class FileSystemError : public AppError {
+public:
+    FileSystemError(QString message, std::optional<int> osErrorCode = std::nullopt);
+    std::optional<int> osErrorCode() const { return m_osErrorCode; }
+    QString textForm() const override;
+
+private:
+    std::optional<int> m_osErrorCode;
+};
+
+// The text an error shows when nothing better is known: an AppError's text form, a standard exception's
+// what(), or a fixed text for anything else.
+QString errorTextForm(const std::exception_ptr& error);
 
 } // namespace dorvalink
