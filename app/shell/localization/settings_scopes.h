@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 namespace dorvalink::shell {
 
 class LocaleController;
@@ -34,12 +36,12 @@ public:
     {
         SettingsScope<Service>::install(service);
     }
-    ~ScopedSettingsService() { SettingsScope<Service>::install(m_previous); }
+    ~ScopedSettingsService() { SettingsScope<Service>::install(m_previous.data()); }
     ScopedSettingsService(const ScopedSettingsService&) = delete;
     ScopedSettingsService& operator=(const ScopedSettingsService&) = delete;
 
 private:
-    Service* m_previous;
+    QPointer<Service> m_previous; // forgotten if it is destroyed meanwhile
 };
 
 inline LocaleController* localeControllerOf() { return LocaleScope::current(); }
