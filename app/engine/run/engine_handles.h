@@ -1,0 +1,31 @@
+#pragma once
+
+// Disposal at the end of a step that owns an engine handle: the handle goes on every path, and the step's
+// own failure wins over a failed disposal.
+
+#include "engine/pdf_editor.h"
+
+#include <QCoro/QCoroTask>
+
+#include <exception>
+
+namespace dorvalink::engine {
+
+// An engine operation as a task, for code that takes tasks (the stage runners).
+template <typename T>
+QCoro::Task<T> engineTask(EngineOperation<T> operation)
+{
+    if constexpr (std::is_void_v<T>)
+        co_await operation;
+    else
+        co_return co_await operation;
+}
+
+// Disposes `editor`, then rethrows `failure` when there is one, else the disposal's own error.
+QCoro::Task<void> disposeEditorOnExit(PdfEngineClient& client, PdfEditorPtr editor, std::exception_ptr failure);
+
+// The same for a document.
+QCoro::Task<void> disposeDocumentOnExit(PdfEngineClient& client, EngineDocumentPtr document,
+                                        std::exception_ptr failure);
+
+} // namespace dorvalink::engine

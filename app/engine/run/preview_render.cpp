@@ -1,0 +1,82 @@
+#include "engine/run/preview_render.h"
+
+#include "common/errors.h"
+#include "engine/pdf_errors.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QImageWriter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvalink::engine {
+namespace {
+
+const QString kPreviewLabel = QStringLiteral("PDF 미리보기");
+
+constexpr double kMaxPreviewWidth = 1200;
+constexpr double kMaxPreviewHeight = 1600;
+
+QByteArray encodePng(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    // A preview is shown at once and thrown away: fast compression matters more than a small file.
+    writer.setQuality(80);
+    if (!writer.write(image))
+        return {};
+    return png;
+}
+
+} // namespace
+
+QSize previewPixelSize(double widthPt, double heightPt)
+{
+    const double scale = std::min(kMaxPreviewWidth / widthPt, kMaxPreviewHeight / heightPt);
+    return QSize(std::max(1, int(std::floor(widthPt * scale))), std::max(1, int(std::floor(heightPt * scale))));
+}
+
+QCoro::Task<PreviewImage> renderPdfPageToPng(std::shared_ptr<RenderDocument> document, int page, QSize pixels,
+                                             CancellationCheck isCancelled)
+{
+    QImage bitmap;
+    {
+        RenderCancelPoller poller(isCancelled);
+        throwIfCancelled(isCancelled);
+        bitmap = co_await document->renderPage(page, pixels);
+        poller.finish();
+    }
+    if (bitmap.isNull() || bitmap.size() != pixels)
+        throw StateError(QStringLiteral("PDFium returned no bitmap or incorrect dimensions"));
+    const QByteArray png = co_await QtConcurrent::run([image = std::move(bitmap)] { return encodePng(image); });
+    if (png.isEmpty())
+        throw StateError(QStringLiteral("PDFium PNG encoding failed"));
+    throwIfCancelled(isCancelled);
+    co_return PreviewImage{png, pixels.width(), pixels.height()};
+}
+
+QCoro::Task<PreviewImage> renderPreviewPage(QByteArray pdf, CancellationCheck isCancelled)
+{
+    throwIfCancelled(isCancelled);
+    if (pdf.isEmpty())
+        throw PdfStageException(kPreviewLabel, QStringLiteral("PDF 데이터가 비어 있습니다."));
+    const std::shared_ptr<RenderDocument> document = co_await RenderDocument::open(std::move(pdf));
+    try {
+        throwIfCancelled(isCancelled);
+        if (document->pageCount() < 1)
+            throw StateError(QStringLiteral("The PDF has no pages"));
+        const QSizeF points = document->pagePointSize(0);
+        co_return co_await renderPdfPageToPng(document, 0, previewPixelSize(points.width(), points.height()),
+                                              isCancelled);
+    } catch (const JobCancelledException&) {
+        throw;
+    } catch (...) {
+        throw PdfStageException(kPreviewLabel, std::current_exception());
+    }
+}
+
+} // namespace dorvalink::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+// The pictures of the live preview and the page viewer: a real stamp run restricted to one page, never
+// protected and never written to disk, rendered to PNG; and the page count the viewer pages through.
+// The main screen supplies what it holds (the editor's text, the recipe, the stored password, its font
+// list) as a request; the preview loop that decides what to preview belongs to the screen.
+
+#include "engine/fonts/font_fallback.h"
+#include "engine/run/cancellation.h"
+#include "engine/run/pdf_stamp_engine.h"
+#include "engine/stamp_settings.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace dorvalink::engine {
+
+// A rendered page, or the text of what went wrong: exactly one of the two is set.
+struct PreviewResult {
+    std::optional<QByteArray> pngBytes;
+    double aspectRatio = 0; // pixel width ÷ pixel height
+    std::optional<QString> errorText;
+};
+
+// What one preview reads from the main screen.
+struct PreviewStampRequest {
+    QString text;                   // the watermark editor's text, as typed
+    std::optional<QString> fontPath; // none: the system default font
+    StampRecipeValues recipe;
+    std::optional<QString> sourcePassword; // the stored open password of the source
+    FontFallbackSources fontSources;
+};
+
+// The first page (no page index) or one page of the source stamped as the export would, without
+// protection. Never fails: a failure, cancellation included, becomes the result's error text.
+QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
+                                           CancellationCheck isCancelled, std::optional<int> pageIndex = std::nullopt);
+
+// The page viewer's picture of page `pageIndex` of the stamped source.
+QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
+                                            int pageIndex, CancellationCheck isCancelled);
+
+// The number of pages of the source; its failures (a missing or wrong password among them) pass on.
+QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optional<QString> password);
+
+} // namespace dorvalink::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+// The stamp run: one source PDF and one watermark text in, the bytes of the output PDF out. The export
+// calls it once per output, the preview for the first page of a source, the page viewer for one page.
+
+#include "engine/fonts/font_coverage.h"
+#include "engine/run/cancellation.h"
+#include "engine/run/optional_stage.h"
+#include "engine/run/page_rasterizer.h"
+#include "engine/run/pdf_input_cache.h"
+#include "engine/run/pdf_stamp_engine.h"
+#include "engine/stamp/prepared_fonts.h"
+#include "engine/stamp/stamp_image_style.h"
+#include "engine/stamp_settings.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace dorvalink::engine {
+
+struct StampPdfOptions {
+    ExportStageRecorder* recorder = nullptr;
+    // The export's fonts, prepared once per run; the preview passes the loose values below instead.
+    std::optional<PreparedFonts> preparedFonts;
+    RasterProgress rasterProgress;
+    std::optional<QByteArray> primaryFontBytes;
+    std::optional<QByteArray> fallbackFontBytes;
+    std::optional<FontCoverage> primaryCoverage;
+    // Keep only the first page (the preview).
+    bool firstPageOnly = false;
+    // Keep only this 0-based page (the page viewer).
+    std::optional<int> pageIndex;
+};
+
+// The bytes of the output PDF; nothing is written to disk. `inputCache` (may be null) must outlive the run.
+// Failures: JobCancelledException, PdfLimitException, DiskFullException, PdfPasswordRequiredException,
+// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, or
+// a RangeError for a page index outside the document.
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
+                                 StampSettings settings, CancellationCheck isCancelled,
+                                 std::optional<QString> sourcePassword, QString text, StampPdfOptions options = {});
+
+// How the stamp image draws the text under these settings.
+StampImageStyle stampImageStyleOf(const StampSettings& settings);
+
+} // namespace dorvalink::engine

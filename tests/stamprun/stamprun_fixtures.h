@@ -1,0 +1,58 @@
+#pragma once
+
+// Small PDFs made by code, the outside tools the checks use (qpdf, mutool), and the process-wide engine
+// client's handle counts.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace dorvalink::test {
+
+struct FixturePage {
+    double width = 612;
+    double height = 792;
+    int rotate = 0;
+    // An image XObject of this many pixels a side drawn on the page (its data is not a real picture).
+    std::optional<int> declaredImageSide;
+    // A filled-in text field (widget annotation) on the page.
+    bool formField = false;
+};
+
+// A PDF with one line of text per page, classic cross-reference table.
+QByteArray makePdf(const std::vector<FixturePage>& pages);
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output; // stdout and stderr together
+};
+
+// Runs an outside tool; fails the test with a clear message when the tool is missing.
+ToolResult runTool(const QString& program, const QStringList& arguments);
+
+QString corpusFile(const QString& name);
+
+// What the outside tools see in a PDF written to `path`.
+struct PageFacts {
+    int rotate = 0;
+    double mediaWidth = 0;
+    double mediaHeight = 0;
+    std::vector<std::pair<int, int>> images; // pixel sizes of the images drawn directly on the page
+};
+std::vector<PageFacts> inspectPages(const QString& path, const QString& password = {});
+// The page text mutool extracts, all pages.
+QString extractText(const QString& path, const QString& password = {});
+// `qpdf --check` passes without errors.
+bool qpdfCheckPasses(const QString& path, const QString& password = {});
+// `qpdf --show-encryption` output ("File is not encrypted" for none).
+QString showEncryption(const QString& path, const QString& password = {});
+// How often the uncompressed file draws the stamp form, and how many image XObjects it holds.
+int stampDrawCount(const QString& path, const QString& password = {});
+
+// The engine client's live handles and retained channels: both 0 once every handle has been disposed.
+int liveEngineHandles();
+
+} // namespace dorvalink::test

@@ -1,0 +1,91 @@
+// Stamps one PDF the way an export stamps each output: the same stamp run with an input cache, a stage
+// recorder and prepared fonts, and the output published without replacing anything.
+
+#include "stamp_arguments.h"
+#include "output_file.h"
+
+#include "common/errors.h"
+#include "common/json.h"
+#include "engine/fonts/font_fallback.h"
+#include "engine/run/pdf_input_cache.h"
+#include "engine/run/stamp_pdf.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace dorvalink;
+
+namespace {
+
+std::optional<QByteArray> readFontFile(const std::optional<QString>& path)
+{
+    if (!path)
+        return std::nullopt;
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Cannot read font file, path = '%1'").arg(*path));
+    return file.readAll();
+}
+
+QCoro::Task<int> runStamp(tools::StampArguments arguments)
+{
+    exporting::ExportStageRecorder recorder(arguments.recipe.rasterizePages ? arguments.recipe.rasterDpi : 0,
+                                            [](exporting::PdfExportStage) {});
+    engine::PdfInputCache inputCache;
+    bool succeeded = false;
+    try {
+        const std::optional<QByteArray> primary = readFontFile(arguments.fontPath);
+        std::optional<engine::FontCoverage> coverage;
+        if (primary)
+            coverage = engine::loadFontCoverage(*primary);
+        const engine::FontFallbackSources fontSources;
+        const engine::LoadedFontBytes fallback =
+            co_await engine::findFallbackFontForText(fontSources, coverage, arguments.fontPath, arguments.text);
+
+        engine::StampPdfOptions options;
+        options.recorder = &recorder;
+        options.preparedFonts = engine::PreparedFonts(primary, fallback.bytes);
+        const QByteArray output = co_await engine::stampPdf(
+            engine::PdfStampEngine{}, &inputCache, arguments.input,
+            engine::exportStampSettings(arguments.recipe, arguments.openPassword), [] { return false; },
+            arguments.sourcePassword, arguments.text, std::move(options));
+        tools::writeOutputFile(arguments.output, output);
+        succeeded = true;
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", qPrintable(errorTextForm(std::current_exception())));
+    }
+    engine::clearInputCache(inputCache);
+    if (arguments.printStages)
+        std::printf("%s\n", qPrintable(dumpJson(recorder.finishReport(succeeded ? 1 : 0, succeeded ? 0 : 1, 1, 0))));
+    co_return succeeded ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    tools::StampArguments arguments;
+    try {
+        arguments = tools::parseStampArguments(app.arguments().mid(1));
+    } catch (const AppError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 2;
+    }
+
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](tools::StampArguments arguments, int* exitCode) -> QCoro::Task<void> {
+            *exitCode = co_await runStamp(std::move(arguments));
+            QCoreApplication::exit(*exitCode);
+        }(arguments, &exitCode);
+    });
+    app.exec();
+    return exitCode;
+}
