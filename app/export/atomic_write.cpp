@@ -153,7 +153,8 @@ QCoro::Task<void> writeThroughTemporary(const AtomicWriteOptions& options, const
         failOutputExists(target);
     const QString folder = QFileInfo(target).absolutePath();
     const QStringList targetFolder{folder};
-    co_await ensureFreeSpace(targetFolder, bytes.size() + kWriteHeadroomBytes, options.freeBytes);
+    QCoro::Task<void> spaceCheck = ensureFreeSpace(targetFolder, bytes.size() + kWriteHeadroomBytes, options.freeBytes);
+    co_await std::move(spaceCheck);
 
     TemporaryFileGuard guard(temporary);
     if (options.writer)

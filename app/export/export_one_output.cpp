@@ -11,12 +11,13 @@
 namespace dorvalink::exporting {
 namespace {
 
+// Tasks are made in a statement of their own and then awaited: g++ 12 ends the life of non-trivial
+// temporaries inside a co_await operand at the wrong time (a use after free under ASan), so no call whose
+// arguments are copied runs inside one.
 QCoro::Task<void> runAsStage(const StageRunner& runner, StageStep step)
 {
-    if (runner)
-        co_await runner(std::move(step));
-    else
-        co_await step();
+    QCoro::Task<void> task = runner ? runner(std::move(step)) : step();
+    co_await std::move(task);
 }
 
 void throwWhenStopRequested(const ExportOutputContext& context)
@@ -39,11 +40,11 @@ QCoro::Task<void> finalizeOutputFile(const ExportOutputContext& context, QString
 {
     AtomicWriteOptions options = context.writeOptions;
     options.writer = {};
-    // The steps only start coroutines whose arguments are copied into their own frames, so nothing depends
-    // on how long a stage runner keeps the step object.
-    co_await runAsStage(context.runDiskWriteStage, [options, bytes, target] {
-        return writeFileAtomically(options, bytes, target);
-    });
+    // The step only starts a coroutine whose arguments are copied into its own frame, so nothing depends on
+    // how long a stage runner keeps the step object.
+    StageStep write = [options, bytes, target] { return writeFileAtomically(options, bytes, target); };
+    QCoro::Task<void> stage = runAsStage(context.runDiskWriteStage, std::move(write));
+    co_await std::move(stage);
 }
 
 QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
@@ -52,15 +53,15 @@ QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermark
     RasterProgress rasterProgress = context.beginOutput ? context.beginOutput(sourceFileName) : RasterProgress{};
     throwWhenStopRequested(context);
 
-    OutputStampRequest request{sourcePath, watermarkText, std::move(rasterProgress)};
-    const QByteArray bytes = co_await context.stamp(std::move(request));
+    QCoro::Task<QByteArray> stamping = context.stamp(OutputStampRequest{sourcePath, watermarkText, std::move(rasterProgress)});
+    const QByteArray bytes = co_await std::move(stamping);
     throwWhenStopRequested(context);
 
     createFolder(textFolder);
     const QString target = uniqueOutputFile(textFolder, outputFileNameFor(sourceFileName, watermarkText));
-    co_await runAsStage(context.runOutputFinalizeStage, [&context, target, bytes] {
-        return finalizeOutputFile(context, target, bytes);
-    });
+    StageStep finalize = [&context, target, bytes] { return finalizeOutputFile(context, target, bytes); };
+    QCoro::Task<void> stage = runAsStage(context.runOutputFinalizeStage, std::move(finalize));
+    co_await std::move(stage);
     if (context.onSaved)
         context.onSaved();
 }

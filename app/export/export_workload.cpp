@@ -131,7 +131,8 @@ QCoro::Task<ExportWorkload> analyzeExportWorkload(ExportWorkloadProbe probe, QSt
             }
         }
 
-        const std::vector<EnginePageSize> pages = co_await probe.enginePages(source, password);
+        QCoro::Task<std::vector<EnginePageSize>> listing = probe.enginePages(source, password);
+        const std::vector<EnginePageSize> pages = co_await std::move(listing);
         for (const EnginePageSize& page : pages) {
             co_await yieldToEventLoop();
             throwWhenCancelled(isCancelled);

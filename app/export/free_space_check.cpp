@@ -43,7 +43,8 @@ QCoro::Task<void> ensureFreeSpace(QStringList folders, std::int64_t minBytes, Fr
         asked.insert(folder);
         std::optional<std::int64_t> free;
         try {
-            free = co_await probe(folder);
+            QCoro::Task<std::optional<std::int64_t>> query = probe(folder);
+            free = co_await std::move(query);
         } catch (...) {
             continue; // unknown free space never blocks
         }
@@ -62,8 +63,10 @@ QCoro::Task<StorageEstimate> estimateStorage(QStringList sourcePaths, std::optio
         if (const auto size = fileSize(source))
             estimate.sourceBytesTotal = saturatingAdd(estimate.sourceBytesTotal, *size);
     }
-    if (outputDirectory)
-        estimate.freeBytes = co_await probe(*outputDirectory);
+    if (outputDirectory) {
+        QCoro::Task<std::optional<std::int64_t>> query = probe(*outputDirectory);
+        estimate.freeBytes = co_await std::move(query);
+    }
     co_return estimate;
 }
 

@@ -21,7 +21,8 @@ QCoro::Task<void> openOutputFolder(QString path, ProgramLauncher launcher)
         throw FileSystemError(QStringLiteral("Output directory does not exist, path = '%1'").arg(path));
     // An absolute path never starts with "-", so the opener cannot read it as an option.
     const QStringList arguments{QFileInfo(path).absoluteFilePath()};
-    co_await launcher(QStringLiteral("xdg-open"), arguments);
+    QCoro::Task<void> launch = launcher(QStringLiteral("xdg-open"), arguments);
+    co_await std::move(launch);
 }
 
 } // namespace dorvalink::exporting

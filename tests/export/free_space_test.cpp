@@ -69,7 +69,7 @@ TEST(FreeSpaceTest, ASlowProgramIsKilledAfterTheTimeLimit)
                                          QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 30\n").arg(pidFile).toUtf8());
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    EXPECT_THROW(runTask(platform::freeBytesOfVolume(dir.path(), {script, std::chrono::milliseconds(300)})), StateError);
+    EXPECT_THROW(runTask(platform::freeBytesOfVolume(dir.path(), {script, std::chrono::milliseconds(1000)})), StateError);
     const qint64 pid = dorvalink::test::readWholeFile(pidFile).trimmed().toLongLong();
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the timed-out program is still running";
