@@ -98,23 +98,26 @@ TEST(BatchFolderTest, FailsWithoutOutputFolderOrWhenItCannotBeMade)
     }
 }
 
-TEST(TemporarySiblingTest, StaysWithinTheNameLimit)
+TEST(TemporarySiblingTest, StaysWithinTheNameLimitAtWholeCharacters)
 {
     const QString uuid = QStringLiteral("0b6c3f5e-8d1a-4c47-9a43-5c7e2d1f9b10");
-    EXPECT_EQ(temporarySiblingPath(QStringLiteral("/out/a/x.pdf"), uuid),
-              QStringLiteral("/out/a/x.pdf.dorvalink-part-") + uuid);
+    const QString suffix = QStringLiteral(".dorvalink-part-") + uuid;
+    EXPECT_EQ(temporarySiblingPath(QStringLiteral("/out/a/x.pdf"), uuid), QStringLiteral("/out/a/x.pdf") + suffix);
 
-    // Three-byte characters around the cut: the shortened name keeps whole characters only.
-    for (const int length : {203, 204, 255}) {
-        const QString name = QString(length - 4, QChar(u'가')).left((length - 4) / 3) + QStringLiteral(".pdf");
-        const QString ascii = QString(length - 4, QLatin1Char('a')) + QStringLiteral(".pdf");
-        for (const QString& target : {name, ascii}) {
-            const QString sibling = temporarySiblingPath(QStringLiteral("/out/") + target, uuid);
-            const QString siblingName = sibling.mid(5);
-            EXPECT_LE(siblingName.toUtf8().size(), kMaxOutputNameBytes) << length;
-            EXPECT_TRUE(siblingName.endsWith(QStringLiteral(".dorvalink-part-") + uuid));
-            EXPECT_TRUE(target.startsWith(siblingName.left(siblingName.size() - 52)));
-            EXPECT_FALSE(siblingName.contains(QChar::ReplacementCharacter));
-        }
+    // Names of 203 bytes keep their whole name; longer ones are cut, never inside a character.
+    const QString names[] = {
+        QString(199, QLatin1Char('a')) + QStringLiteral(".pdf"),
+        QString(251, QLatin1Char('a')) + QStringLiteral(".pdf"),
+        QString(83, QChar(u'한')) + QStringLiteral("a.pdf"),
+        QString::fromUtf8("\xF0\x9F\x98\x80").repeated(62) + QStringLiteral(".pdf"),
+    };
+    for (const QString& name : names) {
+        const QString sibling = temporarySiblingPath(QStringLiteral("/out/") + name, uuid);
+        ASSERT_TRUE(sibling.startsWith(QStringLiteral("/out/")) && sibling.endsWith(suffix));
+        const QString kept = sibling.mid(5, sibling.size() - 5 - suffix.size());
+        EXPECT_LE((kept + suffix).toUtf8().size(), kMaxOutputNameBytes) << name.size();
+        EXPECT_TRUE(name.startsWith(kept));
+        EXPECT_EQ(QString::fromUtf8(kept.toUtf8()), kept) << "a character was cut in half";
     }
+    EXPECT_EQ(temporarySiblingPath(QStringLiteral("/out/") + names[0], uuid), QStringLiteral("/out/") + names[0] + suffix);
 }
