@@ -2,12 +2,16 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "shell/localization/app_localizations.h"
+#include "shell/localization/korean_translation.h"
 
 namespace dorvalink::exporting {
 namespace {
 
 QString untranslatedText(const std::exception_ptr& error)
 {
+    if (!error)
+        return QStringLiteral("Unknown error");
     try {
         std::rethrow_exception(error);
     } catch (const FormatError& formatError) {
@@ -19,19 +23,26 @@ QString untranslatedText(const std::exception_ptr& error)
     }
 }
 
-} // namespace
-
-QString describeError(const std::exception_ptr& error, const ExportTexts& texts)
+bool isLimitError(const std::exception_ptr& error)
 {
     if (!error)
-        return texts.translate(QStringLiteral("Unknown error"));
+        return false;
     try {
         std::rethrow_exception(error);
     } catch (const engine::PdfLimitException&) {
-        return texts.processingLimitMessage();
+        return true;
     } catch (...) {
-        return texts.translate(untranslatedText(error));
+        return false;
     }
+}
+
+} // namespace
+
+QString describeError(const std::exception_ptr& error)
+{
+    if (isLimitError(error))
+        return shell::appLocalizationsOf().memoryBudgetExceededMessage();
+    return shell::translateForState(untranslatedText(error));
 }
 
 } // namespace dorvalink::exporting

@@ -1,6 +1,7 @@
 #include "export/export_progress.h"
 
 #include "engine/pdf_errors.h"
+#include "export/export_texts.h"
 
 namespace dorvalink::exporting {
 namespace {
@@ -10,11 +11,10 @@ constexpr std::chrono::seconds kSlowStop{3};
 } // namespace
 
 ExportProgress::ExportProgress(ExportRun& run, ExportRunValues& values, ExportScreenLink screen,
-                               const ExportTexts& texts, MonotonicClock clock)
+                               MonotonicClock clock)
     : m_run(run)
     , m_values(values)
     , m_screen(std::move(screen))
-    , m_texts(texts)
     , m_clock(std::move(clock))
     , m_startedAt(m_clock())
     , m_notifier(std::make_unique<ExportProgressNotifier>(ExportProgressSnapshot::initial(values.planned)))
@@ -83,7 +83,7 @@ void ExportProgress::onStageStarted(ExportStageGroup group)
         throw engine::JobCancelledException();
     if (!isMounted() || !isRunningPhase(m_notifier->value().phase))
         return;
-    const QString label = m_texts.stageGroupLabel(group);
+    const QString label = stageGroupLabel(group);
     publishProgress(ExportPhase::working,
                     m_values.currentFileName ? *m_values.currentFileName + QStringLiteral(" · ") + label : label);
 }
@@ -96,7 +96,7 @@ RasterProgress ExportProgress::beginOutput(const QString& sourceFileName)
         m_values.rasterPagesDone += pagesDone - *lastReported;
         *lastReported = pagesDone;
         publishProgress(ExportPhase::working,
-                        sourceFileName + QStringLiteral(" · ") + m_texts.stageGroupLabel(ExportStageGroup::render));
+                        sourceFileName + QStringLiteral(" · ") + stageGroupLabel(ExportStageGroup::render));
     };
 }
 

@@ -5,7 +5,6 @@
 #include "export/export_run.h"
 #include "export/export_run_values.h"
 #include "export/export_stage_group.h"
-#include "export/export_texts.h"
 #include "export/monotonic_clock.h"
 
 #include <chrono>
@@ -30,7 +29,7 @@ struct ExportScreenLink {
 class ExportProgress {
 public:
     ExportProgress(ExportRun& run, ExportRunValues& values, ExportScreenLink screen,
-                   const ExportTexts& texts = koreanExportTexts(), MonotonicClock clock = steadyClock());
+                   MonotonicClock clock = steadyClock());
 
     ExportProgressNotifier& notifier() { return *m_notifier; }
     std::chrono::microseconds elapsed() const { return m_clock() - m_startedAt; }
@@ -62,7 +61,6 @@ private:
     ExportRun& m_run;
     ExportRunValues& m_values;
     ExportScreenLink m_screen;
-    const ExportTexts& m_texts;
     MonotonicClock m_clock;
     std::chrono::microseconds m_startedAt;
     std::optional<std::chrono::microseconds> m_stopRequestedAt;

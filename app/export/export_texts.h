@@ -9,28 +9,12 @@
 
 namespace dorvalink::exporting {
 
-// The user-visible texts the export composes or takes from the message catalogue, in the UI language.
-// This base gives the Korean source texts unchanged, which is what a Korean UI shows and what a run
-// without a view tree (tests, tools) uses; the app shell's localization overrides it for the other
-// languages.
-class ExportTexts {
-public:
-    virtual ~ExportTexts() = default;
+// Catalogue texts of the export in the current UI language.
 
-    // A Korean text composed in code, translated as a whole for the UI language.
-    virtual QString translate(const QString& korean) const;
+// What to do about a processing limit of the given reason; none for an unknown reason.
+std::optional<QString> limitAdviceText(engine::PdfLimitReason reason);
 
-    // Catalogue: the one message every processing-limit failure shows.
-    virtual QString processingLimitMessage() const;
-    // Catalogue: what to do about a limit of the given reason; none for an unknown reason.
-    virtual std::optional<QString> limitAdvice(engine::PdfLimitReason reason) const;
-    // Catalogue: "page n exceeds the processing limit".
-    virtual QString pageLimitExceededLabel(int pageNumber) const;
-    // Catalogue: the status label of a group of pipeline stages.
-    virtual QString stageGroupLabel(ExportStageGroup group) const;
-};
-
-// The Korean texts, for callers that have no localization at hand.
-const ExportTexts& koreanExportTexts();
+// The status label of a group of pipeline stages.
+QString stageGroupLabel(ExportStageGroup group);
 
 } // namespace dorvalink::exporting

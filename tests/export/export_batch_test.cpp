@@ -4,6 +4,8 @@
 #include "export/export_batch.h"
 #include "export/export_failure_recorder.h"
 #include "export/export_plan.h"
+#include "shell/localization/locale_controller.h"
+#include "shell/localization/settings_scopes.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -240,43 +242,38 @@ TEST(ExportFailureRecorderTest, LinesCarryLabelAndUserText)
     EXPECT_EQ(values.failureLines[2], QStringLiteral("Anna / report.pdf: FileSystemException: Output already exists, path = '/a/x.pdf'"));
 }
 
-namespace {
-
-// Stands in for the app shell's localization: marks what went through the Korean-keyed translation.
-class MarkingTexts : public ExportTexts {
-public:
-    QString translate(const QString& korean) const override { return QStringLiteral("[") + korean + QStringLiteral("]"); }
-    QString processingLimitMessage() const override { return QStringLiteral("The document exceeds the processing memory budget."); }
-};
-
-} // namespace
-
-TEST(DescribeErrorTest, PicksTheUserTextByKind)
+TEST(DescribeErrorTest, PicksTheUserTextByKindInTheUiLanguage)
 {
-    const MarkingTexts texts;
+    shell::LocaleController english;
+    english.setLocale(QLocale(QLocale::English));
+    const shell::ScopedSettingsService<shell::LocaleController> scope(&english);
     struct Case {
         const char* name;
         std::exception_ptr error;
         QString expected;
     };
     const Case cases[] = {
-        {"limit, not translated", std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::pdfBytes)),
-         QStringLiteral("The document exceeds the processing memory budget.")},
-        {"format message", std::make_exception_ptr(FormatError(QStringLiteral("출력 이름으로 쓸 워터마크 문구가 없습니다."))),
-         QStringLiteral("[출력 이름으로 쓸 워터마크 문구가 없습니다.]")},
+        {"limit", std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::pdfBytes)),
+         QStringLiteral("The document exceeds the processing memory budget. Split the PDF or reduce source images.")},
         {"state message", std::make_exception_ptr(StateError(QStringLiteral("출력 폴더가 선택되지 않았습니다."))),
-         QStringLiteral("[출력 폴더가 선택되지 않았습니다.]")},
-        {"stage text form",
-         std::make_exception_ptr(engine::PdfStageException(QStringLiteral("원본 PDF 읽기"), QStringLiteral("파일을 찾을 수 없습니다: /a.pdf"))),
-         QStringLiteral("[원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: /a.pdf]")},
-        {"disk full", std::make_exception_ptr(engine::DiskFullException()),
-         QStringLiteral("[저장 공간이 부족하여 작업을 중단했습니다. 이미 저장된 PDF는 유지됩니다.]")},
+         QStringLiteral("No output folder is selected.")},
+        {"disk full text form", std::make_exception_ptr(engine::DiskFullException()),
+         QStringLiteral("The task stopped because storage is full. PDFs already saved are kept.")},
+        {"format message the tables do not know", std::make_exception_ptr(FormatError(QStringLiteral("알 수 없는 문구"))),
+         QStringLiteral("알 수 없는 문구")},
         {"file system", std::make_exception_ptr(FileSystemError(QStringLiteral("Finalize PDF"), EEXIST)),
-         QStringLiteral("[FileSystemException: Finalize PDF (OS Error: errno = 17)]")},
-        {"standard exception", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("[boom]")},
+         QStringLiteral("FileSystemException: Finalize PDF (OS Error: errno = 17)")},
+        {"standard exception", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("boom")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(describeError(c.error, texts), c.expected) << c.name;
+        EXPECT_EQ(describeError(c.error), c.expected) << c.name;
+}
+
+TEST(DescribeErrorTest, KoreanWithoutALanguageChoice)
+{
     EXPECT_EQ(describeError(std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::unknown))),
               QStringLiteral("문서가 처리 메모리 예산을 초과합니다. PDF를 나누거나 원본 이미지 용량을 줄여주세요."));
+    EXPECT_EQ(describeError(std::make_exception_ptr(
+                  engine::PdfStageException(QStringLiteral("원본 PDF 읽기"), QStringLiteral("파일을 찾을 수 없습니다: /a.pdf")))),
+              QStringLiteral("원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: /a.pdf"));
 }

@@ -1,6 +1,9 @@
 #include "engine/pdf_errors.h"
 #include "export/export_batch.h"
 #include "export/export_progress.h"
+#include "export/export_texts.h"
+#include "shell/localization/locale_controller.h"
+#include "shell/localization/settings_scopes.h"
 #include "support/run_task.h"
 
 #include <QSignalSpy>
@@ -42,8 +45,7 @@ struct Fixture {
     {
         values.planned = planned;
         values.dpi = 300;
-        progress = std::make_unique<ExportProgress>(run, values, screen.link(), koreanExportTexts(),
-                                                    [this] { return now; });
+        progress = std::make_unique<ExportProgress>(run, values, screen.link(), [this] { return now; });
     }
     const ExportProgressSnapshot& held() { return progress->notifier().value(); }
 };
@@ -151,6 +153,17 @@ TEST(ExportProgressTest, StageLinesStopOnceTheRunHasEnded)
     EXPECT_EQ(f.held().status, QStringLiteral("final"));
 }
 
+TEST(ExportProgressTest, StageLinesAreInTheUiLanguage)
+{
+    shell::LocaleController english;
+    english.setLocale(QLocale(QLocale::English));
+    const shell::ScopedSettingsService<shell::LocaleController> scope(&english);
+    Fixture f;
+    f.values.currentFileName = QStringLiteral("report.pdf");
+    f.progress->onStageStarted(ExportStageGroup::compress);
+    EXPECT_EQ(f.held().status, QStringLiteral("report.pdf · Compressing images"));
+}
+
 TEST(ExportProgressTest, RasterProgressCountsDeltasPerOutput)
 {
     Fixture f;
@@ -225,5 +238,5 @@ TEST(ExportProgressTest, StagesFallIntoTheirStatusGroups)
     };
     for (const auto& [stage, group] : cases)
         EXPECT_EQ(exportStageGroupOf(stage), group) << static_cast<int>(stage);
-    EXPECT_EQ(koreanExportTexts().stageGroupLabel(G::other), QStringLiteral("본문·워터마크 합성 중"));
+    EXPECT_EQ(stageGroupLabel(G::other), QStringLiteral("본문·워터마크 합성 중"));
 }
