@@ -53,7 +53,8 @@ QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermark
     RasterProgress rasterProgress = context.beginOutput ? context.beginOutput(sourceFileName) : RasterProgress{};
     throwWhenStopRequested(context);
 
-    QCoro::Task<QByteArray> stamping = context.stamp(OutputStampRequest{sourcePath, watermarkText, std::move(rasterProgress)});
+    QCoro::Task<QByteArray> stamping =
+        context.stamp(OutputStampRequest{sourcePath, watermarkText, std::move(rasterProgress)});
     const QByteArray bytes = co_await std::move(stamping);
     throwWhenStopRequested(context);
 
