@@ -57,9 +57,9 @@ public:
     PdfDictionary& operator=(PdfDictionary&& other) noexcept;
     ~PdfDictionary();
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    const std::vector<Entry>& entries() const { return m_entries; }
+    std::size_t size() const;
+    bool empty() const;
+    const std::vector<Entry>& entries() const;
 
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // The value under `key`, or null when there is none.
@@ -123,5 +123,10 @@ public:
 private:
     Storage m_storage;
 };
+
+// Defined once PdfValue is complete: the entries' pairs need it.
+inline std::size_t PdfDictionary::size() const { return m_entries.size(); }
+inline bool PdfDictionary::empty() const { return m_entries.empty(); }
+inline const std::vector<PdfDictionary::Entry>& PdfDictionary::entries() const { return m_entries; }
 
 } // namespace dorvalink::engine

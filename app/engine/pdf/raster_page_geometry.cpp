@@ -224,9 +224,9 @@ QByteArray restoreRasterPageGeometry(const QByteArray& imagePdf, const std::vect
         const std::vector<PdfValue> oldContents = pageContentReferences(reader, page, "Unexpected raster content");
         PdfArray contents;
         contents.reserve(oldContents.size() + 2);
-        contents.push_back(changes.newStreamObject(rasterMatrixContent(geometry)));
+        contents.emplace_back(changes.newStreamObject(rasterMatrixContent(geometry)));
         contents.insert(contents.end(), oldContents.begin(), oldContents.end());
-        contents.push_back(changes.newStreamObject("Q\n"));
+        contents.emplace_back(changes.newStreamObject("Q\n"));
         page.set("Contents", std::move(contents));
 
         PdfDictionary resources = reader.inheritedResources(page);

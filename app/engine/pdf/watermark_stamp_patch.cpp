@@ -117,9 +117,9 @@ QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
         const std::vector<PdfValue> oldContents = pageContentReferences(reader, page, "Unexpected page content stream");
         PdfArray contents;
         contents.reserve(oldContents.size() + 2);
-        contents.push_back(changes.newStreamObject("q\n"));
+        contents.emplace_back(changes.newStreamObject("q\n"));
         contents.insert(contents.end(), oldContents.begin(), oldContents.end());
-        contents.push_back(changes.newStreamObject(drawingContent(placements[j], form, name)));
+        contents.emplace_back(changes.newStreamObject(drawingContent(placements[j], form, name)));
         page.set("Contents", std::move(contents));
 
         if (annotations.empty())
