@@ -85,6 +85,9 @@ TEST(PdfDocumentReaderTest, ReadsTableTrailerObjectsAndPages)
     const auto box = parseCoordinates(*reader.resolveDictionary(pages[0]).find("MediaBox"));
     EXPECT_EQ(box, (std::array<double, 4>{0, 0, 612, 792}));
     EXPECT_TRUE(reader.inheritedResources(reader.resolveDictionary(pages[0])).empty());
+
+    PdfDocumentReader directRoot(classicPdf(kOnePage, "<< /Size 4 /Root << /Type /Catalog /Pages 2 0 R >> >>"));
+    EXPECT_EQ(directRoot.pageRefs(), pages);
 }
 
 TEST(PdfDocumentReaderTest, EndOfFileMustBeStartxrefAndEof)

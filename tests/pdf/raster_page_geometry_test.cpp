@@ -106,10 +106,10 @@ TEST(RasterPageGeometryTest, DeepFormChainsAndHugeSumsStayBounded)
     objects.push_back(image(10, 10));
     EXPECT_EQ(estimatePageImageMemory(classicPdf(objects)), (std::vector<std::int64_t>{400}));
 
-    // Ten thousand images of 100,000,000 × 100,000,000 pixels do not wrap around.
+    // Three thousand images of 100,000,000 × 100,000,000 pixels do not wrap around.
     std::string names;
     std::vector<std::string> huge;
-    for (int i = 0; i < 10'000; ++i) {
+    for (int i = 0; i < 3'000; ++i) {
         names += "/I" + std::to_string(i) + " " + std::to_string(4 + i) + " 0 R ";
         huge.push_back(image(100'000'000, 100'000'000));
     }

@@ -157,12 +157,10 @@ const PdfArray& PdfDocumentReader::resolveArray(const PdfValue& value)
 
 std::vector<PdfRef> PdfDocumentReader::pageRefs()
 {
-    const PdfDictionary& root = resolveDictionary(m_trailer.find("Root") ? *m_trailer.find("Root") : PdfValue());
-    static const PdfValue none;
-    const PdfValue* pages = root.find("Pages");
+    const PdfDictionary& root = resolveDictionary(m_trailer.get("Root"));
     std::unordered_map<PdfRef, bool, PdfRefHash> seen;
     std::vector<PdfRef> result;
-    walkPageTree(pages ? *pages : none, 0, seen, result);
+    walkPageTree(root.get("Pages"), 0, seen, result);
     return result;
 }
 
@@ -176,9 +174,7 @@ void PdfDocumentReader::walkPageTree(const PdfValue& node, int depth, std::unord
     if (type && type->isName("Page")) {
         pages.push_back(node.asRef());
     } else if (type && type->isName("Pages")) {
-        static const PdfValue none;
-        const PdfValue* kids = dictionary.find("Kids");
-        for (const PdfValue& kid : resolveArray(kids ? *kids : none))
+        for (const PdfValue& kid : resolveArray(dictionary.get("Kids")))
             walkPageTree(kid, depth + 1, seen, pages);
     } else {
         failPdfFormat("Invalid PDF page tree node");

@@ -213,7 +213,8 @@ PdfValue PdfLexer::parseValue(int depth)
 {
     if (depth > kMaxPdfValueDepth)
         failPdfFormat("PDF values nested too deeply");
-    const std::size_t tokenStart = (skipWhitespaceAndComments(), m_position);
+    skipWhitespaceAndComments();
+    const std::size_t tokenStart = m_position;
     const std::string_view token = nextToken();
     if (token == "<<")
         return readDictionary(depth);

@@ -66,6 +66,8 @@ public:
     const PdfValue* find(std::string_view key) const;
     // The value under `key` unless it is missing or null: a null entry means the same as no entry.
     const PdfValue* findPresent(std::string_view key) const;
+    // The value under `key`, or a null value that lives as long as the program.
+    const PdfValue& get(std::string_view key) const;
     void set(std::string key, PdfValue value);
     void remove(std::string_view key);
 
@@ -128,5 +130,12 @@ private:
 inline std::size_t PdfDictionary::size() const { return m_entries.size(); }
 inline bool PdfDictionary::empty() const { return m_entries.empty(); }
 inline const std::vector<PdfDictionary::Entry>& PdfDictionary::entries() const { return m_entries; }
+
+inline const PdfValue& PdfDictionary::get(std::string_view key) const
+{
+    static const PdfValue none;
+    const PdfValue* value = find(key);
+    return value ? *value : none;
+}
 
 } // namespace dorvalink::engine

@@ -29,7 +29,8 @@ PageGeometry readPageGeometry(PdfDocumentReader& reader, const PdfRef& pageRef)
 {
     const PdfDictionary& page = reader.resolveDictionary(pageRef);
     PageGeometry geometry;
-    geometry.mediaBox = parseCoordinates(reader.resolveArray(valueOrNull(inheritedPageAttribute(reader, page, "MediaBox"))));
+    const auto mediaBox = inheritedPageAttribute(reader, page, "MediaBox");
+    geometry.mediaBox = parseCoordinates(reader.resolveArray(valueOrNull(mediaBox)));
     const auto crop = inheritedPageAttribute(reader, page, "CropBox");
     geometry.cropBox = crop ? parseCoordinates(reader.resolveArray(*crop)) : geometry.mediaBox;
 
@@ -127,9 +128,7 @@ private:
 
     std::int64_t imageSide(const PdfDictionary& image, std::string_view key)
     {
-        static const PdfValue none;
-        const PdfValue* raw = image.find(key);
-        const PdfValue& side = m_reader.resolve(raw ? *raw : none);
+        const PdfValue& side = m_reader.resolve(image.get(key));
         if (!side.isInteger() || side.asInteger() < 1 || side.asInteger() > kMaxImageSide)
             failPdfFormat("Invalid embedded image dimensions");
         return side.asInteger();

@@ -25,13 +25,6 @@ bool isInvalidPlacement(const StampPlacement& p)
         || !(p.width > 0) || !(p.height > 0);
 }
 
-const PdfValue& entryOrNull(const PdfDictionary& dictionary, std::string_view key)
-{
-    static const PdfValue none;
-    const PdfValue* value = dictionary.find(key);
-    return value ? *value : none;
-}
-
 // Takes the engine's image stamp off the end of the first page's annotations and checks that its
 // appearance is an untransformed form matching the annotation's rectangle.
 StampForm takeStampForm(PdfDocumentReader& reader, PdfArray& annotations)
@@ -47,15 +40,15 @@ StampForm takeStampForm(PdfDocumentReader& reader, PdfArray& annotations)
         || stamp.findPresent("OC"))
         failPdfFormat("Unexpected watermark stamp");
 
-    const PdfDictionary& appearances = reader.resolveDictionary(entryOrNull(stamp, "AP"));
+    const PdfDictionary& appearances = reader.resolveDictionary(stamp.get("AP"));
     const PdfValue* normal = appearances.find("N");
     if (!normal || !normal->isRef())
         failPdfFormat("Watermark appearance is not a stream");
     const PdfRef appearanceRef = normal->asRef();
 
     const PdfDictionary& appearance = reader.resolveDictionary(*normal);
-    const auto box = parseCoordinates(reader.resolveArray(entryOrNull(appearance, "BBox")));
-    const auto rect = parseCoordinates(reader.resolveArray(entryOrNull(stamp, "Rect")));
+    const auto box = parseCoordinates(reader.resolveArray(appearance.get("BBox")));
+    const auto rect = parseCoordinates(reader.resolveArray(stamp.get("Rect")));
     const PdfValue* formType = appearance.find("Subtype");
     const double boxWidth = box[2];
     const double boxHeight = box[3];
