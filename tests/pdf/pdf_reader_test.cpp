@@ -144,6 +144,16 @@ TEST(PdfDocumentReaderTest, CrossReferenceEntriesAreChecked)
     }
 }
 
+TEST(PdfDocumentReaderTest, ALaterEntryForTheSameObjectWins)
+{
+    const std::string head = "%PDF-1.7\n1 0 obj\n7\nendobj\n";
+    const std::string text = head + "xref\n1 1\n0000000000 00000 n \n1 1\n0000000009 00000 n \ntrailer\n<< /Size 2 >>\n"
+        + "startxref\n" + std::to_string(head.size()) + "\n%%EOF\n";
+    PdfDocumentReader reader(QByteArray(text.data(), qsizetype(text.size())));
+    EXPECT_EQ(reader.objectCount(), 1u);
+    EXPECT_EQ(reader.resolve(PdfRef{1, 0}).asInteger(), 7);
+}
+
 TEST(PdfDocumentReaderTest, ResolvingFollowsAtMost64References)
 {
     // Objects 1 to 65 each refer to the next; object 66 is a number.

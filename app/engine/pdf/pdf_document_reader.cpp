@@ -3,6 +3,7 @@
 #include "engine/pdf/pdf_format_failure.h"
 #include "engine/pdf/pdf_lexer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -81,13 +82,36 @@ void PdfDocumentReader::readCrossReferenceTable()
             if (type == "n") {
                 if (offset < 0 || offset >= m_startxref)
                     failPdfFormat("Invalid PDF object offset");
-                m_offsets[PdfRef{first + i, generation}] = offset;
+                m_offsets.push_back(XrefEntry{PdfRef{first + i, generation}, offset});
             } else if (type != "f") {
                 failPdfFormat("Invalid PDF cross reference entry");
             }
         }
     }
+    // Sort by reference; among entries for the same reference the later one in the table counts.
+    const auto byRef = [](const XrefEntry& a, const XrefEntry& b) {
+        return a.ref.number != b.ref.number ? a.ref.number < b.ref.number : a.ref.generation < b.ref.generation;
+    };
+    std::stable_sort(m_offsets.begin(), m_offsets.end(), byRef);
+    std::size_t kept = 0;
+    for (const XrefEntry& entry : m_offsets) {
+        if (kept > 0 && m_offsets[kept - 1].ref == entry.ref)
+            m_offsets[kept - 1] = entry;
+        else
+            m_offsets[kept++] = entry;
+    }
+    m_offsets.resize(kept);
     readTrailer(lexer);
+}
+
+std::optional<std::int64_t> PdfDocumentReader::offsetOf(const PdfRef& ref) const
+{
+    const auto found = std::lower_bound(m_offsets.begin(), m_offsets.end(), ref, [](const XrefEntry& entry, const PdfRef& key) {
+        return entry.ref.number != key.number ? entry.ref.number < key.number : entry.ref.generation < key.generation;
+    });
+    if (found == m_offsets.end() || !(found->ref == ref))
+        return std::nullopt;
+    return found->offset;
 }
 
 void PdfDocumentReader::readTrailer(PdfLexer& lexer)
@@ -98,9 +122,7 @@ void PdfDocumentReader::readTrailer(PdfLexer& lexer)
         throw TypeError(QStringLiteral("Expected a PDF trailer dictionary"));
     m_trailer = trailer.asDictionary();
 
-    std::int64_t largestNumber = 0;
-    for (const auto& [ref, offset] : m_offsets)
-        largestNumber = std::max(largestNumber, ref.number);
+    const std::int64_t largestNumber = m_offsets.empty() ? 0 : m_offsets.back().ref.number;
     const PdfValue* size = m_trailer.find("Size");
     if (m_trailer.findPresent("Encrypt") || m_trailer.findPresent("Prev") || m_trailer.findPresent("XRefStm")
         || !size || !size->isInteger() || size->asInteger() <= largestNumber)
@@ -111,10 +133,10 @@ const PdfValue& PdfDocumentReader::loadObject(const PdfRef& ref)
 {
     if (const auto cached = m_objects.find(ref); cached != m_objects.end())
         return cached->second;
-    const auto offset = m_offsets.find(ref);
-    if (offset == m_offsets.end())
+    const auto offset = offsetOf(ref);
+    if (!offset)
         failPdfFormat("Missing PDF object");
-    PdfLexer lexer(m_text, std::size_t(offset->second));
+    PdfLexer lexer(m_text, std::size_t(*offset));
     lexer.expectToken(std::to_string(ref.number));
     lexer.expectToken(std::to_string(ref.generation));
     lexer.expectToken("obj");

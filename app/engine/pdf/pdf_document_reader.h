@@ -52,6 +52,7 @@ private:
     void readCrossReferenceTable();
     void readTrailer(PdfLexer& lexer);
     const PdfValue& loadObject(const PdfRef& ref);
+    std::optional<std::int64_t> offsetOf(const PdfRef& ref) const;
     void walkPageTree(const PdfValue& node, int depth, std::unordered_map<PdfRef, bool, PdfRefHash>& seen,
                       std::vector<PdfRef>& pages);
 
@@ -59,7 +60,13 @@ private:
     std::string_view m_text;
     std::int64_t m_startxref = 0;
     PdfDictionary m_trailer;
-    std::unordered_map<PdfRef, std::int64_t, PdfRefHash> m_offsets;
+    // Entries in use, sorted by object number and generation: a flat table stays small even for the
+    // millions of entries a large file may list.
+    struct XrefEntry {
+        PdfRef ref;
+        std::int64_t offset = 0;
+    };
+    std::vector<XrefEntry> m_offsets;
     std::unordered_map<PdfRef, PdfValue, PdfRefHash> m_objects;
 };
 
