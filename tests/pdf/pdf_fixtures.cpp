@@ -96,22 +96,22 @@ QByteArray engineSaveWithStamp(const EngineSaveOptions& options)
         root.replaceKey("/Kids", QPDFObjectHandle::newArray({parent}));
     }
     QPDFObjectHandle kids = QPDFObjectHandle::newArray();
-    for (const FixturePage& spec : options.pages) {
+    for (const FixturePage& pageOptions : options.pages) {
         QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page >>");
         page.replaceKey("/Parent", parent);
         if (!options.nestedTree)
-            page.replaceKey("/MediaBox", QPDFObjectHandle::parse(spec.mediaBox));
-        if (spec.rotate != 0)
-            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(spec.rotate));
+            page.replaceKey("/MediaBox", QPDFObjectHandle::parse(pageOptions.mediaBox));
+        if (pageOptions.rotate != 0)
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(pageOptions.rotate));
         const std::string square = "0 0 0 rg 80 40 20 20 re f\n";
-        if (spec.contents == FixturePage::Contents::single) {
+        if (pageOptions.contents == FixturePage::Contents::single) {
             page.replaceKey("/Contents", stream(pdf, "<< >>", square));
-        } else if (spec.contents == FixturePage::Contents::array) {
+        } else if (pageOptions.contents == FixturePage::Contents::array) {
             page.replaceKey("/Contents", QPDFObjectHandle::newArray(
                 {stream(pdf, "<< >>", "0 0 0 rg\n"), stream(pdf, "<< >>", "80 40 20 20 re f\n")}));
         }
-        if (spec.ownResources)
-            page.replaceKey("/Resources", resourcesFor(pdf, spec));
+        if (pageOptions.ownResources)
+            page.replaceKey("/Resources", resourcesFor(pdf, pageOptions));
         kids.appendItem(pdf.makeIndirectObject(page));
     }
     parent.replaceKey("/Kids", kids);
