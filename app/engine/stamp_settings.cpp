@@ -4,7 +4,7 @@ namespace dorvalink::engine {
 namespace {
 
 // The look of the stamp and the rasterising choice, common to both constructions.
-StampSettings appearanceSettings(const StampRecipeValues& recipe)
+StampSettings appearanceSettings(const data::WatermarkSettings& recipe)
 {
     StampSettings settings;
     settings.fontSize = recipe.fontSize;
@@ -31,7 +31,7 @@ SrgbColor srgbColorFromRgb(std::int64_t colorRgb)
                      double(colorRgb & 255) / 255.0, 1.0};
 }
 
-StampSettings exportStampSettings(const StampRecipeValues& recipe, const QString& openPassword)
+StampSettings exportStampSettings(const data::WatermarkSettings& recipe, const QString& openPassword)
 {
     StampSettings settings = appearanceSettings(recipe);
     settings.protectPdf = recipe.protectPdf;
@@ -43,7 +43,7 @@ StampSettings exportStampSettings(const StampRecipeValues& recipe, const QString
     return settings;
 }
 
-StampSettings previewStampSettings(const StampRecipeValues& recipe)
+StampSettings previewStampSettings(const data::WatermarkSettings& recipe)
 {
     StampSettings settings = appearanceSettings(recipe);
     settings.protectPdf = false;

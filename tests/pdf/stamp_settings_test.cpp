@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvalink;
 using namespace dorvalink::engine;
 
 namespace {
 
-StampRecipeValues protectedRecipe()
+data::WatermarkSettings protectedRecipe()
 {
-    StampRecipeValues recipe;
+    data::WatermarkSettings recipe;
     recipe.colorRgb = 0xFF8000;
     recipe.anchor = WatermarkAnchor::bottomLeft;
     recipe.offsetX = 12;
