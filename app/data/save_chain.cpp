@@ -1,0 +1,50 @@
+#include "data/save_chain.h"
+
+namespace dorvalink::data {
+
+namespace {
+
+// Everything a queued job needs travels in its own frame, so a job still runs (and the chain still moves
+// on) when the owner of the chain has gone.
+QCoro::Task<void> runAfter(SharedPromise<void> previous, SharedPromise<void> finished, SaveChain::Job job)
+{
+    co_await previous;
+    try {
+        co_await job();
+    } catch (...) {
+        finished.resolve();
+        throw;
+    }
+    finished.resolve();
+}
+
+QCoro::Task<void> reportFailure(QCoro::Task<void> run, SaveChain::FailureHandler onFailure)
+{
+    try {
+        co_await std::move(run);
+    } catch (...) {
+        onFailure(std::current_exception());
+    }
+}
+
+QCoro::Task<void> waitFor(SharedPromise<void> promise) { co_await promise; }
+
+} // namespace
+
+SaveChain::SaveChain() { m_tail.resolve(); }
+
+QCoro::Task<void> SaveChain::run(Job job)
+{
+    SharedPromise<void> finished;
+    auto previous = std::exchange(m_tail, finished);
+    return runAfter(std::move(previous), std::move(finished), std::move(job));
+}
+
+void SaveChain::enqueue(Job job, FailureHandler onFailure)
+{
+    reportFailure(run(std::move(job)), std::move(onFailure));
+}
+
+QCoro::Task<void> SaveChain::whenIdle() const { return waitFor(m_tail); }
+
+} // namespace dorvalink::data
