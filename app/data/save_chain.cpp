@@ -1,14 +1,18 @@
 #include "data/save_chain.h"
 
+#include <vector>
+
 namespace dorvalink::data {
 
 namespace {
 
 // Everything a queued job needs travels in its own frame, so a job still runs (and the chain still moves
 // on) when the owner of the chain has gone.
-QCoro::Task<void> runAfter(SharedPromise<void> previous, SharedPromise<void> finished, SaveChain::Job job)
+QCoro::Task<void> runAfter(std::vector<SharedPromise<void>> previous, SharedPromise<void> finished,
+                           SaveChain::Job job)
 {
-    co_await previous;
+    for (const auto& earlier : previous)
+        co_await earlier;
     try {
         co_await job();
     } catch (...) {
@@ -33,10 +37,14 @@ QCoro::Task<void> waitFor(SharedPromise<void> promise) { co_await promise; }
 
 SaveChain::SaveChain() { m_tail.resolve(); }
 
-QCoro::Task<void> SaveChain::run(Job job)
+QCoro::Task<void> SaveChain::run(Job job) { return runOnAll({this}, std::move(job)); }
+
+QCoro::Task<void> SaveChain::runOnAll(std::initializer_list<SaveChain*> chains, Job job)
 {
     SharedPromise<void> finished;
-    auto previous = std::exchange(m_tail, finished);
+    std::vector<SharedPromise<void>> previous;
+    for (SaveChain* chain : chains)
+        previous.push_back(std::exchange(chain->m_tail, finished));
     return runAfter(std::move(previous), std::move(finished), std::move(job));
 }
 

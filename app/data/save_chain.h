@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 
 namespace dorvalink::data {
 
@@ -21,6 +22,9 @@ public:
 
     // Runs `job` when its turn comes; its failure is raised to the caller and the chain goes on.
     QCoro::Task<void> run(Job job);
+    // Runs `job` once the jobs queued before it on every one of `chains` have finished; none of those chains
+    // starts a later job before this one has finished.
+    static QCoro::Task<void> runOnAll(std::initializer_list<SaveChain*> chains, Job job);
     // Queues `job` and returns at once; a failure goes to `onFailure` and the chain goes on.
     void enqueue(Job job, FailureHandler onFailure);
     // Done when every job queued so far has finished.

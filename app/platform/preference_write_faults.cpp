@@ -6,10 +6,13 @@ void PreferenceWriteFaults::clear()
 {
     m_failingKeys.clear();
     m_writesLeft.reset();
+    m_failingOrdinal.reset();
 }
 
 bool PreferenceWriteFaults::admits(const PreferenceWrite& write)
 {
+    if (++m_seen == m_failingOrdinal)
+        return false;
     if (m_failingKeys.contains(write.key))
         return false;
     if (m_writesLeft) {

@@ -28,6 +28,8 @@ public:
     // After `count` more writes have been let through, every later write is refused.
     void stopAfterWrites(int count) { m_writesLeft = count; }
     void failEveryWrite() { m_writesLeft = 0; }
+    // Only the n-th write from now (1 = the next one) is refused.
+    void failNthWrite(int n) { m_failingOrdinal = m_seen + n; }
     void clear();
 
     // Whether the write may go through; a write let through counts against stopAfterWrites.
@@ -36,6 +38,8 @@ public:
 private:
     QSet<QString> m_failingKeys;
     std::optional<int> m_writesLeft;
+    std::optional<qint64> m_failingOrdinal;
+    qint64 m_seen = 0;
 };
 
 } // namespace dorvalink::platform
