@@ -5,6 +5,7 @@
 #include "data/preset_store.h"
 #include "data/workspace_preference_keys.h"
 #include "data/workspace_store.h"
+#include "shell/localization/korean_translation.h"
 
 namespace dorvalink::data {
 
@@ -20,7 +21,7 @@ void WorkspaceSaves::queueLibrarySave(StorePtr store, const ContactLibrary& libr
             co_return;
         const bool done = co_await store->setString(kContactLibraryKey, text);
         if (!done)
-            throw StateError(QStringLiteral("저장 공간을 확인해주세요."));
+            throw StateError(shell::translateForState(QStringLiteral("저장 공간을 확인해주세요.")));
     };
     m_libraryChain.enqueue(std::move(job), std::move(onFailure));
 }

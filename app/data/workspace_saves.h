@@ -28,7 +28,7 @@ public:
 
     // Library and task, built into text now (task repeats dropped, first place kept) and written when the
     // earlier library saves have finished. A refused write reaches `onFailure` as the StateError
-    // "저장 공간을 확인해주세요.".
+    // "저장 공간을 확인해주세요." in the UI language.
     void queueLibrarySave(StorePtr store, const ContactLibrary& library, const QStringList& taskContactIds,
                           FailureHandler onFailure);
     // Done when every library save queued so far has finished (the screen's pending library save).

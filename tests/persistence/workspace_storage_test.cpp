@@ -3,13 +3,13 @@
 #include "data/contact_library_storage.h"
 #include "data/preset_store.h"
 #include "data/sample_library.h"
-#include "data/sample_recipient_names.h"
 #include "data/workspace_preference_keys.h"
 #include "data/workspace_preferences.h"
 #include "data/workspace_store.h"
 #include "faulty_preferences_store.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/json_file_preferences_store.h"
+#include "shell/localization/sample_recipients.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -76,9 +76,10 @@ TEST(LoadContactLibraryJson, FirstRunSeedsTheSampleLibraryInTheChosenLanguage)
     struct Case {
         const char* tag;
         const char16_t* groupName;
+        const char* namesTag; // whose placeholder names the library carries
     };
-    for (const Case& c : {Case{"ja", u"サンプル受信者"}, Case{"en", u"Sample recipients"},
-                          Case{"zh-Hant", u"範例收件人"}, Case{"zh", u"샘플 수신자"}}) {
+    for (const Case& c : {Case{"ja", u"サンプル受信者", "ja"}, Case{"en", u"Sample recipients", "en"},
+                          Case{"zh-Hant", u"範例收件人", "zh-Hant"}, Case{"zh", u"샘플 수신자", "ko"}}) {
         SCOPED_TRACE(c.tag);
         const QString tag = QString::fromLatin1(c.tag);
         auto store = std::make_shared<InMemoryPreferencesStore>();
@@ -95,8 +96,10 @@ TEST(LoadContactLibraryJson, FirstRunSeedsTheSampleLibraryInTheChosenLanguage)
         EXPECT_EQ(group.id, QStringLiteral("sample-recipients"));
         EXPECT_EQ(group.name, QString::fromUtf16(c.groupName));
         EXPECT_FALSE(group.topLevel);
-        const QStringList names = sampleRecipientNames(tag);
+        const QStringList names = shell::sampleRecipientNames(QString::fromLatin1(c.namesTag));
         ASSERT_EQ(library.contacts.size(), 3);
+        if (QLatin1String(c.namesTag) != QLatin1String("ko"))
+            EXPECT_NE(names, shell::sampleRecipientNames(QStringLiteral("ko")));
         for (int i = 0; i < 3; ++i) {
             const WatermarkContact& contact = library.contacts[i];
             EXPECT_EQ(contact.id, QStringLiteral("sample-recipient-%1").arg(i));
