@@ -51,13 +51,15 @@ void WorkspaceHistoryRecorder::onOpenPasswordChanged()
         refreshBaseline(std::move(current));
 }
 
-void WorkspaceHistoryRecorder::finishHistoryStep(const WorkspaceSnapshot& applied, bool redo)
+void WorkspaceHistoryRecorder::applyHistorySnapshot(const WorkspaceSnapshot& snapshot,
+                                                    const DecodedWorkspaceSnapshot& decoded, bool redo)
 {
+    m_host.applyWorkspaceSnapshot(snapshot, decoded);
     if (redo)
         moveRedoToUndo(m_history);
     else
         moveUndoToRedo(m_history);
-    m_baseline = applied;
+    m_baseline = snapshot;
 }
 
 void WorkspaceHistoryRecorder::clear()

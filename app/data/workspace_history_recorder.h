@@ -23,6 +23,10 @@ public:
     virtual bool isExporting() const = 0;
     // The history changed: the screen rebuilds, when it is still shown, so the undo and redo buttons follow.
     virtual void historyChanged() = 0;
+    // Puts an undone or redone workspace into the screen: library, task, PDFs and their passwords, recipes,
+    // active recipe, the twenty settings and the open password; selections, inline edits, the library
+    // panel, the page viewer and the preview cache start afresh.
+    virtual void applyWorkspaceSnapshot(const WorkspaceSnapshot& snapshot, const DecodedWorkspaceSnapshot& decoded) = 0;
 };
 
 class WorkspaceHistoryRecorder {
@@ -45,9 +49,9 @@ public:
     // The open-password field changed: when only passwords differ from the baseline, the baseline takes
     // them (no entry), so that undo and redo restore the password current at each step.
     void onOpenPasswordChanged();
-    // The history side of an undo or redo, once the screen shows `applied`: the entry moves to the other
-    // list and `applied` becomes the baseline.
-    void finishHistoryStep(const WorkspaceSnapshot& applied, bool redo);
+    // One undo or redo step, inside the screen's rebuild and after the snapshot was stored: the host takes
+    // the workspace, the newest entry moves to the other list, and the snapshot becomes the baseline.
+    void applyHistorySnapshot(const WorkspaceSnapshot& snapshot, const DecodedWorkspaceSnapshot& decoded, bool redo);
     // The screen goes: lists emptied, baseline dropped.
     void clear();
 

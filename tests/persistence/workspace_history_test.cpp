@@ -40,6 +40,19 @@ struct FakeWorkspace final : WorkspaceHistoryHost {
     bool isApplyingUndoRedo() const override { return applyingUndoRedo; }
     bool isExporting() const override { return exporting; }
     void historyChanged() override { ++historyChanges; }
+    // The sections here are not records: an applied snapshot is taken back whole.
+    void applyWorkspaceSnapshot(const WorkspaceSnapshot& snapshot, const DecodedWorkspaceSnapshot&) override
+    {
+        const Json json = parseJson(snapshot.json);
+        pdfs = json["pdfs"];
+        book = json["book"];
+        task = json["task"];
+        settings = json["settings"];
+        presets = json["presets"];
+        active = json["active"];
+        pdfPasswords = snapshot.sourcePdfPasswords;
+        openPassword = snapshot.openPasswordText;
+    }
 };
 
 WorkspaceSnapshot snapshotOfLength(qsizetype length)
@@ -186,9 +199,8 @@ TEST(WorkspaceHistoryRecorder, NewChangeAfterUndoEmptiesRedo)
     recorder.resetHistoryBaseline();
     workspace.task.push_back("c1");
     recorder.recordHistorySnapshot();
-    const WorkspaceSnapshot target = *peekUndoSnapshot(recorder.history());
-    workspace.task = Json::array();
-    recorder.finishHistoryStep(target, false);
+    recorder.applyHistorySnapshot(*peekUndoSnapshot(recorder.history()), {}, false);
+    EXPECT_EQ(workspace.task, Json::array());
     EXPECT_EQ(recorder.history().redoEntries().size(), 1);
 
     workspace.pdfs.push_back("/b.pdf");
@@ -217,16 +229,15 @@ TEST(WorkspaceHistoryRecorder, PasswordsTypedAfterAChangeSurviveUndoThenRedo)
 
     const WorkspaceSnapshot undone = *peekUndoSnapshot(recorder.history());
     EXPECT_EQ(undone.openPasswordText, QStringLiteral("first"));
-    recorder.finishHistoryStep(undone, false);
+    recorder.applyHistorySnapshot(undone, {}, false);
     // Typing at the undone state refreshes that state's snapshot on the redo side too.
     workspace.openPassword = QStringLiteral("typed while undone");
-    workspace.pdfs = Json::array();
-    workspace.pdfPasswords.clear();
     recorder.onOpenPasswordChanged();
 
     const WorkspaceSnapshot redone = *peekRedoSnapshot(recorder.history());
     EXPECT_EQ(redone, beforeUndo);
-    recorder.finishHistoryStep(redone, true);
+    recorder.applyHistorySnapshot(redone, {}, true);
+    EXPECT_EQ(workspace.captureWorkspaceSnapshot(), beforeUndo);
     EXPECT_EQ(peekUndoSnapshot(recorder.history())->openPasswordText, QStringLiteral("typed while undone"));
 }
 

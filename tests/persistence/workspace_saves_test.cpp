@@ -214,8 +214,7 @@ struct UndoWorkspace final : WorkspaceHistoryHost {
     bool isApplyingUndoRedo() const override { return applyingUndoRedo; }
     bool isExporting() const override { return false; }
     void historyChanged() override {}
-
-    void apply(const WorkspaceSnapshot& snapshot, const DecodedWorkspaceSnapshot& decoded)
+    void applyWorkspaceSnapshot(const WorkspaceSnapshot& snapshot, const DecodedWorkspaceSnapshot& decoded) override
     {
         pdfs = decoded.sourcePdfPaths;
         library = decoded.library;
@@ -236,10 +235,8 @@ QCoro::Task<void> undo(UndoWorkspace& workspace, WorkspaceHistoryRecorder& recor
     const DecodedWorkspaceSnapshot decoded = decodeWorkspaceSnapshot(target);
     std::exception_ptr failure;
     try {
-        co_await saves.commitWorkspace(store, historyStepBundle(decoded, std::nullopt), [&] {
-            workspace.apply(target, decoded);
-            recorder.finishHistoryStep(target, false);
-        });
+        co_await saves.commitWorkspace(store, historyStepBundle(decoded, std::nullopt),
+                                       [&] { recorder.applyHistorySnapshot(target, decoded, false); });
     } catch (...) {
         failure = std::current_exception();
     }
