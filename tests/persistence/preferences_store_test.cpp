@@ -1,6 +1,7 @@
 #include "common/errors.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/json_file_preferences_store.h"
+#include "platform/shared_preferences.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -14,6 +15,25 @@ namespace dorvalink::platform {
 namespace {
 
 using test::runTask;
+
+// Points XDG_CONFIG_HOME at a folder for the lifetime of the object.
+class ScopedConfigHome {
+public:
+    explicit ScopedConfigHome(const QString& folder) : m_saved(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", folder.toUtf8());
+    }
+    ~ScopedConfigHome()
+    {
+        if (m_saved.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", m_saved);
+    }
+
+private:
+    QByteArray m_saved;
+};
 
 TEST(JsonFilePreferencesStore, ValuesOfEveryKindSurviveReopening)
 {
@@ -109,14 +129,24 @@ TEST(JsonFilePreferencesStore, UnreadableFileMakesTheStoreRefuseWrites)
 TEST(JsonFilePreferencesStore, DefaultPathFollowsXdgConfigHome)
 {
     test::TempDir dir;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    const QString path = JsonFilePreferencesStore::defaultFilePath();
-    if (saved.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", saved);
-    EXPECT_EQ(path, dir.path() + QStringLiteral("/dorvalink/preferences.json"));
+    const ScopedConfigHome configHome(dir.path());
+    EXPECT_EQ(JsonFilePreferencesStore::defaultFilePath(), dir.path() + QStringLiteral("/dorvalink/preferences.json"));
+}
+
+TEST(SharedPreferences, OneStorePerProcessOpenedAtTheConfigFolder)
+{
+    test::TempDir dir;
+    const ScopedConfigHome configHome(dir.path());
+    setSharedPreferences(nullptr);
+    const auto store = sharedPreferences();
+    EXPECT_EQ(store, sharedPreferences());
+    EXPECT_TRUE(runTask(store->setBool(QStringLiteral("k"), true)));
+    EXPECT_TRUE(QFileInfo::exists(dir.path() + QStringLiteral("/dorvalink/preferences.json")));
+
+    const auto installed = std::make_shared<InMemoryPreferencesStore>();
+    setSharedPreferences(installed);
+    EXPECT_EQ(sharedPreferences(), installed);
+    setSharedPreferences(nullptr);
 }
 
 TEST(InMemoryPreferencesStore, InjectedFaultsRefuseWritesAndKeepValues)
