@@ -3,6 +3,8 @@
 // The saves that follow the main screen's edits, one chain per kind, and the whole-workspace commit that
 // an undo, a redo or an import goes through. Each chain starts a save only after the one before it has
 // finished; a failed save is reported and the chain goes on. The main screen owns one WorkspaceSaves.
+// Queued saves keep what they need (store, text, callbacks) themselves and may finish after the screen has
+// gone: the callbacks the screen hands in check that it is still there before they touch it.
 
 #include "data/contact_library.h"
 #include "data/save_chain.h"
