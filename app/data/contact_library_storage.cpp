@@ -6,8 +6,6 @@
 #include "data/workspace_preference_keys.h"
 #include "data/workspace_preferences.h"
 
-#include <QSet>
-
 namespace dorvalink::data {
 
 namespace {
@@ -30,19 +28,6 @@ QString libraryStorageText(const ContactLibrary& library, const QStringList& tas
     text["book"] = contactLibraryToJson(library);
     text["task"] = std::move(task);
     return dumpJson(text);
-}
-
-QStringList distinctIds(const QStringList& ids)
-{
-    QStringList distinct;
-    QSet<QString> seen;
-    for (const QString& id : ids) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            distinct.append(id);
-        }
-    }
-    return distinct;
 }
 
 QCoro::Task<QString> loadContactLibraryJson(std::shared_ptr<platform::PreferencesStore> store, QString languageTag)

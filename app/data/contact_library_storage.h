@@ -15,9 +15,6 @@ namespace dorvalink::data {
 // {"book": the library object, "task": the ids as given}, compact.
 QString libraryStorageText(const ContactLibrary& library, const QStringList& taskContactIds);
 
-// The ids without repeats, each at its first place.
-QStringList distinctIds(const QStringList& ids);
-
 // The stored library text, seeding it first when none is stored: an empty library when the installation
 // has been used (hasWorkspacePreferences), else the sample library in the language of `languageTag`,
 // with all its contacts as the task. Marks the seeding done under "workspace.samples_initialized.v1".

@@ -14,7 +14,9 @@ WorkspaceSaves::WorkspaceSaves() : m_commitCount(std::make_shared<quint64>(0)) {
 void WorkspaceSaves::queueLibrarySave(StorePtr store, const ContactLibrary& library, const QStringList& taskContactIds,
                                       FailureHandler onFailure)
 {
-    QString text = libraryStorageText(library, distinctIds(taskContactIds));
+    QStringList task = taskContactIds;
+    task.removeDuplicates(); // keeps each id at its first place
+    QString text = libraryStorageText(library, task);
     auto job = [store = std::move(store), text = std::move(text), commitCount = m_commitCount,
                 queuedAt = *m_commitCount]() -> QCoro::Task<void> {
         if (*commitCount != queuedAt)
