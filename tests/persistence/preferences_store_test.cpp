@@ -57,7 +57,8 @@ TEST(JsonFilePreferencesStore, ValuesOfEveryKindSurviveReopening)
     EXPECT_FALSE(reopened.containsKey(QStringLiteral("gone")));
     EXPECT_FALSE(reopened.damagedFileKeptAt().has_value());
     // Only the store file is left in the folder: no temporary siblings.
-    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{QStringLiteral("preferences.json")});
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("preferences.json")});
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 }
 

@@ -153,14 +153,16 @@ TEST(LoadContactLibraryJson, RefusedSeedingWritesRaiseTheirMessages)
 TEST(WorkspacePreferences, AnyWorkspaceKeyMarksAUsedInstallation)
 {
     EXPECT_FALSE(hasWorkspacePreferences(InMemoryPreferencesStore()));
-    EXPECT_FALSE(hasWorkspacePreferences(InMemoryPreferencesStore({{QStringLiteral("app.locale"), PreferenceValue(QStringLiteral("ko"))}})));
+    const auto storeWith = [](const QString& key, const PreferenceValue& value) {
+        return InMemoryPreferencesStore({{key, value}});
+    };
+    EXPECT_FALSE(hasWorkspacePreferences(storeWith(QStringLiteral("app.locale"), QStringLiteral("ko"))));
     for (QLatin1String key : kWorkspacePreferenceKeys) {
         SCOPED_TRACE(key.data());
-        EXPECT_TRUE(hasWorkspacePreferences(InMemoryPreferencesStore({{key, PreferenceValue(false)}})));
+        EXPECT_TRUE(hasWorkspacePreferences(storeWith(key, false)));
     }
-    EXPECT_EQ(readLastColorWheelRgb(InMemoryPreferencesStore({{kLastColorWheelRgbKey, PreferenceValue(qint64(0xFF))}})), 0xFF);
-    EXPECT_THROW(readLastColorWheelRgb(InMemoryPreferencesStore({{kLastColorWheelRgbKey, PreferenceValue(QStringLiteral("#fff"))}})),
-                 TypeError);
+    EXPECT_EQ(readLastColorWheelRgb(storeWith(kLastColorWheelRgbKey, qint64(0xFF))), 0xFF);
+    EXPECT_THROW(readLastColorWheelRgb(storeWith(kLastColorWheelRgbKey, QStringLiteral("#fff"))), TypeError);
 }
 
 // --- recipes ---------------------------------------------------------------------------------------------
@@ -202,6 +204,11 @@ TEST(PresetStore, ReadsWhatItSavesAndRefusesDamagedData)
 
 // --- commit ----------------------------------------------------------------------------------------------
 
+QString commitFailure(const std::shared_ptr<platform::PreferencesStore>& store)
+{
+    return errorMessageOf<StateError>([&] { runTask(WorkspaceStore(store).commitImportedWorkspace(importedBundle())); });
+}
+
 TEST(CommitImportedWorkspace, StoresBothTextsAndLeavesNoRecord)
 {
     auto store = std::make_shared<InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
@@ -240,9 +247,7 @@ TEST(CommitImportedWorkspace, RefusedWriteAtEveryStepPutsTheOldValuesBack)
             auto store = std::make_shared<InMemoryPreferencesStore>(initial);
             const StoredWorkspace before = storedWorkspace(*store);
             store->faults().failNthWrite(c.failingWrite);
-            EXPECT_EQ(errorMessageOf<StateError>(
-                          [&] { runTask(WorkspaceStore(store).commitImportedWorkspace(importedBundle())); }),
-                      QString::fromUtf8(c.message));
+            EXPECT_EQ(commitFailure(store), QString::fromUtf8(c.message));
             EXPECT_EQ(storedWorkspace(*store), before);
         }
     }
@@ -254,8 +259,7 @@ TEST(CommitImportedWorkspace, ReadBackMismatchPutsTheOldValuesBack)
         QMap<QString, PreferenceValue>{{kContactLibraryKey, PreferenceValue(kOldLibrary)}});
     auto store = std::make_shared<test::FaultyPreferencesStore>(memory);
     store->garbleWritesTo(kPresetsKey);
-    EXPECT_EQ(errorMessageOf<StateError>([&] { runTask(WorkspaceStore(store).commitImportedWorkspace(importedBundle())); }),
-              QStringLiteral("가져온 작업 자료 저장을 확인하지 못했습니다."));
+    EXPECT_EQ(commitFailure(store), QStringLiteral("가져온 작업 자료 저장을 확인하지 못했습니다."));
     EXPECT_EQ(storedWorkspace(*memory), (StoredWorkspace{kOldLibrary, std::nullopt, std::nullopt}));
 }
 
@@ -264,8 +268,7 @@ TEST(CommitImportedWorkspace, FailedRollbackRaisesItsOwnErrorAndKeepsTheRecord)
     auto store = std::make_shared<InMemoryPreferencesStore>(
         QMap<QString, PreferenceValue>{{kContactLibraryKey, PreferenceValue(kOldLibrary)}});
     store->faults().failWritesTo(kContactLibraryKey);
-    EXPECT_EQ(errorMessageOf<StateError>([&] { runTask(WorkspaceStore(store).commitImportedWorkspace(importedBundle())); }),
-              QStringLiteral("contact_library_v1 값을 복구하지 못했습니다."));
+    EXPECT_EQ(commitFailure(store), QStringLiteral("contact_library_v1 값을 복구하지 못했습니다."));
     EXPECT_TRUE(store->containsKey(kRestoreRecoveryKey));
 
     store->faults().clear();
@@ -369,7 +372,8 @@ TEST(RestorePreference, RemovingAMissingKeyWritesNothing)
     auto store = std::make_shared<InMemoryPreferencesStore>();
     store->faults().failEveryWrite();
     runTask(WorkspaceStore(store).restorePreference(kPresetsKey, std::nullopt));
-    EXPECT_EQ(errorMessageOf<StateError>([&] { runTask(WorkspaceStore(store).restorePreference(kPresetsKey, QStringLiteral("x"))); }),
+    const WorkspaceStore workspace(store);
+    EXPECT_EQ(errorMessageOf<StateError>([&] { runTask(workspace.restorePreference(kPresetsKey, QStringLiteral("x"))); }),
               QStringLiteral("workspace_presets_v1 값을 복구하지 못했습니다."));
 }
 
