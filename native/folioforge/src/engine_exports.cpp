@@ -8,6 +8,8 @@
 #include "folioforge_channel_layout.h"
 #include "lane.h"
 
+#include <qpdf/QPDFLogger.hh>
+
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -27,6 +29,10 @@ void sendReply(std::int64_t port, const std::vector<std::uint8_t>& reply)
 
 class LaneRegistry {
 public:
+    // qpdf makes its default logger on first use; making it first means it outlives this registry, whose
+    // destruction at exit may still dispose documents the caller never disposed.
+    LaneRegistry() { QPDFLogger::defaultLogger(); }
+
     ~LaneRegistry()
     {
         engineShuttingDown().store(true, std::memory_order_release);
