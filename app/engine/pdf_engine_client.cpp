@@ -198,10 +198,9 @@ PdfEngineClient& PdfEngineClient::shared()
 
 PdfEngineClient::Lane& PdfEngineClient::spawnLane()
 {
-    static bool posterRegistered = false; // once per process
-    if (!posterRegistered) {
+    if (!m_posterRegistered) {
         m_library->registerReplyPoster(&postReply);
-        posterRegistered = true;
+        m_posterRegistered = true;
     }
     auto lane = std::make_unique<Lane>();
     lane->id = m_library->laneSpawn();

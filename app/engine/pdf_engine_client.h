@@ -102,6 +102,7 @@ private:
 
     std::shared_ptr<EngineLibrary> m_library;
     int m_maxLanes;
+    bool m_posterRegistered = false; // once per library: the app has one
     std::vector<std::unique_ptr<Lane>> m_lanes;
     std::int64_t m_nextJobId = 1;
     std::int32_t m_nextHandle = 1;
