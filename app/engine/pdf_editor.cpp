@@ -237,26 +237,26 @@ EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, s
 namespace {
 
 QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
-                                          std::shared_ptr<DataSource> source, std::optional<QString> password)
+                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
 {
-        PdfEngineClient& client = *clientPtr;
-        auto documentOp = openEngineDocument(client, source, password);
-        whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
-        EngineDocumentPtr document = co_await documentOp;
-        auto editorOp = requestEditorOpen(client, source, password);
-        whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
-        std::exception_ptr failure;
-        try {
-            PdfEditorHandle handle = co_await editorOp;
-            whole->clearOnCancel();
-            co_return std::make_shared<PdfEditor>(PdfEditor{handle.handle, handle.channelId, document->sourceAlgorithm,
-                                                            document->sourcePermissions, password, document, false});
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    PdfEngineClient& client = *clientPtr;
+    auto documentOp = openEngineDocument(client, source, password);
+    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
+    EngineDocumentPtr document = co_await documentOp;
+    auto editorOp = requestEditorOpen(client, source, password);
+    whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
+    std::exception_ptr failure;
+    try {
+        PdfEditorHandle handle = co_await editorOp;
         whole->clearOnCancel();
-        co_await disposeEngineDocument(client, document);
-        std::rethrow_exception(failure);
+        co_return std::make_shared<PdfEditor>(PdfEditor{handle.handle, handle.channelId, document->sourceAlgorithm,
+                                                        document->sourcePermissions, password, document, false});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    whole->clearOnCancel();
+    co_await disposeEngineDocument(client, document);
+    std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -271,11 +271,11 @@ namespace {
 
 QCoro::Task<int> pageCountSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor)
 {
-        PdfEngineClient& client = *clientPtr;
-        requireLive(*editor);
-        EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorGetMetadata, handleRequest(*editor));
-        checkDescriptionTexts(reply);
-        co_return static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorGetMetadata, handleRequest(*editor));
+    checkDescriptionTexts(reply);
+    co_return static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
 }
 
 } // namespace
@@ -289,12 +289,12 @@ namespace {
 
 QCoro::Task<EnginePageBox> mediaBoxSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, int pageIndex)
 {
-        PdfEngineClient& client = *clientPtr;
-        EngineMap request = handleRequest(*editor);
-        request.emplace_back("page", EngineValue(pageIndex));
-        EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorPageMediaBox, std::move(request));
-        co_return EnginePageBox{requiredNumber(reply, "x"), requiredNumber(reply, "y"), requiredNumber(reply, "width"),
-                                requiredNumber(reply, "height")};
+    PdfEngineClient& client = *clientPtr;
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("page", EngineValue(pageIndex));
+    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorPageMediaBox, std::move(request));
+    co_return EnginePageBox{requiredNumber(reply, "x"), requiredNumber(reply, "y"), requiredNumber(reply, "width"),
+                            requiredNumber(reply, "height")};
 }
 
 } // namespace
@@ -308,12 +308,12 @@ namespace {
 
 QCoro::Task<void> selectPagesSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QList<int> pageIndexes)
 {
-        PdfEngineClient& client = *clientPtr;
-        requireLive(*editor);
-        EngineMap request = handleRequest(*editor);
-        request.emplace_back("editOp", EngineValue("selectPages"));
-        request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(pageIndexes.begin(), pageIndexes.end())));
-        co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request));
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("editOp", EngineValue("selectPages"));
+    request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(pageIndexes.begin(), pageIndexes.end())));
+    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request));
 }
 
 } // namespace
@@ -327,19 +327,19 @@ namespace {
 
 QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
 {
-        PdfEngineClient& client = *clientPtr;
-        requireLive(*editor);
-        EngineMap request = handleRequest(*editor);
-        request.emplace_back("editOp", EngineValue("addImageStamp"));
-        request.emplace_back("sourceLength", EngineValue(static_cast<std::int64_t>(png.size())));
-        request.emplace_back("page", EngineValue(0));
-        request.emplace_back("x", EngineValue(box.x));
-        request.emplace_back("y", EngineValue(box.y));
-        request.emplace_back("width", EngineValue(box.width));
-        request.emplace_back("height", EngineValue(box.height));
-        request.emplace_back("opacity", EngineValue(1.0));
-        std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(png)};
-        co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources));
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("editOp", EngineValue("addImageStamp"));
+    request.emplace_back("sourceLength", EngineValue(static_cast<std::int64_t>(png.size())));
+    request.emplace_back("page", EngineValue(0));
+    request.emplace_back("x", EngineValue(box.x));
+    request.emplace_back("y", EngineValue(box.y));
+    request.emplace_back("width", EngineValue(box.width));
+    request.emplace_back("height", EngineValue(box.height));
+    request.emplace_back("opacity", EngineValue(1.0));
+    std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(png)};
+    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources));
 }
 
 } // namespace
@@ -365,30 +365,30 @@ namespace {
 
 QCoro::Task<void> saveSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
 {
-        PdfEngineClient& client = *clientPtr;
-        requireLive(*editor);
-        const EditorSaveOptions sent = applySourceEncryption(*editor, options);
-        EngineMap request = handleRequest(*editor);
-        request.emplace_back("saveMode", EngineValue(0));
-        request.emplace_back("compress", EngineValue(sent.compress));
-        request.emplace_back("garbageCollect", EngineValue(sent.garbageCollect));
-        if (const auto* with = std::get_if<EncryptWith>(&sent.encryption)) {
-            request.emplace_back("encryptMode", EngineValue(2));
-            request.emplace_back("encryptAlgo", EngineValue(static_cast<std::int32_t>(with->algorithm)));
-            request.emplace_back("encryptUserPw", EngineValue(utf8(with->userPassword)));
-            request.emplace_back("encryptOwnerPw", EngineValue(utf8(with->ownerPassword)));
-            request.emplace_back("encryptPermissions", EngineValue(permissionMask(with->permissions)));
-        } else {
-            request.emplace_back("encryptMode", EngineValue(0));
-            request.emplace_back("encryptAlgo", EngineValue(0));
-            request.emplace_back("encryptUserPw", EngineValue(""));
-            request.emplace_back("encryptOwnerPw", EngineValue(""));
-            request.emplace_back("encryptPermissions", EngineValue(-1));
-        }
-        if (sent.flattenFormFields)
-            request.emplace_back("flattenForms", EngineValue(true));
-        std::vector<std::shared_ptr<DataSink>> sinks{sink};
-        co_await client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks));
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    const EditorSaveOptions sent = applySourceEncryption(*editor, options);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("saveMode", EngineValue(0));
+    request.emplace_back("compress", EngineValue(sent.compress));
+    request.emplace_back("garbageCollect", EngineValue(sent.garbageCollect));
+    if (const auto* with = std::get_if<EncryptWith>(&sent.encryption)) {
+        request.emplace_back("encryptMode", EngineValue(2));
+        request.emplace_back("encryptAlgo", EngineValue(static_cast<std::int32_t>(with->algorithm)));
+        request.emplace_back("encryptUserPw", EngineValue(utf8(with->userPassword)));
+        request.emplace_back("encryptOwnerPw", EngineValue(utf8(with->ownerPassword)));
+        request.emplace_back("encryptPermissions", EngineValue(permissionMask(with->permissions)));
+    } else {
+        request.emplace_back("encryptMode", EngineValue(0));
+        request.emplace_back("encryptAlgo", EngineValue(0));
+        request.emplace_back("encryptUserPw", EngineValue(""));
+        request.emplace_back("encryptOwnerPw", EngineValue(""));
+        request.emplace_back("encryptPermissions", EngineValue(-1));
+    }
+    if (sent.flattenFormFields)
+        request.emplace_back("flattenForms", EngineValue(true));
+    std::vector<std::shared_ptr<DataSink>> sinks{sink};
+    co_await client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks));
 }
 
 } // namespace

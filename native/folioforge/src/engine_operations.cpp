@@ -131,7 +131,8 @@ std::unique_ptr<QPDF> openDocument(const std::shared_ptr<ChannelInputSource>& so
     throw PasswordError("wrong password");
 }
 
-std::vector<QPDFPageObjectHelper> pagesOf(QPDF& pdf) { return QPDFPageDocumentHelper(pdf).getAllPages(); }
+// qpdf keeps the page list cached; indexing it keeps per-page requests constant-time on long documents.
+const std::vector<QPDFObjectHandle>& pagesOf(QPDF& pdf) { return pdf.getAllPages(); }
 
 struct Box {
     double x, y, width, height;
@@ -188,7 +189,7 @@ EngineMap describe(QPDF& pdf, std::optional<std::int32_t> handle, bool withPages
     EngineMap reply;
     if (handle)
         reply.emplace_back("handleId", EngineValue(*handle));
-    auto pages = pagesOf(pdf);
+    const auto& pages = pagesOf(pdf);
     reply.emplace_back("pageCount", EngineValue(static_cast<std::int64_t>(pages.size())));
     reply.emplace_back("version", EngineValue(pdf.getPDFVersion()));
     const auto encryption = sourceEncryptionOf(pdf);
@@ -206,11 +207,12 @@ EngineMap describe(QPDF& pdf, std::optional<std::int32_t> handle, bool withPages
         std::vector<EngineMap> list;
         list.reserve(pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            const Box box = mediaBoxOf(pages[i]);
+            QPDFPageObjectHelper page(pages[i]);
+            const Box box = mediaBoxOf(page);
             list.push_back(EngineMap{{"index", EngineValue(static_cast<std::int64_t>(i))},
                                      {"width", EngineValue(box.width)},
                                      {"height", EngineValue(box.height)},
-                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(pages[i])))}});
+                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(page)))}});
         }
         reply.emplace_back("pages", EngineValue(std::move(list)));
     }
@@ -244,10 +246,10 @@ QPDF& editorOf(const EngineMap& request, HandleTable& handles)
 
 QPDFPageObjectHelper pageAt(QPDF& pdf, std::int64_t index)
 {
-    auto pages = pagesOf(pdf);
+    const auto& pages = pagesOf(pdf);
     if (index < 0 || static_cast<std::uint64_t>(index) >= pages.size())
         throw RequestError("page index out of range");
-    return pages[static_cast<std::size_t>(index)];
+    return QPDFPageObjectHelper(pages[static_cast<std::size_t>(index)]);
 }
 
 EngineMap pageMediaBox(const EngineMap& request, HandleTable& handles)
