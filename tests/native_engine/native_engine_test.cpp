@@ -146,6 +146,22 @@ TEST_F(NativeEngineTest, AnswersEveryJobOnceCancelledJobsWithStatusTwo)
     }
 }
 
+TEST_F(NativeEngineTest, AJobCancelledWhileItReadsAnswersTwoAndKeepsNoHandle)
+{
+    const auto pdf = shared(makeTestPdf(2));
+    // Each read takes longer than the wait before the cancel, so the open cannot finish first.
+    HostSource slow{pdf, true, false, std::chrono::milliseconds(300)};
+    std::int64_t job = 0;
+    auto running = host.submit(lane, request("editorOpen", {{"sourceLength", EngineValue(std::int64_t(pdf->size()))}}),
+                               {slow}, 0, &job);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host.cancel(lane, job);
+    const HostOutcome outcome = running.get();
+    EXPECT_EQ(outcome.reply, codec::encodeCancelledReply());
+    host.release(lane, outcome.retained[0]);
+    host.cancel(lane, job); // after the answer: nothing happens
+}
+
 TEST_F(NativeEngineTest, LanesWorkInParallelOnTheirOwnDocuments)
 {
     std::vector<std::thread> workers;
