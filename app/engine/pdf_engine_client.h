@@ -65,11 +65,10 @@ public:
     // Called after the engine has answered the dispose of the channel's handle.
     void releaseRetainedChannel(std::int64_t channelId);
 
+private:
     struct Lane;
     struct Channel;
     struct NativeJob;
-
-private:
     struct JobResult {
         folioforge::codec::Bytes reply;
         std::map<int, Channel*> retained; // by source index

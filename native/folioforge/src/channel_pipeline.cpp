@@ -22,7 +22,6 @@ void ChannelPipeline::write(unsigned char const* data, size_t length)
         m_pending += n;
         data += n;
         length -= n;
-        m_total += n;
         if (m_pending == layout::kWriteDataCapacity)
             flush();
     }

@@ -19,13 +19,11 @@ public:
     // QPDFWriter calls finish() more than once; each call only hands over what is pending.
     void finish() override { flush(); }
     void flush();
-    std::uint64_t bytesWritten() const { return m_total; }
 
 private:
     void* m_buffer;
     folioforge_channel_callback m_callback;
     std::size_t m_pending = 0; // bytes gathered in the channel's data area, not yet handed over
-    std::uint64_t m_total = 0;
 };
 
 } // namespace folioforge

@@ -32,7 +32,6 @@ public:
     EngineHandle* find(std::int32_t id, HandleKind kind);
     // Removes the handle and drops its qpdf object and source; false when no such handle of that kind.
     bool dispose(std::int32_t id, HandleKind kind);
-    std::size_t size() const { return m_handles.size(); }
 
     // Any thread: cuts every live source reading from `buffer` off from it.
     void detachChannel(void* buffer);
