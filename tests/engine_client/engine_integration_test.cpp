@@ -267,6 +267,41 @@ TEST_F(EngineIntegrationTest, SavesWithEachEncryptionAndCarriesTheSourcesProtect
     dispose(editor);
 }
 
+TEST_F(EngineIntegrationTest, AnOwnerProtectedSourceReachesTheReaderUnencryptedAndItsProtectionCanBeCarriedOver)
+{
+    // As the stamp run works: intermediate saves without the source's encryption, the source's protection
+    // put back explicitly on the final save.
+    PdfEditorPtr editor = open(std::make_shared<FileDataSource>(test::corpusPath("enc-aes256-owner-only.pdf")));
+    ASSERT_EQ(editor->sourceAlgorithm, PdfEncryptionAlgorithm::aes256);
+    ASSERT_TRUE(editor->sourcePermissions.has_value());
+    runTask([](PdfEngineClient* c, PdfEditorPtr e) -> QCoro::Task<void> {
+        QList<int> first{0};
+        co_await selectEditorPages(*c, e, first);
+        co_await addEditorImageStamp(*c, e, test::makePng(10, 10, false), EnginePageBox{0, 0, 50, 50});
+    }(&client, editor));
+    EditorSaveOptions intermediate;
+    intermediate.withoutSourceEncryption = true;
+    const QByteArray composite = save(editor, intermediate);
+    const PdfPermissions permissions = *editor->sourcePermissions;
+    dispose(editor);
+    EXPECT_TRUE(test::isClassicUnencryptedRewrite(composite));
+    EXPECT_TRUE(composite.contains("/ImageStamp"));
+
+    PdfEditorPtr finalEditor = open(std::make_shared<BytesDataSource>(composite));
+    EXPECT_EQ(pageCount(finalEditor), 1);
+    EditorSaveOptions protect;
+    protect.compress = true;
+    protect.garbageCollect = true;
+    protect.encryption = EncryptWith{QStringLiteral("owner"), QString(), PdfEncryptionAlgorithm::aes256, permissions};
+    const QByteArray output = save(finalEditor, protect);
+    dispose(finalEditor);
+    PdfEditorPtr check = open(std::make_shared<BytesDataSource>(output));
+    EXPECT_EQ(check->sourceAlgorithm, PdfEncryptionAlgorithm::aes256);
+    EXPECT_EQ(check->sourcePermissions->copy, permissions.copy);
+    EXPECT_EQ(check->sourcePermissions->modify, permissions.modify);
+    dispose(check);
+}
+
 TEST_F(EngineIntegrationTest, FlattensFormFieldsOnlyWhenAsked)
 {
     PdfEditorPtr editor =
