@@ -21,6 +21,7 @@ PreviewStampRequest request(const QString& text = QStringLiteral("Preview 미리
 {
     PreviewStampRequest made;
     made.text = text;
+    made.recipe = data::defaultWatermarkSettings();
     made.recipe.protectPdf = true; // a preview ignores protection
     made.recipe.requireOpenPassword = true;
     return made;

@@ -159,12 +159,12 @@ TEST(StampPdf, CarriesTheProtectionOfAnEncryptedSourceOver)
     struct Case {
         const char* file;
         std::optional<QString> password;
-        const char* method;
+        const char* marker; // the line of qpdf's report that shows the algorithm
     };
-    for (const Case& c : {Case{"enc-rc4-40-owner-only-30p.pdf", {}, "RC4"},
-                          Case{"enc-aes128-owner-only-linearized.pdf", {}, "AESv2"},
-                          Case{"enc-aes256-owner-only.pdf", {}, "AESv3"},
-                          Case{"enc-aes256-user-view.pdf", QStringLiteral("view"), "AESv3"}}) {
+    for (const Case& c : {Case{"enc-rc4-40-owner-only-30p.pdf", {}, "R = 2"},
+                          Case{"enc-aes128-owner-only-linearized.pdf", {}, "file encryption method: AESv2"},
+                          Case{"enc-aes256-owner-only.pdf", {}, "file encryption method: AESv3"},
+                          Case{"enc-aes256-user-view.pdf", QStringLiteral("view"), "file encryption method: AESv3"}}) {
         SCOPED_TRACE(c.file);
         StampRequest run{test::corpusFile(c.file)};
         run.password = c.password;
@@ -173,7 +173,7 @@ TEST(StampPdf, CarriesTheProtectionOfAnEncryptedSourceOver)
         EXPECT_TRUE(test::qpdfCheckPasses(output, password));
         const QString source = test::showEncryption(test::corpusFile(c.file), password);
         const QString carried = test::showEncryption(output, password);
-        EXPECT_TRUE(carried.contains(QStringLiteral("file encryption method: ") + c.method)) << carried.toStdString();
+        EXPECT_TRUE(carried.contains(QLatin1String(c.marker))) << carried.toStdString();
         EXPECT_EQ(source.section("P = ", 1, 1).section('\n', 0, 0), carried.section("P = ", 1, 1).section('\n', 0, 0))
             << "the permissions stay";
         EXPECT_GT(test::stampDrawCount(output, password), 0);

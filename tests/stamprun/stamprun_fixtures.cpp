@@ -102,10 +102,10 @@ ToolResult runTool(const QString& program, const QStringList& arguments)
         return {};
     }
     QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
     process.waitForFinished(120'000);
-    return ToolResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+    return ToolResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                      process.readAllStandardError()};
 }
 
 QString corpusFile(const QString& name) { return QStringLiteral(DORVALINK_CORPUS_DIR "/") + name; }

@@ -27,7 +27,8 @@ QByteArray makePdf(const std::vector<FixturePage>& pages);
 
 struct ToolResult {
     int exitCode = -1;
-    QByteArray output; // stdout and stderr together
+    QByteArray output; // stdout
+    QByteArray errors; // stderr
 };
 
 // Runs an outside tool; fails the test with a clear message when the tool is missing.

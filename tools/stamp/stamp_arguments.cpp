@@ -7,7 +7,7 @@
 namespace dorvalink::tools {
 namespace {
 
-using engine::WatermarkAnchor;
+using data::WatermarkAnchor;
 
 std::optional<WatermarkAnchor> anchorByName(const QString& name)
 {
@@ -42,8 +42,13 @@ QString stampUsage()
 StampArguments parseStampArguments(const QStringList& arguments)
 {
     StampArguments parsed;
+    parsed.recipe = data::defaultWatermarkSettings();
     parsed.recipe.protectPdf = false;
     parsed.recipe.allowPrinting = false;
+    parsed.recipe.allowCopying = false;
+    parsed.recipe.allowEditing = false;
+    parsed.recipe.requireOpenPassword = false;
+    parsed.recipe.rasterizePages = false;
     bool textGiven = false;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -70,7 +75,7 @@ StampArguments parseStampArguments(const QStringList& arguments)
             if (!ok || parsed.recipe.rotationDegrees < -180 || parsed.recipe.rotationDegrees > 180)
                 refuse(QStringLiteral("--rotation takes degrees from -180 to 180"));
         } else if (argument == QLatin1String("--font")) {
-            parsed.fontPath = value();
+            parsed.recipe.fontPath = value();
         } else if (argument == QLatin1String("--raster")) {
             const QString dpi = value();
             if (dpi != QLatin1String("150") && dpi != QLatin1String("300"))

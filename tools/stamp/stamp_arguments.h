@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stamp_settings.h"
+#include "data/watermark_settings.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,7 @@ struct StampArguments {
     QString output;
     QString text;
     std::optional<QString> sourcePassword;
-    std::optional<QString> fontPath;
-    engine::StampRecipeValues recipe;
+    data::WatermarkSettings recipe;
     QString openPassword;
     bool printStages = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/stamp_pdf.h"
+#include "engine/stamp_settings.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -37,21 +38,22 @@ QCoro::Task<int> runStamp(tools::StampArguments arguments)
     engine::PdfInputCache inputCache;
     bool succeeded = false;
     try {
-        const std::optional<QByteArray> primary = readFontFile(arguments.fontPath);
+        const std::optional<QByteArray> primary = readFontFile(arguments.recipe.fontPath);
         std::optional<engine::FontCoverage> coverage;
         if (primary)
             coverage = engine::loadFontCoverage(*primary);
         const engine::FontFallbackSources fontSources;
         const engine::LoadedFontBytes fallback =
-            co_await engine::findFallbackFontForText(fontSources, coverage, arguments.fontPath, arguments.text);
+            co_await engine::findFallbackFontForText(fontSources, coverage, arguments.recipe.fontPath, arguments.text);
 
         engine::StampPdfOptions options;
         options.recorder = &recorder;
         options.preparedFonts = engine::PreparedFonts(primary, fallback.bytes);
-        const QByteArray output = co_await engine::stampPdf(
-            engine::PdfStampEngine{}, &inputCache, arguments.input,
-            engine::exportStampSettings(arguments.recipe, arguments.openPassword), [] { return false; },
-            arguments.sourcePassword, arguments.text, std::move(options));
+        const engine::StampSettings settings = engine::exportStampSettings(arguments.recipe, arguments.openPassword);
+        const engine::CancellationCheck never = [] { return false; };
+        const QByteArray output = co_await engine::stampPdf(engine::PdfStampEngine{}, &inputCache, arguments.input,
+                                                            settings, never, arguments.sourcePassword, arguments.text,
+                                                            std::move(options));
         tools::writeOutputFile(arguments.output, output);
         succeeded = true;
     } catch (...) {

@@ -3,15 +3,9 @@
 namespace dorvalink::engine {
 namespace {
 
-template <typename Dispose>
-QCoro::Task<void> finishWith(Dispose dispose, std::exception_ptr failure)
+// The step's own failure first; a failed disposal only when the step succeeded.
+void rethrowFirst(const std::exception_ptr& failure, const std::exception_ptr& disposeFailure)
 {
-    std::exception_ptr disposeFailure;
-    try {
-        co_await dispose();
-    } catch (...) {
-        disposeFailure = std::current_exception();
-    }
     if (failure)
         std::rethrow_exception(failure);
     if (disposeFailure)
@@ -22,13 +16,25 @@ QCoro::Task<void> finishWith(Dispose dispose, std::exception_ptr failure)
 
 QCoro::Task<void> disposeEditorOnExit(PdfEngineClient& client, PdfEditorPtr editor, std::exception_ptr failure)
 {
-    co_await finishWith([&client, editor] { return disposePdfEditor(client, editor); }, std::move(failure));
+    std::exception_ptr disposeFailure;
+    try {
+        co_await disposePdfEditor(client, editor);
+    } catch (...) {
+        disposeFailure = std::current_exception();
+    }
+    rethrowFirst(failure, disposeFailure);
 }
 
 QCoro::Task<void> disposeDocumentOnExit(PdfEngineClient& client, EngineDocumentPtr document,
                                         std::exception_ptr failure)
 {
-    co_await finishWith([&client, document] { return disposeEngineDocument(client, document); }, std::move(failure));
+    std::exception_ptr disposeFailure;
+    try {
+        co_await disposeEngineDocument(client, document);
+    } catch (...) {
+        disposeFailure = std::current_exception();
+    }
+    rethrowFirst(failure, disposeFailure);
 }
 
 } // namespace dorvalink::engine

@@ -43,6 +43,21 @@ std::pair<double, double> displayedSize(const PageGeometry& geometry)
     return {width, height};
 }
 
+// Converts and compresses the bitmap's pixels on a background worker. The worker reads the bitmap's own
+// memory (rows of a 32-bit image have no gaps), so the pixels are handed over without another copy, and
+// the bitmap goes as soon as the worker is done with it.
+QCoro::Task<QByteArray> compressOnWorker(QImage bitmap, std::int64_t pixelCount)
+{
+    QFuture<QByteArray> compressing = QtConcurrent::run([pixels = std::move(bitmap), pixelCount]() mutable {
+        const QByteArray bgra =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.constBits()), qsizetype(pixels.sizeInBytes()));
+        QByteArray result = convertAndCompressRaster(bgra, pixelCount);
+        pixels = QImage();
+        return result;
+    });
+    co_return co_await compressing;
+}
+
 } // namespace
 
 RasterPixelSize rasterPixelSize(double widthPt, double heightPt, int dpi)
@@ -96,15 +111,7 @@ QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double
     // The worker reads the bitmap's own memory (rows of a 32-bit image have no gaps), so the pixels are
     // handed over without another copy; the bitmap goes as soon as the worker is done with it.
     QByteArray compressed = co_await runOptionalStage<QByteArray>(recorder, PdfExportStage::rasterCompress, [&] {
-        return [](QImage pixels, std::int64_t count) -> QCoro::Task<QByteArray> {
-            co_return co_await QtConcurrent::run([pixels = std::move(pixels), count]() mutable {
-                const QByteArray bgra = QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.constBits()),
-                                                                qsizetype(pixels.sizeInBytes()));
-                QByteArray result = convertAndCompressRaster(bgra, count);
-                pixels = QImage();
-                return result;
-            });
-        }(std::move(bitmap), pixelCount);
+        return compressOnWorker(std::exchange(bitmap, QImage()), pixelCount);
     });
 
     builder.checkRoomForPage(compressed.size());
@@ -115,7 +122,8 @@ QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double
 
 QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder)
 {
-    QByteArray bytes = co_await QtConcurrent::run([&builder] { return builder.save(); });
+    QFuture<QByteArray> saving = QtConcurrent::run([&builder] { return builder.save(); });
+    QByteArray bytes = co_await saving;
     if (!bytes.startsWith("%PDF-1.4"))
         throw StateError(QStringLiteral("Unexpected raster PDF header"));
     // The image-only document goes on to the final save as a version 1.7 file, like every other output.

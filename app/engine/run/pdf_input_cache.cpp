@@ -71,8 +71,9 @@ QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& ca
         throw fileError(QStringLiteral("PDF input is not a file"), path);
 
     if (auto found = cache.m_entries.find(path); found != cache.m_entries.end()) {
+        // A fresh pointer: QCoro moves from an lvalue of another type handed to co_return.
         if (found->size == before.size && found->modifiedNs == before.modifiedNs)
-            co_return found->source;
+            co_return std::shared_ptr<DataSource>(found->source);
         cache.m_totalBytes -= found->size;
         cache.m_entries.erase(found);
     }
@@ -80,8 +81,10 @@ QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& ca
     if (before.size > PdfInputCache::kMaxFileBytes || before.size > PdfInputCache::kMaxTotalBytes - cache.m_totalBytes)
         co_return std::make_shared<FileDataSource>(path);
 
-    const QByteArray bytes =
-        co_await QtConcurrent::run([reader = cache.m_reader, path, size = before.size] { return reader(path, size); });
+    // The future is a named local: g++ 12 destroys a closure temporary inside a co_await expression twice.
+    QFuture<QByteArray> reading =
+        QtConcurrent::run([reader = cache.m_reader, path, size = before.size] { return reader(path, size); });
+    const QByteArray bytes = co_await reading;
 
     const FileStatus after = statusOf(path);
     if (bytes.size() != before.size || after.size != before.size || after.modifiedNs != before.modifiedNs)
@@ -90,7 +93,7 @@ QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& ca
     auto source = std::make_shared<BytesDataSource>(bytes);
     cache.m_entries.insert(path, PdfInputCache::Entry{source, before.size, before.modifiedNs});
     cache.m_totalBytes += before.size;
-    co_return source;
+    co_return std::shared_ptr<DataSource>(std::move(source));
 }
 
 void clearInputCache(PdfInputCache& cache)

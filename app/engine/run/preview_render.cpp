@@ -52,7 +52,8 @@ QCoro::Task<PreviewImage> renderPdfPageToPng(std::shared_ptr<RenderDocument> doc
     }
     if (bitmap.isNull() || bitmap.size() != pixels)
         throw StateError(QStringLiteral("PDFium returned no bitmap or incorrect dimensions"));
-    const QByteArray png = co_await QtConcurrent::run([image = std::move(bitmap)] { return encodePng(image); });
+    QFuture<QByteArray> encoding = QtConcurrent::run([image = std::move(bitmap)] { return encodePng(image); });
+    const QByteArray png = co_await encoding;
     if (png.isEmpty())
         throw StateError(QStringLiteral("PDFium PNG encoding failed"));
     throwIfCancelled(isCancelled);

@@ -6,6 +6,7 @@
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/preview_render.h"
 #include "engine/run/stamp_pdf.h"
+#include "engine/stamp_settings.h"
 
 namespace dorvalink::engine {
 
@@ -14,12 +15,12 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
 {
     try {
         const LoadedFontBytes selected =
-            co_await loadSelectedFontBytes(request.fontSources, request.fontPath, request.text);
+            co_await loadSelectedFontBytes(request.fontSources, request.recipe.fontPath, request.text);
         std::optional<FontCoverage> coverage;
         if (selected.bytes)
             coverage = loadFontCoverage(*selected.bytes);
         const LoadedFontBytes fallback =
-            co_await findFallbackFontForText(request.fontSources, coverage, request.fontPath, request.text);
+            co_await findFallbackFontForText(request.fontSources, coverage, request.recipe.fontPath, request.text);
 
         // The viewer's page goes through a cache of its own so that the file is read once per request.
         std::optional<PdfInputCache> cache;

@@ -8,7 +8,7 @@
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/cancellation.h"
 #include "engine/run/pdf_stamp_engine.h"
-#include "engine/stamp_settings.h"
+#include "data/watermark_settings.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -27,9 +27,8 @@ struct PreviewResult {
 
 // What one preview reads from the main screen.
 struct PreviewStampRequest {
-    QString text;                   // the watermark editor's text, as typed
-    std::optional<QString> fontPath; // none: the system default font
-    StampRecipeValues recipe;
+    QString text;                // the watermark editor's text, as typed
+    data::WatermarkSettings recipe; // the recipe on screen (its font path, none for the system font)
     std::optional<QString> sourcePassword; // the stored open password of the source
     FontFallbackSources fontSources;
 };

@@ -231,35 +231,7 @@ QCoro::Task<QByteArray> saveOutput(PdfEngineClient& client, QByteArray document,
     co_return output;
 }
 
-// The stamp settings and the stamp image name the line alignments alike.
-template <typename To, typename From>
-To sameAlignment(From alignment)
-{
-    switch (alignment) {
-    case From::left: return To::left;
-    case From::right: return To::right;
-    case From::center: break;
-    }
-    return To::center;
-}
-
 } // namespace
-
-StampImageStyle stampImageStyleOf(const StampSettings& settings)
-{
-    StampImageStyle style;
-    style.fontSize = settings.fontSize;
-    style.opacity = settings.opacity;
-    style.rotationDegrees = settings.rotationDegrees;
-    style.color = QColor::fromRgbF(float(settings.color.red), float(settings.color.green), float(settings.color.blue));
-    style.alignment = sameAlignment<decltype(style.alignment)>(settings.textAlignment);
-    style.bold = settings.bold;
-    style.italic = settings.italic;
-    style.underline = settings.underline;
-    style.rasterizePages = settings.rasterizePages;
-    style.rasterDpi = settings.rasterDpi;
-    return style;
-}
 
 QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,

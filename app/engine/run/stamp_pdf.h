@@ -43,7 +43,4 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
                                  StampSettings settings, CancellationCheck isCancelled,
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options = {});
 
-// How the stamp image draws the text under these settings.
-StampImageStyle stampImageStyleOf(const StampSettings& settings);
-
 } // namespace dorvalink::engine

@@ -1,0 +1,65 @@
+// How long the live preview of a long document takes once its stamp image is cached: the first page of a
+// 352-page book stamped as the export would (one page kept) and rendered to PNG.
+#include "data/watermark_settings.h"
+#include "engine/run/preview_stamp.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+namespace {
+
+using namespace dorvalink;
+
+engine::PreviewResult runPreview(const QString& path, std::optional<int> page)
+{
+    engine::PreviewStampRequest request;
+    request.text = QStringLiteral("CONFIDENTIAL 홍길동");
+    request.recipe = data::defaultWatermarkSettings();
+    QEventLoop loop;
+    std::optional<engine::PreviewResult> result;
+    const engine::CancellationCheck never;
+    auto drive = [&]() -> QCoro::Task<void> {
+        result = co_await engine::runPreviewStamp(engine::PdfStampEngine{}, request, path, never, page);
+        loop.quit();
+    };
+    auto task = drive();
+    if (!result)
+        loop.exec();
+    return *result;
+}
+
+QString bookPath() { return QStringLiteral(DORVALINK_CORPUS_DIR "/large-352p-freeculture-linearized.pdf"); }
+
+void BM_FirstPagePreviewOfABook(benchmark::State& state)
+{
+    if (runPreview(bookPath(), std::nullopt).errorText) // fills the stamp-image cache, outside the timing
+        state.SkipWithError("the preview failed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runPreview(bookPath(), std::nullopt));
+}
+BENCHMARK(BM_FirstPagePreviewOfABook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ViewerPageOfABook(benchmark::State& state)
+{
+    runPreview(bookPath(), 200);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(runPreview(bookPath(), 200));
+}
+BENCHMARK(BM_ViewerPageOfABook)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Times the stamp harness against its peers, side by side in one run, as whole processes (best of N):
+#   stamping        dorvalink_stamp IN OUT --text T        vs  qpdf --overlay STAMP.pdf -- IN OUT
+#   rasterising     dorvalink_stamp IN OUT --raster 150    vs  gs -sDEVICE=pdfimage24 -r150 on the stamped file
+#   (300 DPI)       dorvalink_stamp IN OUT --raster 300    vs  gs ... -r300
+# Usage: bench/stamp_compare.sh [FILE.pdf ...]   (default: a text paper, a 352-page book, an 8-page scan)
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+CORPUS="$ROOT/../shared/corpus"
+STAMP="$ROOT/build/release/tools/stamp/dorvalink_stamp"
+RUNS="${RUNS:-3}"
+TEXT="${TEXT:-CONFIDENTIAL 홍길동}"
+
+[ -x "$STAMP" ] || "$ROOT/dev" build >/dev/null
+for tool in qpdf gs; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: run ./dev setup" >&2; exit 1; }
+done
+
+if [ "$#" -eq 0 ]; then
+  set -- "$CORPUS/text-14p-tracemonkey.pdf" "$CORPUS/large-352p-freeculture-linearized.pdf" \
+         "$CORPUS/scan-8p-jbig2-ocr-layer.pdf"
+fi
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
+
+# The one-page stamp PDF qpdf overlays: the same text, drawn in the middle of a Letter page.
+cat >"$WORK/stamp-raw.pdf" <<'PDF'
+%PDF-1.4
+1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
+2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
+3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> /ExtGState << /G1 << /ca 0.3 >> >> >> /Contents 5 0 R >> endobj
+4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> endobj
+5 0 obj << /Length 96 >> stream
+q /G1 gs 0.12 0.16 0.22 rg 0.707 0.707 -0.707 0.707 306 396 cm BT /F1 40 Tf -170 -14 Td (CONFIDENTIAL) Tj ET Q
+endstream endobj
+trailer << /Root 1 0 R >>
+%%EOF
+PDF
+qpdf "$WORK/stamp-raw.pdf" "$WORK/stamp.pdf" 2>/dev/null || [ -s "$WORK/stamp.pdf" ]
+
+# Best wall-clock seconds of $RUNS runs of the command; the output file is removed before each run.
+best_of() {
+  local out="$1"; shift
+  local best=""
+  for _ in $(seq "$RUNS"); do
+    rm -f "$out"
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null 2>"$WORK/err" || { echo "failed: $*" >&2; cat "$WORK/err" >&2; return 1; }
+    end=$(date +%s.%N)
+    best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
+  done
+  echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+printf '%-42s %-10s %9s %9s %7s\n' file task ours peer ratio
+for file in "$@"; do
+  name="$(basename "$file")"
+  ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT")
+  peer=$(best_of "$WORK/peer.pdf" qpdf "$file" --overlay "$WORK/stamp.pdf" --repeat=1 -- "$WORK/peer.pdf")
+  printf '%-42s %-10s %9s %9s %7s\n' "$name" stamp "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  cp "$WORK/ours.pdf" "$WORK/stamped.pdf"
+  for dpi in 150 300; do
+    ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT" --raster "$dpi")
+    peer=$(best_of "$WORK/peer.pdf" gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfimage24 -r"$dpi" \
+      -sOutputFile="$WORK/peer.pdf" "$WORK/stamped.pdf")
+    printf '%-42s %-10s %9s %9s %7s\n' "$name" "raster$dpi" "$ours" "$peer" "$(ratio "$ours" "$peer")"
+  done
+done
