@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "engine/render/render_document.h"
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -302,4 +303,36 @@ TEST(StampPdf, ReadsTheSourceOnceThroughTheInputCache)
     EXPECT_EQ(report["pages_seen"], 4);
     EXPECT_EQ(report["stages"]["inputRead"]["calls"], 2);
     EXPECT_EQ(report["stages"]["finalCompressEncrypt"]["calls"], 2);
+}
+
+TEST(StampPdf, PlacesTheStampWhereTheReaderSeesTheAnchorOnRotatedPages)
+{
+    const QString source = test::corpusFile("rotate-0-90-180-270-360-arabic.pdf");
+    StampRequest run{source};
+    run.settings.anchor = WatermarkAnchor::topLeft;
+    run.settings.rotationDegrees = 0;
+    run.settings.opacity = 0.9;
+    run.text = QStringLiteral("MARK");
+    const auto stamped = runTask(RenderDocument::open(stamp(run)));
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto original = runTask(RenderDocument::open(file.readAll()));
+    ASSERT_EQ(stamped->pageCount(), 4);
+
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        // The page as displayed (rotation applied) at 36 pixels per inch.
+        const QSizeF points = stamped->pagePointSize(page);
+        const QSize pixels(int(points.width() / 2), int(points.height() / 2));
+        const QImage before = runTask(original->renderPage(page, pixels));
+        const QImage after = runTask(stamped->renderPage(page, pixels));
+        int inTopLeft = 0;
+        int elsewhere = 0;
+        for (int y = 0; y < pixels.height(); ++y)
+            for (int x = 0; x < pixels.width(); ++x)
+                if (before.pixel(x, y) != after.pixel(x, y))
+                    (x < pixels.width() / 2 && y < pixels.height() / 2 ? inTopLeft : elsewhere) += 1;
+        EXPECT_GT(inTopLeft, 50);
+        EXPECT_EQ(elsewhere, 0);
+    }
 }
