@@ -2,10 +2,10 @@
 
 #include "common/errors.h"
 
-#include <QCoro/QCoroProcess>
-#include <QProcess>
+#include "common/async.h"
 
-#include <memory>
+#include <QProcess>
+#include <QTimer>
 
 namespace dorvalink::shell {
 
@@ -24,18 +24,28 @@ QString powerShellStartCommand(const QString& urlText)
 
 QCoro::Task<int> runSystemProcess(QString program, QStringList arguments)
 {
-    auto process = std::make_unique<QProcess>();
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    if (!co_await qCoro(*process).start(program, arguments))
-        throw StateError(QStringLiteral("Could not start ") + program);
-    if (!co_await qCoro(*process).waitForFinished(std::chrono::milliseconds(kOpenerTimeoutMs))) {
-        process->kill();
-        process->waitForFinished(1000);
-        throw StateError(program + QStringLiteral(" did not finish"));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    SharedPromise<std::optional<int>> ended; // none: did not start, crashed or timed out
+    QObject::connect(&process, &QProcess::finished, [ended](int exitCode, QProcess::ExitStatus status) mutable {
+        ended.resolve(status == QProcess::NormalExit ? std::optional<int>(exitCode) : std::nullopt);
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, [ended](QProcess::ProcessError error) mutable {
+        if (error == QProcess::FailedToStart)
+            ended.resolve(std::nullopt);
+    });
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, [ended]() mutable { ended.resolve(std::nullopt); });
+    timeout.start(kOpenerTimeoutMs);
+    process.start(program, arguments);
+    const std::optional<int> exitCode = co_await ended;
+    if (!exitCode) {
+        process.kill();
+        process.waitForFinished(1000);
+        throw StateError(program + QStringLiteral(" did not run to its end"));
     }
-    if (process->exitStatus() != QProcess::NormalExit)
-        throw StateError(program + QStringLiteral(" crashed"));
-    co_return process->exitCode();
+    co_return *exitCode;
 }
 
 bool isOpenableHttpsUrl(const QUrl& url)
