@@ -80,7 +80,12 @@ AppDialogRoute::AppDialogRoute(QWidget* parentWindow, bool barrierDismissible)
     } else {
         layout->setContentsMargins(0, 0, 0, 0);
     }
-    connect(this, &QDialog::finished, this, [this] { RouteStack::instance().remove(this); });
+    connect(this, &QDialog::finished, this, [this] {
+        RouteStack::instance().remove(this);
+        // The keyboard goes back to the route below (another dialog or the main window).
+        if (m_parentWindow && m_parentWindow->isVisible())
+            m_parentWindow->activateWindow();
+    });
     KeyEventRouter::instance().addHandler(this);
 }
 
@@ -101,6 +106,7 @@ void AppDialogRoute::open()
     followParentGeometry();
     RouteStack::instance().push(this);
     QDialog::open();
+    activateWindow();
     giveInitialFocus();
 }
 
@@ -248,7 +254,11 @@ void closeDialogWith(QWidget* widget, QVariant value)
 QCoro::Task<std::optional<QVariant>> showAppDialogValue(QWidget* parent, AppDialogBuilder builder,
                                                         bool barrierDismissible)
 {
-    auto* route = new AppDialogRoute(parent ? parent->window() : nullptr, barrierDismissible);
+    // A dialog opened while another is shown goes on top of it, so closing it hands the keyboard back there.
+    QWidget* parentWindow = RouteStack::instance().current();
+    if (!parentWindow && parent)
+        parentWindow = parent->window();
+    auto* route = new AppDialogRoute(parentWindow, barrierDismissible);
     try {
         route->setContent(builder(*route));
     } catch (...) {
@@ -256,14 +266,17 @@ QCoro::Task<std::optional<QVariant>> showAppDialogValue(QWidget* parent, AppDial
         throw;
     }
     SharedPromise<std::optional<QVariant>> closed;
+    auto alive = std::make_shared<bool>(true);
     QObject::connect(route, &QDialog::finished, route, [route, closed]() mutable { closed.resolve(route->closedValue()); });
     // A parent that goes away takes the dialog with it: the caller then gets no result.
-    QObject::connect(route, &QObject::destroyed, [closed]() mutable { closed.resolve(std::nullopt); });
-    QPointer<AppDialogRoute> guard(route);
+    QObject::connect(route, &QObject::destroyed, [closed, alive]() mutable {
+        *alive = false;
+        closed.resolve(std::nullopt);
+    });
     route->open();
     const std::optional<QVariant> result = co_await closed;
-    if (guard)
-        guard->deleteLater();
+    if (*alive)
+        route->deleteLater();
     co_return result;
 }
 
