@@ -11,7 +11,7 @@ namespace dorvalink::shell {
 
 RemovableChip::RemovableChip(QWidget* child, std::function<void()> onRemove, const QString& removeTooltip,
                              QWidget* parent)
-    : QWidget(parent), m_child(child), m_opacity(nullptr)
+    : QWidget(parent), m_opacity(nullptr)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,6 @@ protected:
 private:
     void refreshRemoveButton();
 
-    QWidget* m_child;
     QToolButton* m_remove;
     QGraphicsOpacityEffect* m_opacity;
     bool m_hovered = false;
