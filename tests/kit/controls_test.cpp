@@ -8,8 +8,9 @@
 #include "shell/kit/section_panel.h"
 #include "shell/kit/segmented_button_row.h"
 #include "shell/kit/small_icons.h"
-#include "shell/kit/tooltip_switch.h"
 #include "shell/kit/watermark_text_box.h"
+#include "shell/localization/settings_scopes.h"
+#include "shell/localization/tooltip_settings.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -52,11 +53,6 @@ void typeText(QWidget* target, const QString& text)
     QApplication::sendEvent(target, &commit);
 }
 
-// Restores the tooltip switch after a test changed it.
-struct TooltipSwitchGuard {
-    ~TooltipSwitchGuard() { setTooltipsEnabledSource({}); }
-};
-
 bool showsTooltipOnHover(QWidget* widget)
 {
     QToolTip::hideText();
@@ -70,7 +66,6 @@ bool showsTooltipOnHover(QWidget* widget)
 
 TEST(AppTooltip, TheSwitchHidesTooltipsButKeepsTheTextForAssistiveTechnology)
 {
-    TooltipSwitchGuard guard;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     int presses = 0;
@@ -81,13 +76,15 @@ TEST(AppTooltip, TheSwitchHidesTooltipsButKeepsTheTextForAssistiveTechnology)
 
     EXPECT_EQ(button->objectName(), QStringLiteral("task-add"));
     EXPECT_TRUE(showsTooltipOnHover(button)); // no settings in scope: tooltips show
-    setTooltipsEnabledSource([] { return std::optional<bool>(false); });
+    TooltipSettings settings;
+    ScopedSettingsService<TooltipSettings> scope(&settings);
+    settings.setEnabled(false);
     EXPECT_FALSE(showsTooltipOnHover(button));
     EXPECT_EQ(button->toolTip(), QStringLiteral("추가"));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Description), QStringLiteral("추가"));
-    setTooltipsEnabledSource([] { return std::optional<bool>(true); });
+    settings.setEnabled(true);
     EXPECT_TRUE(showsTooltipOnHover(button));
 
     QTest::mouseClick(button, Qt::LeftButton);
@@ -230,7 +227,7 @@ TEST(Checklist, TogglesKeysInTheCallersSetOrShowsTheEmptyText)
 {
     auto selected = std::make_shared<QSet<QString>>(QSet<QString>{"b"});
     int changes = 0;
-    Checklist list({{"a", "Alpha"}, {"b", "Beta"}}, selected, [&] { ++changes; }, QStringLiteral("선택할 항목이 없습니다."));
+    Checklist list({{"a", "Alpha"}, {"b", "Beta"}}, selected, [&] { ++changes; });
     auto* a = list.findChild<QCheckBox*>(QStringLiteral("checklist-a"));
     auto* b = list.findChild<QCheckBox*>(QStringLiteral("checklist-b"));
     ASSERT_TRUE(a && b);
@@ -240,7 +237,7 @@ TEST(Checklist, TogglesKeysInTheCallersSetOrShowsTheEmptyText)
     EXPECT_EQ(*selected, QSet<QString>{"a"});
     EXPECT_EQ(changes, 2);
 
-    Checklist empty({}, std::make_shared<QSet<QString>>(), {}, QStringLiteral("선택할 항목이 없습니다."));
+    Checklist empty({}, std::make_shared<QSet<QString>>(), {});
     EXPECT_TRUE(empty.findChildren<QCheckBox*>().isEmpty());
     auto* text = empty.findChild<QLabel*>(QStringLiteral("checklist-empty"));
     ASSERT_NE(text, nullptr);

@@ -126,8 +126,8 @@ QWidget* controlsColumn()
     auto selected = std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("library")});
     layout->addWidget(new Checklist({{QStringLiteral("library"), QStringLiteral("문구 라이브러리 · Library")},
                                      {QStringLiteral("recipes"), QStringLiteral("레시피 · Recipes")}},
-                                    selected, {}, QStringLiteral("선택할 항목이 없습니다.")));
-    layout->addWidget(new Checklist({}, selected, {}, QStringLiteral("There are no items to select.")));
+                                    selected, {}));
+    layout->addWidget(new Checklist({}, selected, {}));
     layout->addStretch(1);
     return column;
 }

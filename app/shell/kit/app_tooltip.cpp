@@ -1,7 +1,8 @@
 #include "shell/kit/app_tooltip.h"
 
 #include "shell/kit/app_icon.h"
-#include "shell/kit/tooltip_switch.h"
+#include "shell/localization/settings_scopes.h"
+#include "shell/localization/tooltip_settings.h"
 
 #include <QEvent>
 #include <QToolButton>
@@ -11,7 +12,7 @@ namespace dorvalink::shell {
 
 namespace {
 
-// Swallows tooltip requests while tooltips are switched off.
+// Swallows tooltip requests while the app's tooltip setting is off (no settings in scope: tooltips show).
 class TooltipGate : public QObject {
 public:
     static TooltipGate* instance()
@@ -23,7 +24,10 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::ToolTip || tooltipsEnabledSetting().value_or(true))
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        const TooltipSettings* settings = tooltipSettingsOf();
+        if (!settings || settings->enabled())
             return false;
         QToolTip::hideText();
         return true;

@@ -1,5 +1,7 @@
 #include "shell/kit/checklist.h"
 
+#include "shell/localization/app_localizations.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,12 +9,12 @@
 namespace dorvalink::shell {
 
 Checklist::Checklist(QList<QPair<QString, QString>> items, std::shared_ptr<QSet<QString>> selectedKeys,
-                     std::function<void()> onChanged, const QString& emptyText, QWidget* parent)
+                     std::function<void()> onChanged, QWidget* parent)
     : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     if (items.isEmpty()) {
-        auto* empty = new QLabel(emptyText, this);
+        auto* empty = new QLabel(appLocalizationsOf().noItemsToSelectMessage(), this);
         empty->setObjectName(QStringLiteral("checklist-empty"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty);
