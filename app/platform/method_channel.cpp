@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <algorithm>
+
 namespace dorvalink::platform {
 
 MethodReply MethodReply::success(QVariant value)

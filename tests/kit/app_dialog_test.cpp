@@ -301,3 +301,40 @@ TEST_F(AppDialogTest, ResultsAreTypedAndAGoneParentEndsTheWait)
                  std::runtime_error);
     EXPECT_EQ(RouteStack::instance().current(), nullptr);
 }
+
+TEST_F(AppDialogTest, ScopesHearKeysFromInsideOrWhenNothingInsideIsFocused)
+{
+    auto* panel = new QWidget(main.get());
+    auto* inside = new QLineEdit(panel);
+    auto* outside = new QLineEdit(main.get());
+    panel->show();
+    inside->show();
+    outside->show();
+    int focusedOnly = 0;
+    int evenUnfocused = 0;
+    new KeyEventScope(panel, [&](QKeyEvent* event) {
+        focusedOnly += event->type() == QEvent::KeyPress;
+        return KeyEventResult::ignored;
+    });
+    new KeyEventScope(inside, [&](QKeyEvent* event) {
+        evenUnfocused += event->type() == QEvent::KeyPress;
+        // The innermost scope answers first; skipping the rest keeps the outer one out.
+        return KeyEventResult::skipRemainingHandlers;
+    }, true);
+
+    inside->setFocus();
+    pressKey(Qt::Key_B);
+    EXPECT_EQ(evenUnfocused, 1);
+    EXPECT_EQ(focusedOnly, 0);
+
+    outside->setFocus();
+    pressKey(Qt::Key_B);
+    EXPECT_EQ(evenUnfocused + focusedOnly, 1); // the focus is elsewhere inside the window
+
+    // With the focus resting on a container around it, only the scope marked "when unfocused" hears keys.
+    main->setFocusPolicy(Qt::StrongFocus);
+    main->setFocus();
+    pressKey(Qt::Key_B);
+    EXPECT_EQ(evenUnfocused, 2);
+    EXPECT_EQ(focusedOnly, 0);
+}

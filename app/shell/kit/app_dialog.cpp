@@ -1,5 +1,6 @@
 #include "shell/kit/app_dialog.h"
 
+#include "common/async.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/dialog_enter_rule.h"
 #include "shell/kit/route_stack.h"

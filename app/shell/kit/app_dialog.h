@@ -5,7 +5,6 @@
 // its finished signal; a click on the barrier closes it without a result when the dialog is dismissible.
 // The frame also gives every dialog the same Enter behaviour (see dialog_enter_rule.h).
 
-#include "common/async.h"
 #include "shell/kit/key_event_router.h"
 
 #include <QCoro/QCoroTask>

@@ -5,7 +5,6 @@
 // consumes it.
 
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <vector>
