@@ -92,6 +92,17 @@ TEST(AppTooltip, TheSwitchHidesTooltipsButKeepsTheTextForAssistiveTechnology)
     QToolButton* disabled = appIconButton(QStringLiteral("close"), {}, {}, &window);
     EXPECT_FALSE(disabled->isEnabled());
 
+    // Plain Qt tooltips follow the setting too once the app-wide gate is in place.
+    auto* plainTip = new QLabel(QStringLiteral("label"), &window);
+    plainTip->setToolTip(QStringLiteral("plain"));
+    plainTip->show();
+    settings.setEnabled(false);
+    EXPECT_TRUE(showsTooltipOnHover(plainTip));
+    installAppWideTooltipGate();
+    EXPECT_FALSE(showsTooltipOnHover(plainTip));
+    settings.setEnabled(true);
+    EXPECT_TRUE(showsTooltipOnHover(plainTip));
+
     // An empty message leaves the widget as it was.
     QLabel plain(QStringLiteral("x"));
     appTooltip(&plain, QString());

@@ -4,6 +4,7 @@
 #include "shell/localization/settings_scopes.h"
 #include "shell/localization/tooltip_settings.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QToolButton>
 #include <QToolTip>
@@ -42,6 +43,12 @@ void appTooltip(QWidget* child, const QString& message)
         return;
     child->setToolTip(message);
     child->installEventFilter(TooltipGate::instance());
+}
+
+void installAppWideTooltipGate()
+{
+    qApp->removeEventFilter(TooltipGate::instance()); // installing twice filters once
+    qApp->installEventFilter(TooltipGate::instance());
 }
 
 QToolButton* appIconButton(const QString& icon, std::function<void()> action, const IconButtonOptions& options,

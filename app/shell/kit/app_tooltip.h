@@ -15,6 +15,10 @@ namespace dorvalink::shell {
 // Gives `child` the tooltip `message` (an empty message leaves the child unchanged).
 void appTooltip(QWidget* child, const QString& message);
 
+// Puts every widget of the application under the tooltip setting, including those whose tooltips were
+// set without appTooltip. The app shell calls it once at start-up.
+void installAppWideTooltipGate();
+
 struct IconButtonOptions {
     QString tooltip;
     QString automationKey;
