@@ -4,6 +4,7 @@
 // count and boxes, page selection, one image stamp, saving), each opened and disposed exactly once.
 
 #include "engine/engine_data.h"
+#include "engine/pdf_box.h"
 #include "engine/engine_operation.h"
 #include "engine/pdf_engine_client.h"
 
@@ -47,12 +48,7 @@ struct EnginePageInfo {
     int rotation = 0;
 };
 
-struct EnginePageBox {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
+using EnginePageBox = PdfBox;
 
 struct EngineDocument {
     std::int32_t handle = 0; // the client's handle number

@@ -82,6 +82,19 @@ bool isOutOfSpaceErrorCode(int osErrorCode)
     return osErrorCode == ENOSPC || osErrorCode == EDQUOT;
 }
 
+bool isPdfLimitError(const std::exception_ptr& error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const PdfLimitException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool isOutOfSpaceError(const std::exception_ptr& error)
 {
     if (!error)

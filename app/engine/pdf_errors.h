@@ -86,6 +86,8 @@ public:
     QString textForm() const override { return message(); }
 };
 
+bool isPdfLimitError(const std::exception_ptr& error);
+
 // Whether an error means that the disk is full (looking inside stage failures at their cause).
 bool isOutOfSpaceError(const std::exception_ptr& error);
 bool isOutOfSpaceErrorCode(int osErrorCode);

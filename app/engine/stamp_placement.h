@@ -3,17 +3,10 @@
 // Where the stamp goes on one page: the anchor cell and the offsets as the user sees the page, turned into
 // the page's own unrotated coordinates and kept inside its media box.
 
+#include "engine/pdf_box.h"
 #include "engine/stamp_settings.h"
 
 namespace dorvalink::engine {
-
-// A rectangle in PDF points: lower-left corner and size (a page's media box as the engine reports it).
-struct PdfBox {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
 
 // The stamp on one page, in that page's default user space (points, y upwards).
 struct StampPlacement {

@@ -23,24 +23,11 @@ QString untranslatedText(const std::exception_ptr& error)
     }
 }
 
-bool isLimitError(const std::exception_ptr& error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const engine::PdfLimitException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 QString describeError(const std::exception_ptr& error)
 {
-    if (isLimitError(error))
+    if (engine::isPdfLimitError(error))
         return shell::appLocalizationsOf().memoryBudgetExceededMessage();
     return shell::translateForState(untranslatedText(error));
 }

@@ -22,17 +22,6 @@ JobOutcome outcomeOf(const std::exception_ptr& error)
     }
 }
 
-bool isLimitError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const engine::PdfLimitException&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Marks the run finished however the batch leaves.
 struct FinishOnExit {
     bool& finished;
@@ -84,7 +73,7 @@ QCoro::Task<void> runExportBatch(ExportRun& run, std::vector<ExportJobRef> jobs,
                 run.m_diskFull = true;
                 run.m_stopRequested = true;
             }
-            if (isLimitError(error)) {
+            if (engine::isPdfLimitError(error)) {
                 run.m_limitStopped = true;
                 run.m_stopRequested = true;
             }
