@@ -165,7 +165,7 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, con
         const double scale = std::min({1.0, 0.9 * box.width / stamp.width, 0.9 * box.height / stamp.height});
         const size_t sourcePage = size_t(pageIndex.value_or(0) + page);
         const int rotation = sourcePage < rotations.size() ? rotations[sourcePage] : 0;
-        placements.push_back(computeStampPlacement(rotation, settings, PdfBox{box.x, box.y, box.width, box.height},
+        placements.push_back(computeStampPlacement(rotation, settings, box,
                                                    stamp.width * scale, stamp.height * scale));
     }
     co_await runOptionalStage<void>(recorder, PdfExportStage::stampEmbed, [&] {
