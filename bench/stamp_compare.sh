@@ -7,8 +7,8 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-CORPUS="$ROOT/../shared/corpus"
-STAMP="$ROOT/build/release/tools/stamp/dorvalink_stamp"
+CORPUS="${CORPUS:-$ROOT/../shared/corpus}"
+STAMP="${STAMP:-$ROOT/build/release/tools/stamp/dorvalink_stamp}"
 RUNS="${RUNS:-3}"
 TEXT="${TEXT:-CONFIDENTIAL 홍길동}"
 

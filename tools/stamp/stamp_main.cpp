@@ -1,11 +1,12 @@
 // Stamps one PDF the way an export stamps each output: the same stamp run with an input cache, a stage
-// recorder and prepared fonts, and the output published without replacing anything.
+// recorder and prepared fonts, and the export's atomic write (temporary sibling, no-replace rename).
 
 #include "stamp_arguments.h"
-#include "output_file.h"
 
 #include "common/errors.h"
 #include "common/json.h"
+#include "export/atomic_write.h"
+#include "export/describe_error.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/stamp_pdf.h"
@@ -54,10 +55,11 @@ QCoro::Task<int> runStamp(tools::StampArguments arguments)
         const QByteArray output = co_await engine::stampPdf(engine::PdfStampEngine{}, &inputCache, arguments.input,
                                                             settings, never, arguments.sourcePassword, arguments.text,
                                                             std::move(options));
-        tools::writeOutputFile(arguments.output, output);
+        const exporting::AtomicWriteOptions writeOptions;
+        co_await exporting::writeFileAtomically(writeOptions, output, arguments.output);
         succeeded = true;
     } catch (...) {
-        std::fprintf(stderr, "%s\n", qPrintable(errorTextForm(std::current_exception())));
+        std::fprintf(stderr, "%s\n", qPrintable(exporting::describeError(std::current_exception())));
     }
     engine::clearInputCache(inputCache);
     if (arguments.printStages)
