@@ -45,11 +45,12 @@ BENCHMARK(BM_FirstPagePreviewOfABook)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_ViewerPageOfABook(benchmark::State& state)
 {
-    runPreview(bookPath(), 200);
+    const int page = int(state.range(0));
+    runPreview(bookPath(), page);
     for (auto _ : state)
-        benchmark::DoNotOptimize(runPreview(bookPath(), 200));
+        benchmark::DoNotOptimize(runPreview(bookPath(), page));
 }
-BENCHMARK(BM_ViewerPageOfABook)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewerPageOfABook)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -10,7 +10,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORPUS="${CORPUS:-$ROOT/../shared/corpus}"
 STAMP="${STAMP:-$ROOT/build/release/tools/stamp/dorvalink_stamp}"
 RUNS="${RUNS:-3}"
-TEXT="${TEXT:-CONFIDENTIAL 홍길동}"
+TEXT="${TEXT:-CONFIDENTIAL}"
+# The recipe's font, as an export would pass it (without one the system default CJK collection is loaded).
+FONT="${FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}"
 
 [ -x "$STAMP" ] || "$ROOT/dev" build >/dev/null
 for tool in qpdf gs; do
@@ -49,24 +51,29 @@ best_of() {
     rm -f "$out"
     local start end
     start=$(date +%s.%N)
-    "$@" >/dev/null 2>"$WORK/err" || { echo "failed: $*" >&2; cat "$WORK/err" >&2; return 1; }
+    if ! "$@" >/dev/null 2>"$WORK/err"; then
+      echo "failed($(tail -n 1 "$WORK/err"))"
+      return 0
+    fi
     end=$(date +%s.%N)
     best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
   done
   echo "$best"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
 
 printf '%-42s %-10s %9s %9s %7s\n' file task ours peer ratio
+printf '%-42s %-10s %9s %9s %7s\n' '' '' '(s)' '(s)' ''
+# A failed run prints the user-facing reason; the book at 150 DPI passes the 128 MiB output limit.
 for file in "$@"; do
   name="$(basename "$file")"
-  ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT")
+  ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT" --font "$FONT")
   peer=$(best_of "$WORK/peer.pdf" qpdf "$file" --overlay "$WORK/stamp.pdf" --repeat=1 -- "$WORK/peer.pdf")
   printf '%-42s %-10s %9s %9s %7s\n' "$name" stamp "$ours" "$peer" "$(ratio "$ours" "$peer")"
   cp "$WORK/ours.pdf" "$WORK/stamped.pdf"
   for dpi in 150 300; do
-    ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT" --raster "$dpi")
+    ours=$(best_of "$WORK/ours.pdf" "$STAMP" "$file" "$WORK/ours.pdf" --text "$TEXT" --font "$FONT" --raster "$dpi")
     peer=$(best_of "$WORK/peer.pdf" gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pdfimage24 -r"$dpi" \
       -sOutputFile="$WORK/peer.pdf" "$WORK/stamped.pdf")
     printf '%-42s %-10s %9s %9s %7s\n' "$name" "raster$dpi" "$ours" "$peer" "$(ratio "$ours" "$peer")"

@@ -125,27 +125,27 @@ QCoro::Task<std::vector<int>> readPageRotations(PdfEngineClient& client, std::sh
     co_return rotations;
 }
 
-// Keeps only the asked page of the working editor. For a page index the selection is saved and opened
-// again as a new working editor; the previous one goes only once the new one is open.
+// Keeps only one page of the working editor: the page index, or the first page for a preview. The
+// selection is saved without the pages left out and opened again as the new working editor (the previous
+// one goes only once the new one is open), so that the later saves and the stamp patch handle one page's
+// objects instead of the whole document's.
 QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, const PdfMemoryBudget& budget,
                               std::optional<int> pageIndex, bool firstPageOnly)
 {
-    if (pageIndex) {
-        const int count = co_await readEditorPageCount(client, working);
-        if (*pageIndex < 0 || *pageIndex >= count)
-            throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(*pageIndex).arg(count - 1));
-        const QList<int> kept{*pageIndex};
-        co_await selectEditorPages(client, working, kept);
-        auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-        co_await savePdfEditor(client, working, sink, intermediateSave(true));
-        auto selection = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
-        PdfEditorPtr reopened = co_await openPdfEditor(client, selection, std::nullopt);
-        PdfEditorPtr previous = std::exchange(working, reopened);
-        co_await disposePdfEditor(client, previous);
-    } else if (firstPageOnly) {
-        const QList<int> kept{0};
-        co_await selectEditorPages(client, working, kept);
-    }
+    if (!pageIndex && !firstPageOnly)
+        co_return;
+    const int count = co_await readEditorPageCount(client, working);
+    const int page = pageIndex.value_or(0);
+    if (page < 0 || page >= count)
+        throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(page).arg(count - 1));
+    const QList<int> kept{page};
+    co_await selectEditorPages(client, working, kept);
+    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
+    co_await savePdfEditor(client, working, sink, intermediateSave(true));
+    auto selection = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
+    PdfEditorPtr reopened = co_await openPdfEditor(client, selection, std::nullopt);
+    PdfEditorPtr previous = std::exchange(working, reopened);
+    co_await disposePdfEditor(client, previous);
 }
 
 // One placement per page of the working editor, then the stamp image as one annotation on the first page.
