@@ -178,8 +178,12 @@ QList<std::int64_t> splitFontCollection(const QByteArray& fontBytes)
 
 FontCoverage loadFontCoverage(const QByteArray& fontBytes)
 {
-    // A deep copy: QByteArray would otherwise share the caller's buffer.
-    const QByteArray data(fontBytes.constData(), fontBytes.size());
+    // A deep copy: the caller's array may be a raw-data view of a buffer it changes later.
+    return loadFontCoverageOfOwnedBytes(QByteArray(fontBytes.constData(), fontBytes.size()));
+}
+
+FontCoverage loadFontCoverageOfOwnedBytes(const QByteArray& data)
+{
     const FontBytes bytes(data);
     QList<CmapTable> tables;
     for (const std::int64_t directory : splitFontCollection(data)) {

@@ -35,6 +35,9 @@ private:
 
 // Copies the bytes once; later changes of the caller's buffer do not reach the coverage.
 FontCoverage loadFontCoverage(const QByteArray& fontBytes);
+// The same over bytes the caller already owns and never changes (an owning QByteArray: a change to a
+// shared copy detaches it), without a second copy of a large font.
+FontCoverage loadFontCoverageOfOwnedBytes(const QByteArray& ownedBytes);
 
 // Throws RangeError when a format-4 subtable's segment arrays run past the end of the data.
 bool fontCoversCodePoint(const FontCoverage& coverage, char32_t codePoint);

@@ -1,0 +1,62 @@
+#include "engine/stamp/stamp_image_style.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace dorvalink::engine {
+
+QString stampTextAlignmentName(StampTextAlignment alignment)
+{
+    switch (alignment) {
+    case StampTextAlignment::left: return QStringLiteral("left");
+    case StampTextAlignment::right: return QStringLiteral("right");
+    case StampTextAlignment::center: break;
+    }
+    return QStringLiteral("center");
+}
+
+double stampPixelScale(const StampImageStyle& style)
+{
+    if (!style.rasterizePages)
+        return 3.0;
+    return std::max(3.0, style.rasterDpi / 72.0);
+}
+
+QString shortestRealText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == std::floor(value) && std::fabs(value) < 1e21)
+        return QString::number(value, 'f', 0) + QStringLiteral(".0");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString stampImageKey(const QString& text, const StampImageStyle& style, const QString& primaryFontHash,
+                      const QString& fallbackFontHash)
+{
+    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    const QColor opaque = QColor(style.color.red(), style.color.green(), style.color.blue());
+    return QStringList{
+        text,
+        shortestRealText(style.fontSize),
+        shortestRealText(style.opacity),
+        shortestRealText(style.rotationDegrees),
+        QString::number(opaque.rgba()),
+        stampTextAlignmentName(style.alignment),
+        flag(style.bold),
+        flag(style.italic),
+        flag(style.underline),
+        QString::number(style.rasterizePages ? style.rasterDpi : 216),
+        primaryFontHash,
+        fallbackFontHash,
+    }.join(QLatin1Char('|'));
+}
+
+} // namespace dorvalink::engine
