@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "font_fixtures.h"
+#include "installed_fonts.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +14,6 @@ using namespace dorvalink::engine;
 using namespace dorvalink::test;
 
 namespace {
-
-const QString kDejaVuSans = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-const QString kNotoSansCjk = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
-
-QByteArray installedFont(const QString& path)
-{
-    const QByteArray bytes = readWholeFile(path);
-    if (bytes.isEmpty())
-        ADD_FAILURE() << "missing installed font " << path.toStdString() << " (./dev setup installs it)";
-    return bytes;
-}
 
 QByteArray latinFormat4() { return format4Subtable({{0x41, 0x5A, -0x40, {}}, {0xFFFF, 0xFFFF, 1, {}}}); }
 
@@ -130,8 +120,8 @@ TEST(FontCoverageTest, WholeTextNeedsOnlyPrintableCodePoints)
 
 TEST(FontCoverageTest, InstalledFontsAnswerByScript)
 {
-    const QByteArray dejaVu = installedFont(kDejaVuSans);
-    const QByteArray noto = installedFont(kNotoSansCjk);
+    const QByteArray dejaVu = installedFontBytes(kDejaVuSansPath);
+    const QByteArray noto = installedFontBytes(kNotoSansCjkPath);
     EXPECT_TRUE(fontBytesCoverText(dejaVu, QStringLiteral("Confidential – Ünïcode")));
     EXPECT_FALSE(fontBytesCoverText(dejaVu, QStringLiteral("기밀")));
     EXPECT_TRUE(fontBytesCoverText(noto, QStringLiteral("기밀 문서 社外秘 机密 機密 ひらがな カタカナ")));
@@ -165,7 +155,7 @@ TEST(FontCoverageTest, DamagedBytesNeverReadOutsideTheData)
         {{QByteArray("cmap"), cmapTable({{3, 1, format4Subtable({{0x30, 0x39, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {0xFFFF, 0xFFFF, 1, {}}})}})}},
         {{QByteArray("cmap"), cmapTable({{3, 10, format12Subtable({{0x20, 0x7E, 1}, {0x20000, 0x20010, 5}})}})}},
     });
-    const QByteArray dejaVuHead = installedFont(kDejaVuSans).left(4096);
+    const QByteArray dejaVuHead = installedFontBytes(kDejaVuSansPath).left(4096);
     const char32_t probes[] = {0x20, 0x35, U'A', 0xFFFF, 0x20005, 0x10FFFF};
     auto exercise = [&](const QByteArray& bytes) {
         const FontCoverage coverage = loadFontCoverage(bytes);
