@@ -1,4 +1,5 @@
 #include "engine/fonts/font_coverage.h"
+#include "engine/fonts/font_coverage_cache.h"
 
 #include "common/errors.h"
 #include "font_fixtures.h"
@@ -182,4 +183,33 @@ TEST(FontCoverageTest, DamagedBytesNeverReadOutsideTheData)
     }
     EXPECT_TRUE(loadFontCoverage(QByteArray("not a font at all")).isEmpty());
     EXPECT_TRUE(loadFontCoverage(QByteArray()).isEmpty());
+}
+
+TEST(FontCoverageTest, RememberedRangesAnswerAsTheFileDoes)
+{
+    QByteArray damaged = format4Subtable({{0x41, 0x5A, 1, {}}, {0x61, 0x7A, 1, {}}, {0xFFFF, 0xFFFF, 1, {}}});
+    damaged[7] = char(200);
+    const FontCoverage samples[] = {
+        loadFontCoverage(installedFontBytes(kDejaVuSansPath)),
+        loadFontCoverage(fontWithCmap({{3, 1, damaged}})),
+        loadFontCoverage(fontWithCmap({{3, 10, format12Subtable({{0x20, 0x7E, 0}, {0x1F600, 0x1F64F, 9}})}})),
+    };
+    const char32_t probes[] = {0x20, 0x21, U'A', U'a', U'~', 0xE9, 0xAC00, 0xFFFD, 0x1F600, 0x1F650, 0x10FFFF};
+    for (const FontCoverage& coverage : samples) {
+        const CodePointCoverage remembered = CodePointCoverage::of(coverage);
+        for (char32_t probe : probes) {
+            const QString text = QString::fromUcs4(&probe, 1);
+            bool direct = false;
+            bool directFailed = false;
+            try {
+                direct = coversWholeText(coverage, text);
+            } catch (const RangeError&) {
+                directFailed = true;
+            }
+            if (directFailed)
+                EXPECT_THROW(remembered.coversWholeText(text), RangeError) << unsigned(probe);
+            else
+                EXPECT_EQ(remembered.coversWholeText(text), direct) << unsigned(probe);
+        }
+    }
 }

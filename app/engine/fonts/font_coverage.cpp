@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace dorvalink::engine {
@@ -159,7 +160,65 @@ bool format4Covers(const FontBytes& bytes, std::int64_t subtable, char32_t codeP
     return false;
 }
 
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+
+void addFormat12Ranges(const FontBytes& bytes, std::int64_t subtable, QList<std::pair<char32_t, char32_t>>& ranges)
+{
+    if (!bytes.has(subtable, 16))
+        return;
+    const std::int64_t groupCount = bytes.uint32(subtable + 12);
+    for (std::int64_t i = 0; i < groupCount; ++i) {
+        const std::int64_t group = subtable + 16 + 12 * i;
+        if (!bytes.has(group, 12))
+            return;
+        const std::uint32_t start = bytes.uint32(group);
+        const std::uint32_t end = std::min<std::uint32_t>(bytes.uint32(group + 4), kLastCodePoint);
+        if (start <= end)
+            ranges.append({start, end});
+    }
+}
+
+void addFormat4Ranges(const FontBytes& bytes, std::int64_t subtable, QList<std::pair<char32_t, char32_t>>& ranges)
+{
+    if (!bytes.has(subtable, 16))
+        return;
+    const std::int64_t segmentCount = bytes.uint16(subtable + 6) / 2;
+    const std::int64_t endCodes = subtable + 14;
+    const std::int64_t startCodes = endCodes + 2 * segmentCount + 2;
+    if (!bytes.has(startCodes, 6 * segmentCount)) {
+        ranges.append({0, 0xFFFF});
+        return;
+    }
+    for (std::int64_t j = 0; j < segmentCount; ++j) {
+        const std::uint32_t start = bytes.uint16(startCodes + 2 * j);
+        const std::uint32_t end = bytes.uint16(endCodes + 2 * j);
+        if (start <= end)
+            ranges.append({start, end});
+    }
+}
+
 } // namespace
+
+QList<std::pair<char32_t, char32_t>> candidateCodePointRanges(const FontCoverage& coverage)
+{
+    QList<std::pair<char32_t, char32_t>> ranges;
+    for (const CmapTable& table : coverage.tables()) {
+        const FontBytes bytes(table.fontBytes);
+        if (table.format12Offset >= 0)
+            addFormat12Ranges(bytes, table.format12Offset, ranges);
+        else if (table.format4Offset >= 0)
+            addFormat4Ranges(bytes, table.format4Offset, ranges);
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QList<std::pair<char32_t, char32_t>> merged;
+    for (const auto& range : ranges) {
+        if (!merged.isEmpty() && range.first <= merged.last().second + 1)
+            merged.last().second = std::max(merged.last().second, range.second);
+        else
+            merged.append(range);
+    }
+    return merged;
+}
 
 QList<std::int64_t> splitFontCollection(const QByteArray& fontBytes)
 {

@@ -50,6 +50,11 @@ bool isPrintableCodePoint(char32_t codePoint);
 bool coversWholeText(const FontCoverage& coverage, const QString& text);
 bool fontBytesCoverText(const QByteArray& fontBytes, const QString& text);
 
+// Inclusive code-point ranges outside which the coverage covers nothing (and no lookup fails): the
+// format-12 groups, the format-4 segments, or the whole Basic Multilingual Plane for a format-4 table whose
+// segment arrays are cut short. Sorted and merged.
+QList<std::pair<char32_t, char32_t>> candidateCodePointRanges(const FontCoverage& coverage);
+
 // Offsets of the table directories of the fonts in the file (one entry, 0, for a single font).
 QList<std::int64_t> splitFontCollection(const QByteArray& fontBytes);
 

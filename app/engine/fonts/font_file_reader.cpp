@@ -70,8 +70,11 @@ std::optional<FontFileBytes> readFontFile(const QString& path)
     if (path.isEmpty() || !hasFontFileExtension(path))
         return std::nullopt;
     const FileDescriptor file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        return std::nullopt;
+    if (file.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw readFailure(path, errno);
+    }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         throw readFailure(path, errno);

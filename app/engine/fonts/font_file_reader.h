@@ -34,7 +34,8 @@ struct FontFileBytes {
 };
 
 // The whole file when it is a usable font file, else none. The checks are made on the opened file, so a
-// path swapped for a FIFO after a check cannot block the read. Throws FileSystemError when reading fails.
+// path swapped for a FIFO after a check cannot block the read. Throws FileSystemError when a file that is
+// there cannot be read (no permission, an I/O error, a size that changes while it is read).
 std::optional<FontFileBytes> readFontFile(const QString& path);
 
 } // namespace dorvalink::engine
