@@ -1,0 +1,121 @@
+#include "engine/render/render_document.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroFuture>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace dorvalink::engine {
+namespace {
+
+// PDFium is not thread-safe: one persistent thread does all of its work.
+QThreadPool& renderThread()
+{
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+
+RenderOpenFailure failureOf(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::IncorrectPassword: return RenderOpenFailure::passwordRejected;
+    case QPdfDocument::Error::InvalidFileFormat:
+    case QPdfDocument::Error::FileNotFound: return RenderOpenFailure::invalidFile;
+    case QPdfDocument::Error::UnsupportedSecurityScheme: return RenderOpenFailure::unsupportedSecurity;
+    default: return RenderOpenFailure::unknown;
+    }
+}
+
+} // namespace
+
+const char* RenderOpenError::what() const noexcept
+{
+    switch (m_failure) {
+    case RenderOpenFailure::passwordRejected: return "PDF password rejected";
+    case RenderOpenFailure::invalidFile: return "Invalid PDF file";
+    case RenderOpenFailure::unsupportedSecurity: return "Unsupported PDF security scheme";
+    case RenderOpenFailure::unknown: break;
+    }
+    return "PDF could not be opened";
+}
+
+struct RenderDocument::Loaded {
+    QPdfDocument* document = nullptr;
+    std::vector<QSizeF> sizes;
+    std::optional<RenderOpenFailure> failure;
+};
+
+RenderDocument::RenderDocument(QPdfDocument* document, QByteArray bytes, std::vector<QSizeF> sizes)
+    : m_document(document), m_bytes(std::move(bytes)), m_pagePointSizes(std::move(sizes))
+{
+}
+
+RenderDocument::~RenderDocument()
+{
+    // The document must go on the thread that made it, and before the bytes it reads from.
+    QtConcurrent::run(&renderThread(), [document = m_document, bytes = m_bytes] { delete document; });
+}
+
+QCoro::Task<std::shared_ptr<RenderDocument>> RenderDocument::open(QByteArray bytes, QString password)
+{
+    auto loading = QtConcurrent::run(&renderThread(), [bytes, password]() -> Loaded {
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(bytes);
+        buffer->open(QIODevice::ReadOnly);
+        auto* document = new QPdfDocument;
+        buffer->setParent(document);
+        if (!password.isEmpty())
+            document->setPassword(password);
+        document->load(buffer.release());
+        Loaded loaded;
+        if (document->status() != QPdfDocument::Status::Ready) {
+            loaded.failure = failureOf(document->error());
+            delete document;
+            return loaded;
+        }
+        loaded.document = document;
+        for (int page = 0; page < document->pageCount(); ++page)
+            loaded.sizes.push_back(document->pagePointSize(page));
+        return loaded;
+    });
+    Loaded loaded = co_await loading;
+    if (loaded.failure)
+        throw RenderOpenError(*loaded.failure);
+    co_return std::shared_ptr<RenderDocument>(new RenderDocument(loaded.document, std::move(bytes), std::move(loaded.sizes)));
+}
+
+QCoro::Task<QImage> RenderDocument::renderPage(int page, QSize pixels) const
+{
+    auto rendering = QtConcurrent::run(&renderThread(), [document = m_document, page, pixels] {
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        const QImage image = document->render(page, pixels, options);
+        return image.isNull() || image.size() != pixels ? QImage() : compositeOntoWhite(image);
+    });
+    co_return co_await rendering;
+}
+
+QImage compositeOntoWhite(const QImage& image)
+{
+    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(premultiplied.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const QRgb pixel = in[x];
+            const int uncovered = 255 - qAlpha(pixel);
+            out[x] = qRgba(qRed(pixel) + uncovered, qGreen(pixel) + uncovered, qBlue(pixel) + uncovered, 255);
+        }
+    }
+    return result;
+}
+
+} // namespace dorvalink::engine
