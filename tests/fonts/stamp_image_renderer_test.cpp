@@ -71,7 +71,7 @@ TEST(StampImageRendererTest, KeyListsEveryValueThatChangesThePicture)
     style.fontSize = 12.5;
     style.opacity = 0.05;
     style.rotationDegrees = 180;
-    style.alignment = StampTextAlignment::right;
+    style.alignment = data::WatermarkTextAlignment::right;
     style.bold = style.underline = true;
     style.rasterizePages = true;
     style.rasterDpi = 150;

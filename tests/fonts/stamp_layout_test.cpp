@@ -81,10 +81,10 @@ TEST_F(StampLayoutTest, LinesAreOneAndAThirdFontSizesHighAndAsWideAsTheWidest)
 TEST_F(StampLayoutTest, AlignmentPlacesShorterLinesWithinTheWidest)
 {
     struct Case {
-        StampTextAlignment alignment;
+        data::WatermarkTextAlignment alignment;
         double expectedLeftShare; // where the short line's ink begins, as a share of the free width
     };
-    for (const Case c : {Case{StampTextAlignment::left, 0.0}, Case{StampTextAlignment::center, 0.5}, Case{StampTextAlignment::right, 1.0}}) {
+    for (const Case c : {Case{data::WatermarkTextAlignment::left, 0.0}, Case{data::WatermarkTextAlignment::center, 0.5}, Case{data::WatermarkTextAlignment::right, 1.0}}) {
         StampImageStyle style;
         style.alignment = c.alignment;
         style.underline = true;
@@ -92,7 +92,7 @@ TEST_F(StampLayoutTest, AlignmentPlacesShorterLinesWithinTheWidest)
         ASSERT_EQ(layout.underlines.size(), 2);
         const QRectF shortLine = layout.underlines[1];
         EXPECT_NEAR(shortLine.left(), c.expectedLeftShare * (layout.width - shortLine.width()), 1e-6)
-            << stampTextAlignmentName(c.alignment).toStdString();
+            << data::watermarkTextAlignmentName(c.alignment).toStdString();
         EXPECT_NEAR(layout.underlines[0].width(), layout.width, 1e-6);
         // The underline lies just under the baseline of its line.
         EXPECT_GT(shortLine.top(), 54 + 0.6 * 54);

@@ -25,7 +25,7 @@ struct Sample {
     std::optional<QByteArray> fallback;
 };
 
-StampImageStyle styled(double rotation, StampTextAlignment alignment = StampTextAlignment::center)
+StampImageStyle styled(double rotation, data::WatermarkTextAlignment alignment = data::WatermarkTextAlignment::center)
 {
     StampImageStyle style;
     style.rotationDegrees = rotation;
@@ -44,8 +44,8 @@ QList<Sample> samples()
     list.append({QStringLiteral("japanese"), QStringLiteral("社外秘 ひらがな カタカナ"), styled(0)});
     list.append({QStringLiteral("chinese"), QStringLiteral("机密文件 機密文件"), styled(0)});
     list.append({QStringLiteral("mixed"), QStringLiteral("Kim 김철수 — 社外秘 (2026)"), styled(-20)});
-    for (auto [name, alignment] : {std::pair{"left", StampTextAlignment::left}, std::pair{"center", StampTextAlignment::center},
-                                   std::pair{"right", StampTextAlignment::right}})
+    for (auto [name, alignment] : {std::pair{"left", data::WatermarkTextAlignment::left}, std::pair{"center", data::WatermarkTextAlignment::center},
+                                   std::pair{"right", data::WatermarkTextAlignment::right}})
         list.append({QStringLiteral("3 lines, %1").arg(QLatin1String(name)),
                      QStringLiteral("홍길동 귀하\nConfidential copy\n2026-12-17"), styled(0, alignment)});
     auto boldStyle = styled(0);
@@ -54,7 +54,7 @@ QList<Sample> samples()
     auto italicStyle = styled(0);
     italicStyle.italic = true;
     list.append({QStringLiteral("italic (synthesised)"), QStringLiteral("Italic 기울임"), italicStyle});
-    auto underlineStyle = styled(0, StampTextAlignment::right);
+    auto underlineStyle = styled(0, data::WatermarkTextAlignment::right);
     underlineStyle.underline = true;
     list.append({QStringLiteral("underline, 2 lines right"), QStringLiteral("Underlined line\n밑줄"), underlineStyle});
     auto allStyle = styled(30);

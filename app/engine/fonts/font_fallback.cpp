@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "engine/fonts/font_file_reader.h"
 #include "engine/fonts/font_names.h"
+#include "shell/localization/korean_translation.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -59,6 +60,8 @@ QCoro::Task<std::optional<QByteArray>> readCoveringCandidate(QString path, FontF
 }
 
 } // namespace
+
+QString defaultTranslateForState(const QString& text) { return shell::translateForState(text); }
 
 QStringList fixedFallbackFontFiles()
 {

@@ -21,6 +21,9 @@
 
 namespace dorvalink::engine {
 
+// The app's translation of a state error's Korean text into the current UI language.
+QString defaultTranslateForState(const QString& text);
+
 // The files tried first when a fallback font is needed: the Noto Sans CJK collection, then DejaVu Sans.
 QStringList fixedFallbackFontFiles();
 
@@ -38,12 +41,12 @@ struct FontNoticeUpdate {
 
 // What a fallback search reads: the font list as it was when the search started (a copy, so a scan that
 // finishes meanwhile does not disturb the walk), the fixed files tried before it, the coverage cache of
-// the screen (optional) and the translation of state errors into the UI language (none: Korean).
+// the screen (optional) and the translation of state errors into the UI language.
 struct FontFallbackSources {
     QList<SystemFontEntry> fontChoices;
     QStringList fixedCandidates = fixedFallbackFontFiles();
     FontCoverageCache* coverageCache = nullptr;
-    std::function<QString(const QString&)> translateForState;
+    std::function<QString(const QString&)> translateForState = defaultTranslateForState;
 };
 
 struct FoundFallbackFont {

@@ -4,9 +4,6 @@
 
 namespace dorvalink::engine {
 
-// The family name recipes use for "no font file": the toolkit's default font.
-inline const QString kSystemDefaultFontFamily = QStringLiteral("시스템 기본 글꼴");
-
 // The last segment of a path, split at "/" and "\" (extension included).
 QString fontFileNameOfPath(const QString& path);
 

@@ -8,16 +8,6 @@
 
 namespace dorvalink::engine {
 
-QString stampTextAlignmentName(StampTextAlignment alignment)
-{
-    switch (alignment) {
-    case StampTextAlignment::left: return QStringLiteral("left");
-    case StampTextAlignment::right: return QStringLiteral("right");
-    case StampTextAlignment::center: break;
-    }
-    return QStringLiteral("center");
-}
-
 double stampPixelScale(const StampImageStyle& style)
 {
     if (!style.rasterizePages)
@@ -49,7 +39,7 @@ QString stampImageKey(const QString& text, const StampImageStyle& style, const Q
         shortestRealText(style.opacity),
         shortestRealText(style.rotationDegrees),
         QString::number(opaque.rgba()),
-        stampTextAlignmentName(style.alignment),
+        data::watermarkTextAlignmentName(style.alignment),
         flag(style.bold),
         flag(style.italic),
         flag(style.underline),

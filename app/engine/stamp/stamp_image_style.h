@@ -3,21 +3,19 @@
 // How a watermark text is drawn into its stamp image: the part of the stamp settings that changes the
 // picture. The anchor and the offsets only move the finished image on the page, so they are not here.
 
+#include "data/watermark_text_alignment.h"
+
 #include <QColor>
 #include <QString>
 
 namespace dorvalink::engine {
-
-enum class StampTextAlignment { left, center, right };
-
-QString stampTextAlignmentName(StampTextAlignment alignment);
 
 struct StampImageStyle {
     double fontSize = 40;
     double opacity = 0.3;
     double rotationDegrees = -45;
     QColor color = QColor(0x1F, 0x29, 0x37);
-    StampTextAlignment alignment = StampTextAlignment::center;
+    data::WatermarkTextAlignment alignment = data::WatermarkTextAlignment::center;
     bool bold = false;
     bool italic = false;
     bool underline = false;

@@ -99,12 +99,12 @@ ShapedLine shapeLine(const LineText& line, const StampImageStyle& style)
     return shaped;
 }
 
-double alignedStart(StampTextAlignment alignment, double boxWidth, double lineWidth)
+double alignedStart(data::WatermarkTextAlignment alignment, double boxWidth, double lineWidth)
 {
     switch (alignment) {
-    case StampTextAlignment::left: return 0;
-    case StampTextAlignment::right: return boxWidth - lineWidth;
-    case StampTextAlignment::center: break;
+    case data::WatermarkTextAlignment::left: return 0;
+    case data::WatermarkTextAlignment::right: return boxWidth - lineWidth;
+    case data::WatermarkTextAlignment::center: break;
     }
     return (boxWidth - lineWidth) / 2;
 }
