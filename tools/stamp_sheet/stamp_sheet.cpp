@@ -13,6 +13,7 @@
 
 #include <cstdio>
 
+using namespace dorvalink;
 using namespace dorvalink::engine;
 
 namespace {
@@ -21,8 +22,8 @@ struct Sample {
     QString label;
     QString text;
     StampImageStyle style;
-    std::optional<QByteArray> primary;
-    std::optional<QByteArray> fallback;
+    std::optional<QByteArray> primary = std::nullopt;
+    std::optional<QByteArray> fallback = std::nullopt;
 };
 
 StampImageStyle styled(double rotation, data::WatermarkTextAlignment alignment = data::WatermarkTextAlignment::center)

@@ -3,10 +3,9 @@
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/pdf_memory_budget.h"
+#include "engine/stamp/stamp_png_encoder.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QPen>
 
@@ -18,24 +17,6 @@ namespace dorvalink::engine {
 namespace {
 
 StateError noImage() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다.")); }
-
-// Scales every premultiplied pixel by the opacity: the text is painted opaque first, so glyphs that
-// overlap (and the bold stroke over its glyph) do not show darker seams.
-void applyOpacity(QImage& image, double opacity)
-{
-    const unsigned factor = unsigned(std::lround(std::clamp(opacity, 0.0, 1.0) * 65536.0));
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = line[x];
-            if (pixel == 0)
-                continue;
-            const auto scaled = [factor](unsigned channel) { return (channel * factor + 32768) >> 16; };
-            line[x] = qRgba(int(scaled(qRed(pixel))), int(scaled(qGreen(pixel))), int(scaled(qBlue(pixel))),
-                            int(scaled(qAlpha(pixel))));
-        }
-    }
-}
 
 } // namespace
 
@@ -99,12 +80,7 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
             for (const QRectF& underline : layout.underlines)
                 painter.fillRect(underline, ink);
         }
-        applyOpacity(image, style.opacity);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "PNG");
-        if (!writer.write(image))
-            png.clear();
+        png = encodeStampPng(image, style.opacity);
     }
     if (png.isEmpty())
         throw noImage();
