@@ -142,3 +142,25 @@ TEST_F(FontFallbackTest, InstalledFallbackFilesCoverCjkText)
     const FoundFallbackFont found = runTask(searchFallbackFont(installed, QStringLiteral("대외비 社外秘 机密 ひらがな")));
     EXPECT_EQ(found.fileName, QStringLiteral("NotoSansCJK-Regular.ttc"));
 }
+
+TEST_F(FontFallbackTest, RecentFontBytesAreHandedOutAgainWhileTheFileIsUnchanged)
+{
+    const QString latin = m_dir.writeFile(QStringLiteral("Latin.ttf"), kLatinFont);
+    const QString hangul = m_dir.writeFile(QStringLiteral("Hangul.ttf"), kHangulFont);
+    FontBytesCache bytesCache;
+    auto search = sources({hangul});
+    search.bytesCache = &bytesCache;
+
+    const auto first = runTask(loadSelectedFontBytes(search, latin, QStringLiteral("Kim")));
+    const auto second = runTask(loadSelectedFontBytes(search, latin, QStringLiteral("Kim")));
+    ASSERT_TRUE(first.bytes && second.bytes);
+    EXPECT_EQ(first.bytes->constData(), second.bytes->constData());
+    const auto fallbackA = runTask(searchFallbackFont(search, QStringLiteral("김")));
+    const auto fallbackB = runTask(searchFallbackFont(search, QStringLiteral("김")));
+    EXPECT_EQ(fallbackA.bytes.constData(), fallbackB.bytes.constData());
+    EXPECT_EQ(bytesCache.size(), 2);
+
+    const QByteArray rewritten = fontCovering({{0x20, 0x7E, 1}, {0x100, 0x17F, 96}});
+    m_dir.writeFile(QStringLiteral("Latin.ttf"), rewritten); // a new size: a new file
+    EXPECT_EQ(runTask(loadSelectedFontBytes(search, latin, QStringLiteral("Kim"))).bytes, rewritten);
+}

@@ -207,3 +207,23 @@ TEST(StampImageRendererTest, PreparedFontsKeepTheirOwnCopies)
     ASSERT_TRUE(fonts.primaryCoverage().has_value());
     EXPECT_TRUE(fontCoversCodePoint(*fonts.primaryCoverage(), U'A'));
 }
+
+TEST(StampImageRendererTest, FontHashesAreRememberedPerSharedBuffer)
+{
+    FontContentHashMemo memo;
+    const QByteArray bytes = installedFontBytes(kDejaVuSansPath);
+    const QString expected = fontContentHash(bytes);
+    EXPECT_EQ(runTask(memo.hashOf(bytes)), expected);
+    const QByteArray sharedCopy = bytes;
+    EXPECT_EQ(runTask(memo.hashOf(sharedCopy)), expected);
+    EXPECT_EQ(memo.size(), 1);
+
+    // An equal but separate buffer is hashed again; a raw-data view is never remembered.
+    const QByteArray separate(bytes.constData(), bytes.size());
+    EXPECT_EQ(runTask(memo.hashOf(separate)), expected);
+    EXPECT_EQ(memo.size(), 2);
+    QByteArray raw = QByteArray::fromRawData(bytes.constData(), 64);
+    EXPECT_EQ(runTask(memo.hashOf(raw)), fontContentHash(bytes.left(64)));
+    EXPECT_EQ(memo.size(), 2);
+    EXPECT_EQ(runTask(memo.hashOf(std::nullopt)), QStringLiteral("-"));
+}

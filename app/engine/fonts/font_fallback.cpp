@@ -22,12 +22,23 @@ struct ReadCandidate {
     std::exception_ptr error;
 };
 
-QCoro::Task<ReadCandidate> readOnWorker(QString path, bool summarise)
+// Reads the file (or takes its bytes from the cache when it is unchanged) on a worker, and summarises its
+// coverage when asked.
+QCoro::Task<ReadCandidate> readOnWorker(QString path, bool summarise, FontBytesCache* bytesCache)
 {
-    QFuture<ReadCandidate> reading = QtConcurrent::run([path, summarise] {
+    std::optional<FontFileBytes> known;
+    if (bytesCache) {
+        if (const auto stamp = usableFontFileStamp(path)) {
+            if (auto bytes = bytesCache->find(path, *stamp))
+                known = FontFileBytes{*bytes, *stamp};
+        }
+    }
+    if (known && !summarise)
+        co_return ReadCandidate{known, nullptr, nullptr};
+    QFuture<ReadCandidate> reading = QtConcurrent::run([path, summarise, known] {
         ReadCandidate result;
         try {
-            result.file = readFontFile(path);
+            result.file = known ? known : readFontFile(path);
             if (result.file && summarise)
                 result.coverage = std::make_shared<const CodePointCoverage>(
                     CodePointCoverage::of(loadFontCoverageOfOwnedBytes(result.file->bytes)));
@@ -39,6 +50,8 @@ QCoro::Task<ReadCandidate> readOnWorker(QString path, bool summarise)
     ReadCandidate result = co_await reading;
     if (result.error)
         std::rethrow_exception(result.error);
+    if (bytesCache && result.file && !known)
+        bytesCache->store(path, *result.file);
     co_return result;
 }
 
@@ -49,9 +62,10 @@ QString translated(const FontFallbackSources& sources, const QString& text)
 
 // The bytes of a candidate known (from the cache) to cover the text. The file may have changed since it was
 // summarised; then its fresh bytes are checked instead.
-QCoro::Task<std::optional<QByteArray>> readCoveringCandidate(QString path, FontFileStamp knownStamp, QString text)
+QCoro::Task<std::optional<QByteArray>> readCoveringCandidate(QString path, FontFileStamp knownStamp, QString text,
+                                                             FontBytesCache* bytesCache)
 {
-    const ReadCandidate read = co_await readOnWorker(path, false);
+    const ReadCandidate read = co_await readOnWorker(path, false, bytesCache);
     if (!read.file)
         co_return std::nullopt;
     if (read.file->stamp == knownStamp || fontBytesCoverText(read.file->bytes, text))
@@ -83,11 +97,11 @@ QCoro::Task<FoundFallbackFont> searchFallbackFont(FontFallbackSources sources, Q
         if (cached) {
             if (!cached->coversWholeText(text))
                 continue;
-            if (auto bytes = co_await readCoveringCandidate(path, *stamp, text))
+            if (auto bytes = co_await readCoveringCandidate(path, *stamp, text, sources.bytesCache))
                 co_return FoundFallbackFont{*bytes, fontFileNameOfPath(path)};
             continue;
         }
-        const ReadCandidate read = co_await readOnWorker(path, true);
+        const ReadCandidate read = co_await readOnWorker(path, true, sources.bytesCache);
         if (!read.file)
             continue;
         if (sources.coverageCache)
@@ -103,7 +117,7 @@ QCoro::Task<LoadedFontBytes> loadSelectedFontBytes(FontFallbackSources sources, 
 {
     if (!fontPath)
         co_return LoadedFontBytes{std::nullopt, FontNoticeUpdate::clear()};
-    const ReadCandidate read = co_await readOnWorker(*fontPath, false);
+    const ReadCandidate read = co_await readOnWorker(*fontPath, false, sources.bytesCache);
     if (read.file) {
         const bool covers = fontBytesCoverText(read.file->bytes, text);
         co_return LoadedFontBytes{read.file->bytes, covers ? FontNoticeUpdate::clear() : FontNoticeUpdate::keep()};

@@ -5,6 +5,7 @@
 // take a copy of what they read and return what the screen should change, which it applies only while it
 // is still shown.
 
+#include "engine/fonts/font_bytes_cache.h"
 #include "engine/fonts/font_coverage.h"
 #include "engine/fonts/font_coverage_cache.h"
 #include "engine/fonts/system_font_entry.h"
@@ -40,12 +41,13 @@ struct FontNoticeUpdate {
 };
 
 // What a fallback search reads: the font list as it was when the search started (a copy, so a scan that
-// finishes meanwhile does not disturb the walk), the fixed files tried before it, the coverage cache of
-// the screen (optional) and the translation of state errors into the UI language.
+// finishes meanwhile does not disturb the walk), the fixed files tried before it, the screen's caches
+// of coverages and recent font bytes (optional) and the translation of state errors into the UI language.
 struct FontFallbackSources {
     QList<SystemFontEntry> fontChoices;
     QStringList fixedCandidates = fixedFallbackFontFiles();
     FontCoverageCache* coverageCache = nullptr;
+    FontBytesCache* bytesCache = nullptr;
     std::function<QString(const QString&)> translateForState = defaultTranslateForState;
 };
 

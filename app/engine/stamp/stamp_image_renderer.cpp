@@ -67,8 +67,11 @@ QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text
         primary = {prepared.primary(), prepared.primaryHash(), prepared.primaryCoverage()};
         fallback = {prepared.fallback(), prepared.fallbackHash(), prepared.fallbackCoverage()};
     } else {
-        primary = {fonts.primaryFontBytes, fontContentHash(fonts.primaryFontBytes), fonts.primaryCoverage};
-        fallback = {fonts.fallbackFontBytes, fontContentHash(fonts.fallbackFontBytes), std::nullopt};
+        // Each await is a statement of its own: g++ 12 mishandles temporaries of an await inside a braced list.
+        QString primaryHash = co_await caches.fontHashes.hashOf(fonts.primaryFontBytes);
+        QString fallbackHash = co_await caches.fontHashes.hashOf(fonts.fallbackFontBytes);
+        primary = {fonts.primaryFontBytes, std::move(primaryHash), fonts.primaryCoverage};
+        fallback = {fonts.fallbackFontBytes, std::move(fallbackHash), std::nullopt};
     }
 
     const QString key = stampImageKey(text, style, primary.hash, fallback.hash);

@@ -4,6 +4,7 @@
 // drawn before, else rendered: runs by font coverage, laid out, turned and painted into a PNG.
 
 #include "engine/fonts/font_coverage.h"
+#include "engine/stamp/font_content_hash_memo.h"
 #include "engine/stamp/prepared_fonts.h"
 #include "engine/stamp/stamp_font_registry.h"
 #include "engine/stamp/stamp_image.h"
@@ -19,10 +20,12 @@
 
 namespace dorvalink::engine {
 
-// The two caches of the stamping engine; the engine keeps one set for the process, on the UI thread.
+// The caches of the stamping engine (stamp images, font registrations, and the content hashes of recent
+// font buffers); the engine keeps one set for the process, on the UI thread.
 struct StampImageCaches {
     StampImageCache images;
     StampFontRegistry fonts;
+    FontContentHashMemo fontHashes;
 };
 
 StampImageCaches& processStampImageCaches();
