@@ -60,7 +60,8 @@ RenderDocument::RenderDocument(QPdfDocument* document, QByteArray bytes, std::ve
 RenderDocument::~RenderDocument()
 {
     // The document must go on the thread that made it, and before the bytes it reads from.
-    QtConcurrent::run(&renderThread(), [document = m_document, bytes = m_bytes] { delete document; });
+    // Nobody waits for the deletion; the single render thread runs it after any render still queued.
+    static_cast<void>(QtConcurrent::run(&renderThread(), [document = m_document, bytes = m_bytes] { delete document; }));
 }
 
 QCoro::Task<std::shared_ptr<RenderDocument>> RenderDocument::open(QByteArray bytes, QString password)

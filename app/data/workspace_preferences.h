@@ -1,0 +1,18 @@
+#pragma once
+
+// Small reads of the stored workspace that the app shell and the main screen make at start.
+
+#include "platform/preferences_store.h"
+
+#include <optional>
+
+namespace dorvalink::data {
+
+// Whether this installation has been used: any of the eight workspace keys is stored.
+bool hasWorkspacePreferences(const platform::PreferencesStore& store);
+
+// The stored colour-wheel colour, or none; a stored value that is not an integer raises a TypeError.
+// The caller checks the range.
+std::optional<qint64> readLastColorWheelRgb(const platform::PreferencesStore& store);
+
+} // namespace dorvalink::data

@@ -1,0 +1,128 @@
+#include "engine/pdf/watermark_stamp_patch.h"
+
+#include "engine/pdf/pdf_document_reader.h"
+#include "engine/pdf/pdf_format_failure.h"
+#include "engine/pdf/pdf_incremental_writer.h"
+#include "engine/pdf/pdf_page_contents.h"
+#include "engine/pdf/pdf_serializer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvalink::engine {
+namespace {
+
+// The stamp's appearance stream, shared by every page, with the size of its box.
+struct StampForm {
+    PdfRef appearance;
+    double boxWidth = 0;
+    double boxHeight = 0;
+};
+
+bool isInvalidPlacement(const StampPlacement& p)
+{
+    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.width) || !std::isfinite(p.height)
+        || !(p.width > 0) || !(p.height > 0);
+}
+
+// Takes the engine's image stamp off the end of the first page's annotations and checks that its
+// appearance is an untransformed form matching the annotation's rectangle.
+StampForm takeStampForm(PdfDocumentReader& reader, PdfArray& annotations)
+{
+    if (annotations.empty())
+        failPdfFormat("Watermark stamp missing");
+    const PdfValue stampValue = annotations.back();
+    annotations.pop_back();
+    const PdfDictionary& stamp = reader.resolveDictionary(stampValue);
+    const PdfValue* subtype = stamp.find("Subtype");
+    const PdfValue* name = stamp.find("Name");
+    if (!subtype || !subtype->isName("Stamp") || !name || !name->isName("ImageStamp") || stamp.findPresent("CA")
+        || stamp.findPresent("OC"))
+        failPdfFormat("Unexpected watermark stamp");
+
+    const PdfDictionary& appearances = reader.resolveDictionary(stamp.get("AP"));
+    const PdfValue* normal = appearances.find("N");
+    if (!normal || !normal->isRef())
+        failPdfFormat("Watermark appearance is not a stream");
+    const PdfRef appearanceRef = normal->asRef();
+
+    const PdfDictionary& appearance = reader.resolveDictionary(*normal);
+    const auto box = parseCoordinates(reader.resolveArray(appearance.get("BBox")));
+    const auto rect = parseCoordinates(reader.resolveArray(stamp.get("Rect")));
+    const PdfValue* formType = appearance.find("Subtype");
+    const double boxWidth = box[2];
+    const double boxHeight = box[3];
+    if (!formType || !formType->isName("Form") || appearance.findPresent("Matrix") || box[0] != 0 || box[1] != 0
+        || !(boxWidth > 0) || !(boxHeight > 0) || !(std::fabs((rect[2] - rect[0]) - boxWidth) <= 0.01)
+        || !(std::fabs((rect[3] - rect[1]) - boxHeight) <= 0.01))
+        failPdfFormat("Unexpected watermark appearance geometry");
+    return StampForm{appearanceRef, boxWidth, boxHeight};
+}
+
+// The first of "DorvalinkWatermark", "DorvalinkWatermark1", … that is not a key of `xobjects`.
+std::string freeFormName(const PdfDictionary& xobjects)
+{
+    std::string name = kWatermarkFormName;
+    for (std::int64_t suffix = 1; xobjects.contains(name); ++suffix)
+        name = kWatermarkFormName + std::to_string(suffix);
+    return name;
+}
+
+std::string drawingContent(const StampPlacement& placement, const StampForm& form, const std::string& name)
+{
+    return "Q\nq\n" + formatPdfNumber(placement.width / form.boxWidth) + " 0 0 "
+        + formatPdfNumber(placement.height / form.boxHeight) + " " + formatPdfNumber(placement.x) + " "
+        + formatPdfNumber(placement.y) + " cm\n/" + name + " Do\nQ\n";
+}
+
+} // namespace
+
+QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
+                                 const std::vector<StampPlacement>& placements)
+{
+    PdfDocumentReader reader(engineSave);
+    const std::vector<PdfRef> pages = reader.pageRefs();
+    if (pageCount <= 0 || std::size_t(pageCount) != pages.size())
+        failPdfFormat("Unexpected watermark page count");
+    if (placements.size() != pages.size() || std::any_of(placements.begin(), placements.end(), isInvalidPlacement))
+        failPdfFormat("Invalid shared watermark placements");
+
+    PdfChangeSet changes(reader);
+    StampForm form;
+    for (std::size_t j = 0; j < pages.size(); ++j) {
+        PdfDictionary page = reader.resolveDictionary(pages[j]);
+
+        PdfArray annotations;
+        if (const PdfValue* annots = page.findPresent("Annots"))
+            annotations = reader.resolveArray(*annots);
+        if (j == 0)
+            form = takeStampForm(reader, annotations);
+
+        PdfDictionary resources = reader.inheritedResources(page);
+        PdfDictionary xobjects;
+        if (const PdfValue* existing = resources.findPresent("XObject"))
+            xobjects = reader.resolveDictionary(*existing);
+        const std::string name = freeFormName(xobjects);
+        xobjects.set(name, form.appearance);
+        resources.set("XObject", std::move(xobjects));
+        page.set("Resources", std::move(resources));
+
+        const std::vector<PdfValue> oldContents = pageContentReferences(reader, page, "Unexpected page content stream");
+        PdfArray contents;
+        contents.reserve(oldContents.size() + 2);
+        contents.emplace_back(changes.newStreamObject("q\n"));
+        contents.insert(contents.end(), oldContents.begin(), oldContents.end());
+        contents.emplace_back(changes.newStreamObject(drawingContent(placements[j], form, name)));
+        page.set("Contents", std::move(contents));
+
+        if (annotations.empty())
+            page.remove("Annots");
+        else
+            page.set("Annots", std::move(annotations));
+
+        changes.put(pages[j], serializePdfValue(page));
+    }
+    return writeIncrementalUpdate(engineSave, reader, changes, changes.nextObjectNumber());
+}
+
+} // namespace dorvalink::engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "export/export_job.h"
+#include "export/export_run.h"
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace dorvalink::exporting {
+
+// Hears every failed job that was not cancelled, after the run's flags were set.
+using ExportFailureHandler = std::function<void(const ExportJob& job, std::exception_ptr error)>;
+
+// Runs the jobs one after another under `run`. A cancelled job ends the batch quietly; a full disk or a
+// processing limit ends it after the failure is recorded; any other failure is recorded and the batch goes
+// on. `onProgress` is called before the first job and after every attempted one. At most 500 jobs, and one
+// batch per run; both are programming errors reported as StateError before anything runs.
+QCoro::Task<void> runExportBatch(ExportRun& run, std::vector<ExportJobRef> jobs, ExportFailureHandler onFailure,
+                                 std::function<void()> onProgress);
+
+} // namespace dorvalink::exporting

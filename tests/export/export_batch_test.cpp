@@ -1,0 +1,279 @@
+#include "common/errors.h"
+#include "engine/pdf_errors.h"
+#include "export/describe_error.h"
+#include "export/export_batch.h"
+#include "export/export_failure_recorder.h"
+#include "export/export_plan.h"
+#include "shell/localization/locale_controller.h"
+#include "shell/localization/settings_scopes.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace dorvalink;
+using namespace dorvalink::exporting;
+using dorvalink::test::runTask;
+
+namespace {
+
+struct Recorded {
+    std::vector<const ExportJob*> failedJobs;
+    std::vector<std::exception_ptr> errors;
+    int progressCalls = 0;
+};
+
+ExportJobRef succeeding(const QString& folder, int* calls = nullptr)
+{
+    return makeExportJob(folder, [calls]() -> QCoro::Task<void> {
+        if (calls)
+            ++*calls;
+        co_return;
+    });
+}
+
+template <typename Error>
+ExportJobRef failing(const QString& folder, Error error)
+{
+    return makeExportJob(folder, [error]() -> QCoro::Task<void> {
+        throw error;
+        co_return;
+    });
+}
+
+void runBatch(ExportRun& run, std::vector<ExportJobRef> jobs, Recorded& recorded)
+{
+    runTask(runExportBatch(
+        run, std::move(jobs),
+        [&recorded](const ExportJob& job, std::exception_ptr error) {
+            recorded.failedJobs.push_back(&job);
+            recorded.errors.push_back(error);
+        },
+        [&recorded] { ++recorded.progressCalls; }));
+}
+
+} // namespace
+
+TEST(ExportPlanTest, RunnableUpToFiveHundredOutputs)
+{
+    EXPECT_TRUE((ExportPlan{2, 250}).isRunnable());
+    EXPECT_EQ((ExportPlan{2, 251}).outputCount(), 502);
+    EXPECT_TRUE((ExportPlan{2, 251}).exceedsLimit());
+    EXPECT_FALSE((ExportPlan{2, 251}).isRunnable());
+    EXPECT_FALSE((ExportPlan{0, 3}).isRunnable());
+    EXPECT_FALSE((ExportPlan{3, 0}).exceedsLimit());
+    EXPECT_FALSE((ExportPlan{3, 0}).isRunnable());
+}
+
+TEST(ExportBatchTest, EmptyBatchReportsOnceAndFinishes)
+{
+    ExportRun run;
+    Recorded recorded;
+    runBatch(run, {}, recorded);
+    EXPECT_EQ(run.planned(), 0);
+    EXPECT_EQ(recorded.progressCalls, 1);
+    EXPECT_TRUE(run.started());
+    EXPECT_TRUE(run.finished());
+    EXPECT_FALSE(run.wasStopped());
+}
+
+TEST(ExportBatchTest, StopBeforeFirstJobRunsNothing)
+{
+    ExportRun run;
+    run.requestStop();
+    int calls = 0;
+    Recorded recorded;
+    runBatch(run, {succeeding("/a", &calls), succeeding("/a", &calls)}, recorded);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(run.attempted(), 0);
+    EXPECT_TRUE(run.wasStopped());
+    EXPECT_EQ(run.notAttempted(), 2);
+}
+
+TEST(ExportBatchTest, CancelledJobEndsBatchWithoutFailure)
+{
+    ExportRun run;
+    int calls = 0;
+    Recorded recorded;
+    runBatch(run, {succeeding("/a", &calls), failing("/a", engine::JobCancelledException()), succeeding("/a", &calls)},
+             recorded);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(run.completed(), 1);
+    EXPECT_EQ(run.attempted(), 2);
+    EXPECT_EQ(run.failed(), 0);
+    EXPECT_TRUE(run.interrupted());
+    EXPECT_TRUE(run.stopRequested());
+    EXPECT_TRUE(run.wasStopped());
+    EXPECT_EQ(run.notAttempted(), 1);
+    EXPECT_TRUE(recorded.failedJobs.empty());
+    EXPECT_EQ(recorded.progressCalls, 3);
+}
+
+TEST(ExportBatchTest, OrdinaryFailureIsRecordedAndTheBatchGoesOn)
+{
+    ExportRun run;
+    int calls = 0;
+    Recorded recorded;
+    const ExportJobRef bad = failing("/a", FileSystemError("Output already exists"));
+    runBatch(run, {bad, succeeding("/a", &calls)}, recorded);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(run.failed(), 1);
+    EXPECT_EQ(run.completed(), 1);
+    EXPECT_EQ(run.attempted(), 2);
+    EXPECT_FALSE(run.stopRequested());
+    ASSERT_EQ(recorded.failedJobs.size(), 1u);
+    EXPECT_EQ(recorded.failedJobs[0], bad.get());
+    EXPECT_TRUE(run.completedFolders().isEmpty()); // one of the folder's two outputs failed
+}
+
+TEST(ExportBatchTest, FullDiskAndProcessingLimitEndTheBatch)
+{
+    struct Case {
+        const char* name;
+        ExportJobRef job;
+        bool diskFull;
+        bool limitStopped;
+    };
+    const Case cases[] = {
+        {"ENOSPC", failing("/a", FileSystemError("write", ENOSPC)), true, false},
+        {"wrapped disk full",
+         failing("/a", engine::PdfStageException("보안 적용 및 PDF 저장", std::make_exception_ptr(engine::DiskFullException()))),
+         true, false},
+        {"limit", failing("/a", engine::PdfLimitException(engine::PdfLimitReason::unknown)), false, true},
+    };
+    for (const Case& c : cases) {
+        ExportRun run;
+        int calls = 0;
+        Recorded recorded;
+        runBatch(run, {succeeding("/a", &calls), c.job, succeeding("/a", &calls)}, recorded);
+        EXPECT_EQ(calls, 1) << c.name;
+        EXPECT_EQ(run.failed(), 1) << c.name;
+        EXPECT_EQ(run.attempted(), 2) << c.name;
+        EXPECT_EQ(run.diskFull(), c.diskFull) << c.name;
+        EXPECT_EQ(run.limitStopped(), c.limitStopped) << c.name;
+        EXPECT_TRUE(run.wasStopped()) << c.name;
+        EXPECT_EQ(recorded.failedJobs.size(), 1u) << c.name;
+    }
+}
+
+TEST(ExportBatchTest, FailingFailureHandlerEndsTheBatchCounted)
+{
+    ExportRun run;
+    int calls = 0;
+    int progress = 0;
+    auto task = runExportBatch(
+        run, {failing("/a", StateError("x")), succeeding("/a", &calls)},
+        [](const ExportJob&, std::exception_ptr) { throw StateError("recorder broke"); }, [&progress] { ++progress; });
+    EXPECT_THROW(runTask(std::move(task)), StateError);
+    EXPECT_EQ(run.attempted(), 1);
+    EXPECT_EQ(progress, 2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(run.finished());
+}
+
+TEST(ExportBatchTest, FoldersDifferingInCaseCountAsOne)
+{
+    ExportRun run;
+    Recorded recorded;
+    runBatch(run, {succeeding("/out/Anna"), succeeding("/out/anna"), succeeding("/out/Ben")}, recorded);
+    EXPECT_EQ(run.folderCount(), 2);
+    EXPECT_EQ(run.completedFolders(), (QStringList{"/out/anna", "/out/Ben"}));
+
+    ExportRun partial;
+    Recorded partialRecorded;
+    runBatch(partial, {succeeding("/out/Anna"), failing("/out/anna", StateError("x"))}, partialRecorded);
+    EXPECT_EQ(partial.folderCount(), 1);
+    EXPECT_TRUE(partial.completedFolders().isEmpty());
+}
+
+TEST(ExportBatchTest, RefusesSecondBatchAndMoreThanFiveHundredJobs)
+{
+    ExportRun run;
+    Recorded recorded;
+    runBatch(run, {}, recorded);
+    try {
+        runBatch(run, {}, recorded);
+        FAIL() << "a second batch ran";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("An export batch can only run once."));
+    }
+
+    std::vector<ExportJobRef> jobs(501, succeeding("/a"));
+    ExportRun big;
+    try {
+        runBatch(big, jobs, recorded);
+        FAIL() << "501 jobs ran";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), QStringLiteral("An export cannot exceed 500 output PDFs."));
+    }
+    EXPECT_FALSE(big.started());
+
+    jobs.pop_back();
+    ExportRun fiveHundred;
+    runBatch(fiveHundred, jobs, recorded);
+    EXPECT_EQ(fiveHundred.completed(), 500);
+}
+
+TEST(ExportBatchTest, StopAfterFinishIsIgnored)
+{
+    ExportRun run;
+    Recorded recorded;
+    runBatch(run, {succeeding("/a")}, recorded);
+    run.requestStop();
+    EXPECT_FALSE(run.stopRequested());
+}
+
+TEST(ExportFailureRecorderTest, LinesCarryLabelAndUserText)
+{
+    ExportRunValues values;
+    const ExportJobRef job = succeeding("/a");
+    values.jobLabels[job.get()] = QStringLiteral("Anna / report.pdf");
+
+    recordExportFailure(values, *job, std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::pagePixels)));
+    ASSERT_EQ(values.failureLines.size(), 1);
+    EXPECT_EQ(values.failureLines[0], QStringLiteral("Anna / report.pdf: 문서가 처리 메모리 예산을 초과합니다. PDF를 나누거나 원본 이미지 용량을 줄여주세요."));
+    EXPECT_EQ(values.limitAdvice, QStringLiteral("페이지 크기가 처리 한도를 넘어요. 페이지의 실제 크기를 줄여 다시 시도해 주세요."));
+
+    recordExportFailure(values, *job, std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::unknown)));
+    EXPECT_EQ(values.limitAdvice, std::nullopt);
+
+    recordExportFailure(values, *job, std::make_exception_ptr(FileSystemError("Output already exists, path = '/a/x.pdf'")));
+    EXPECT_EQ(values.failureLines[2], QStringLiteral("Anna / report.pdf: FileSystemException: Output already exists, path = '/a/x.pdf'"));
+}
+
+TEST(DescribeErrorTest, PicksTheUserTextByKindInTheUiLanguage)
+{
+    shell::LocaleController english;
+    english.setLocale(QLocale(QLocale::English));
+    const shell::ScopedSettingsService<shell::LocaleController> scope(&english);
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"limit", std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::pdfBytes)),
+         QStringLiteral("The document exceeds the processing memory budget. Split the PDF or reduce source images.")},
+        {"state message", std::make_exception_ptr(StateError(QStringLiteral("출력 폴더가 선택되지 않았습니다."))),
+         QStringLiteral("No output folder is selected.")},
+        {"disk full text form", std::make_exception_ptr(engine::DiskFullException()),
+         QStringLiteral("The task stopped because storage is full. PDFs already saved are kept.")},
+        {"format message the tables do not know", std::make_exception_ptr(FormatError(QStringLiteral("알 수 없는 문구"))),
+         QStringLiteral("알 수 없는 문구")},
+        {"file system", std::make_exception_ptr(FileSystemError(QStringLiteral("Finalize PDF"), EEXIST)),
+         QStringLiteral("FileSystemException: Finalize PDF (OS Error: errno = 17)")},
+        {"standard exception", std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("boom")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(describeError(c.error), c.expected) << c.name;
+}
+
+TEST(DescribeErrorTest, KoreanWithoutALanguageChoice)
+{
+    EXPECT_EQ(describeError(std::make_exception_ptr(engine::PdfLimitException(engine::PdfLimitReason::unknown))),
+              QStringLiteral("문서가 처리 메모리 예산을 초과합니다. PDF를 나누거나 원본 이미지 용량을 줄여주세요."));
+    EXPECT_EQ(describeError(std::make_exception_ptr(
+                  engine::PdfStageException(QStringLiteral("원본 PDF 읽기"), QStringLiteral("파일을 찾을 수 없습니다: /a.pdf")))),
+              QStringLiteral("원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: /a.pdf"));
+}

@@ -1,0 +1,50 @@
+#include "fuzz/pdf_fuzz_steps.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList paths;
+    const QDir dir(QDir::cleanPath(folder));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+        paths << dir.filePath(name);
+    return paths;
+}
+
+} // namespace
+
+// The fuzzer's seeds and every input it has found a fault with go through the whole PDF layer again.
+TEST(PdfFuzzReplayTest, SeedsAndFoundInputsOnlyRaiseTheAppsErrors)
+{
+    const QStringList files = filesIn(QStringLiteral(DORVALINK_FIXTURES_DIR "/../fuzz/seeds"))
+        + filesIn(QStringLiteral(DORVALINK_FIXTURES_DIR "/pdf"));
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        dorvalink::fuzz::exercisePdfLayer(dorvalink::test::readWholeFile(path));
+    }
+}
+
+// Inputs built to exhaust a naive reader: deep nesting, long reference chains, huge counts and offsets.
+TEST(PdfFuzzReplayTest, HostileShapesFailCleanly)
+{
+    const std::string tail = "\nstartxref\n9\n%%EOF\n";
+    const std::string hostile[] = {
+        "%PDF-1.7\nxref\n0 1\n0000000000 65535 f \ntrailer\n" + std::string(100'000, '[') + tail,
+        "%PDF-1.7\nxref\n0 1\n0000000000 65535 f \ntrailer\n<< /Size 1 " + std::string(100'000, '(') + tail,
+        "%PDF-1.7\nxref\n9223372036854775807 9223372036854775807\n" + tail,
+        "%PDF-1.7\nxref\n9223372036854775800 1\n0000000000 00000 n \ntrailer\n<< /Size 9223372036854775807 >>" + tail,
+        "%PDF-1.7\nxref\n0 1\n0000000000 99999999999999999999 n \ntrailer\n<< >>" + tail,
+        "%PDF-1.7\nxref\n0 1\n0000000000 00000 n \ntrailer\n<< /Size 5 /Root 0 0 R >>" + tail,
+        "startxref\n18446744073709551616\n%%EOF",
+    };
+    for (const std::string& text : hostile)
+        dorvalink::fuzz::exercisePdfLayer(QByteArray(text.data(), qsizetype(text.size())));
+}
