@@ -227,3 +227,25 @@ TEST(StampImageRendererTest, FontHashesAreRememberedPerSharedBuffer)
     EXPECT_EQ(memo.size(), 2);
     EXPECT_EQ(runTask(memo.hashOf(std::nullopt)), QStringLiteral("-"));
 }
+
+TEST(StampImageRendererTest, StyleComesFromTheStampSettings)
+{
+    data::WatermarkSettings recipe = data::defaultWatermarkSettings();
+    recipe.colorRgb = 0xB91C1C;
+    recipe.textAlignment = data::WatermarkTextAlignment::right;
+    recipe.italic = true;
+    recipe.rasterizePages = true;
+    recipe.rasterDpi = 150;
+    recipe.offsetX = 120; // moves the image on the page, not the picture
+    const StampImageStyle style = stampImageStyleOf(exportStampSettings(recipe, QStringLiteral("pw")));
+    EXPECT_EQ(style.color, QColor(0xB9, 0x1C, 0x1C));
+    EXPECT_EQ(style.alignment, data::WatermarkTextAlignment::right);
+    EXPECT_TRUE(style.italic);
+    EXPECT_EQ(stampImageKey(QStringLiteral("t"), style, QStringLiteral("-"), QStringLiteral("-")),
+              QStringLiteral("t|40.0|0.3|-45.0|4290321436|right|false|true|false|150|-|-"));
+    recipe.offsetX = -50;
+    recipe.anchor = data::WatermarkAnchor::topLeft;
+    const StampImageStyle moved = stampImageStyleOf(previewStampSettings(recipe));
+    EXPECT_EQ(stampImageKey(QStringLiteral("t"), moved, QStringLiteral("-"), QStringLiteral("-")),
+              stampImageKey(QStringLiteral("t"), style, QStringLiteral("-"), QStringLiteral("-")));
+}

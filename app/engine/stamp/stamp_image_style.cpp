@@ -8,6 +8,23 @@
 
 namespace dorvalink::engine {
 
+StampImageStyle stampImageStyleOf(const StampSettings& settings)
+{
+    const auto channel = [](double value) { return int(std::lround(std::clamp(value, 0.0, 1.0) * 255.0)); };
+    StampImageStyle style;
+    style.fontSize = settings.fontSize;
+    style.opacity = settings.opacity;
+    style.rotationDegrees = settings.rotationDegrees;
+    style.color = QColor(channel(settings.color.red), channel(settings.color.green), channel(settings.color.blue));
+    style.alignment = settings.textAlignment;
+    style.bold = settings.bold;
+    style.italic = settings.italic;
+    style.underline = settings.underline;
+    style.rasterizePages = settings.rasterizePages;
+    style.rasterDpi = settings.rasterDpi;
+    return style;
+}
+
 double stampPixelScale(const StampImageStyle& style)
 {
     if (!style.rasterizePages)

@@ -4,6 +4,7 @@
 // picture. The anchor and the offsets only move the finished image on the page, so they are not here.
 
 #include "data/watermark_text_alignment.h"
+#include "engine/stamp_settings.h"
 
 #include <QColor>
 #include <QString>
@@ -22,6 +23,9 @@ struct StampImageStyle {
     bool rasterizePages = false;
     int rasterDpi = 300;
 };
+
+// The picture-changing part of the settings a stamp run or a preview stamps with.
+StampImageStyle stampImageStyleOf(const StampSettings& settings);
 
 // Pixels per point of the stamp bitmap: 3 (216 per inch), or the raster resolution when pages are
 // rasterised at more than that.
