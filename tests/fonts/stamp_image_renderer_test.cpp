@@ -249,3 +249,19 @@ TEST(StampImageRendererTest, StyleComesFromTheStampSettings)
     EXPECT_EQ(stampImageKey(QStringLiteral("t"), moved, QStringLiteral("-"), QStringLiteral("-")),
               stampImageKey(QStringLiteral("t"), style, QStringLiteral("-"), QStringLiteral("-")));
 }
+
+TEST(StampImageRendererTest, RequestsForOneKeyShareOnePendingRender)
+{
+    const QByteArray dejaVu = installedFontBytes(kDejaVuSansPath);
+    StampImageCaches caches;
+    StampImageStyle style;
+    StampFontInputs fonts;
+    fonts.preparedFonts = PreparedFonts(dejaVu, std::nullopt);
+    auto first = prepareStampImage(caches, QStringLiteral("shared"), style, fonts);
+    auto second = prepareStampImage(caches, QStringLiteral("shared"), style, fonts);
+    EXPECT_EQ(caches.images.size(), 1);
+    const StampImage a = runTask(std::move(first));
+    const StampImage b = runTask(std::move(second));
+    EXPECT_EQ(a.pngBytes.constData(), b.pngBytes.constData());
+    EXPECT_EQ(caches.fonts.registeredCount(), 1);
+}
