@@ -1,0 +1,100 @@
+#include "engine/engine_data.h"
+
+#include "common/errors.h"
+#include "engine/pdf_errors.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dorvalink::engine {
+namespace {
+
+FileSystemError fileError(const QString& what, const QString& path, int code)
+{
+    return FileSystemError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(strerror(code))), code);
+}
+
+} // namespace
+
+FileDataSource::FileDataSource(QString path) : m_path(std::move(path))
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(m_path).constData(), &info) != 0)
+        throw fileError(QStringLiteral("Cannot read"), m_path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw FileSystemError(QStringLiteral("Not a file: %1").arg(m_path));
+    m_length = info.st_size;
+}
+
+QCoro::Task<QByteArray> FileDataSource::readAt(std::int64_t offset, std::int64_t count)
+{
+    if (offset < 0 || count < 0)
+        throw ArgumentError(QStringLiteral("Invalid read range"));
+    const QByteArray name = QFile::encodeName(m_path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw fileError(QStringLiteral("Cannot open"), m_path, errno);
+    QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+    qsizetype filled = 0;
+    int failure = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + filled, static_cast<size_t>(bytes.size() - filled),
+                                    static_cast<off_t>(offset + filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failure = errno;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    ::close(fd);
+    if (failure)
+        throw fileError(QStringLiteral("Cannot read"), m_path, failure);
+    bytes.truncate(filled);
+    co_return bytes;
+}
+
+QCoro::Task<QByteArray> BytesDataSource::readAt(std::int64_t offset, std::int64_t count)
+{
+    const std::int64_t size = m_bytes.size();
+    const std::int64_t start = std::clamp<std::int64_t>(offset, 0, size);
+    const std::int64_t end = std::clamp<std::int64_t>(offset + std::max<std::int64_t>(count, 0), start, size);
+    co_return QByteArray::fromRawData(m_bytes.constData() + start, static_cast<qsizetype>(end - start));
+}
+
+QCoro::Task<void> BoundedBytesSink::write(QByteArray chunk)
+{
+    if (m_overflowed)
+        co_return;
+    if (m_total + chunk.size() > m_limit) {
+        m_overflowed = true;
+        m_chunks.clear();
+        co_return;
+    }
+    m_total += chunk.size();
+    m_chunks.append(std::move(chunk));
+}
+
+QByteArray BoundedBytesSink::takeSinkBytes()
+{
+    if (m_overflowed)
+        throw PdfLimitException(PdfLimitReason::unknown);
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(m_total));
+    // Each chunk is dropped as soon as it is copied, so the peak stays near one copy of the output.
+    for (auto& chunk : m_chunks) {
+        bytes.append(chunk);
+        chunk = QByteArray();
+    }
+    m_chunks.clear();
+    m_total = 0;
+    return bytes;
+}
+
+} // namespace dorvalink::engine

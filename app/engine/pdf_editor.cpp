@@ -1,0 +1,447 @@
+#include "engine/pdf_editor.h"
+
+#include "common/errors.h"
+#include "engine/pdf_errors.h"
+
+namespace dorvalink::engine {
+
+namespace codec = folioforge::codec;
+
+namespace {
+
+const char* const kDescriptionTexts[] = {"version", "title", "author", "subject", "keywords", "producer", "creator",
+                                         "creationDate"};
+
+TypeError entryTypeError(const char* key, const char* kind)
+{
+    return TypeError(QStringLiteral("Engine reply entry \"%1\" is not %2").arg(QLatin1String(key), QLatin1String(kind)));
+}
+
+std::optional<std::int64_t> optionalInteger(const EngineMap& map, const char* key)
+{
+    const EngineValue* value = codec::findEntry(map, key);
+    if (!value || value->isNull())
+        return std::nullopt;
+    if (const auto* integer = value->get<std::int64_t>())
+        return *integer;
+    throw entryTypeError(key, "an integer");
+}
+
+std::int64_t requiredInteger(const EngineMap& map, const char* key)
+{
+    const auto value = optionalInteger(map, key);
+    if (!value)
+        throw entryTypeError(key, "an integer");
+    return *value;
+}
+
+std::optional<double> optionalNumber(const EngineMap& map, const char* key)
+{
+    const EngineValue* value = codec::findEntry(map, key);
+    if (!value || value->isNull())
+        return std::nullopt;
+    if (const auto* real = value->get<double>())
+        return *real;
+    if (const auto* integer = value->get<std::int64_t>())
+        return static_cast<double>(*integer);
+    throw entryTypeError(key, "a number");
+}
+
+double requiredNumber(const EngineMap& map, const char* key)
+{
+    const auto value = optionalNumber(map, key);
+    if (!value)
+        throw entryTypeError(key, "a number");
+    return *value;
+}
+
+void checkKinds(const EngineMap& map, std::initializer_list<const char*> texts, std::initializer_list<const char*> flags)
+{
+    for (const char* key : texts) {
+        const EngineValue* value = codec::findEntry(map, key);
+        if (value && !value->isNull() && !value->get<std::string>())
+            throw entryTypeError(key, "a text");
+    }
+    for (const char* key : flags) {
+        const EngineValue* value = codec::findEntry(map, key);
+        if (value && !value->isNull() && !value->get<bool>())
+            throw entryTypeError(key, "a boolean");
+    }
+}
+
+void checkDescriptionTexts(const EngineMap& map)
+{
+    for (const char* key : kDescriptionTexts)
+        checkKinds(map, {key}, {});
+}
+
+std::optional<PdfEncryptionAlgorithm> algorithmFromCode(std::optional<std::int64_t> code)
+{
+    if (code && *code >= 1 && *code <= 4)
+        return static_cast<PdfEncryptionAlgorithm>(*code);
+    return std::nullopt;
+}
+
+EnginePageInfo pageFromMap(const EngineMap& page)
+{
+    requiredInteger(page, "index");
+    EnginePageInfo info;
+    info.width = requiredNumber(page, "width");
+    info.height = requiredNumber(page, "height");
+    if (const auto rotation = optionalNumber(page, "rotation"))
+        info.rotation = static_cast<int>(*rotation);
+    return info;
+}
+
+void requireLive(const PdfEditor& editor)
+{
+    if (editor.disposed)
+        throw StateError(QStringLiteral("This PdfEditor has been disposed"));
+}
+
+EngineMap handleRequest(const PdfEditor& editor) { return EngineMap{{"handleId", EngineValue(editor.handle)}}; }
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+EngineMap openRequest(const std::shared_ptr<DataSource>& source, const std::optional<QString>& password)
+{
+    EngineMap request{{"sourceLength", EngineValue(source->length())}};
+    if (password)
+        request.emplace_back("password", EngineValue(utf8(*password)));
+    return request;
+}
+
+// Waits for `operation`; a failure is handed back rather than thrown, so the caller can clean up with
+// co_await first (which a catch block does not allow).
+// (A task cannot carry an exception_ptr as its value directly.)
+struct Failure {
+    std::exception_ptr error;
+};
+
+template <typename Awaitable>
+QCoro::Task<Failure> failureOf(Awaitable operation)
+{
+    try {
+        co_await std::move(operation);
+    } catch (...) {
+        co_return Failure{std::current_exception()};
+    }
+    co_return Failure{};
+}
+
+struct PdfEditorHandle {
+    std::int32_t handle;
+    std::optional<std::int64_t> channelId;
+};
+
+EngineOperation<PdfEditorHandle> requestEditorOpen(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                                   std::optional<QString> password)
+{
+    return client.sendRetainingRequest(EngineOp::editorOpen, openRequest(source, password), source)
+        .map([](RetainingReply reply) {
+            return PdfEditorHandle{static_cast<std::int32_t>(requiredInteger(reply.reply, "handleId")),
+                                   reply.channelId};
+        });
+}
+
+// Starts `work` (a coroutine function taking the token and then `args` by value, so nothing it needs lives
+// outside its frame) as an operation with a new cancel token.
+template <typename T, typename... Params, typename... Args>
+EngineOperation<T> runOnNewToken(QCoro::Task<T> (*work)(EngineCancelTokenPtr, Params...), Args&&... args)
+{
+    auto token = std::make_shared<EngineCancelToken>();
+    return EngineOperation<T>(work(token, std::forward<Args>(args)...), token);
+}
+
+} // namespace
+
+QString pdfEncryptionAlgorithmText(PdfEncryptionAlgorithm algorithm)
+{
+    switch (algorithm) {
+    case PdfEncryptionAlgorithm::rc4_40: return QStringLiteral("PdfEncryptionAlgorithm.rc4_40");
+    case PdfEncryptionAlgorithm::rc4_128: return QStringLiteral("PdfEncryptionAlgorithm.rc4_128");
+    case PdfEncryptionAlgorithm::aes128: return QStringLiteral("PdfEncryptionAlgorithm.aes128");
+    case PdfEncryptionAlgorithm::aes256: break;
+    }
+    return QStringLiteral("PdfEncryptionAlgorithm.aes256");
+}
+
+std::int32_t permissionMask(const PdfPermissions& p)
+{
+    std::uint32_t mask = ~std::uint32_t{0xF3F};
+    mask |= p.print ? 4u : 0u;
+    mask |= p.modify ? 8u : 0u;
+    mask |= p.copy ? 16u : 0u;
+    mask |= p.annotate ? 32u : 0u;
+    mask |= p.fillForms ? 256u : 0u;
+    mask |= p.extractForAccessibility ? 512u : 0u;
+    mask |= p.assemble ? 1024u : 0u;
+    mask |= p.highQualityPrint ? 2048u : 0u;
+    return static_cast<std::int32_t>(mask);
+}
+
+PdfPermissions permissionsFromBits(std::int64_t bits)
+{
+    auto bit = [bits](int n) { return ((bits >> n) & 1) != 0; };
+    return PdfPermissions{bit(0), bit(1), bit(2), bit(3), bit(4), bit(5), bit(6), bit(7)};
+}
+
+EngineDocument documentFromOpenReply(EngineMap reply, std::optional<std::int64_t> channelId)
+{
+    EngineDocument document;
+    document.handle = static_cast<std::int32_t>(requiredInteger(reply, "handleId"));
+    document.channelId = channelId;
+    document.pageCount = static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
+    if (const EngineValue* pages = codec::findEntry(reply, "pages"); pages && !pages->isNull()) {
+        const auto* list = pages->get<std::vector<EngineMap>>();
+        if (!list)
+            throw entryTypeError("pages", "a list");
+        for (const EngineMap& page : *list)
+            document.pages.append(pageFromMap(page));
+    }
+    checkDescriptionTexts(reply);
+    checkKinds(reply, {}, {"isEncrypted", "requiresPassword", "isTagged"});
+    const EngineValue* encryptionCode = codec::findEntry(reply, "encryptionAlgorithm");
+    const auto* code = encryptionCode ? encryptionCode->get<std::int64_t>() : nullptr;
+    document.sourceAlgorithm = algorithmFromCode(code ? std::optional<std::int64_t>(*code) : std::nullopt);
+    const EngineValue* encrypted = codec::findEntry(reply, "isEncrypted");
+    if (encrypted && encrypted->get<bool>() && *encrypted->get<bool>())
+        document.sourcePermissions = permissionsFromBits(optionalInteger(reply, "permissionBits").value_or(255));
+    document.openReply = std::move(reply);
+    return document;
+}
+
+EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                                      std::optional<QString> password)
+{
+    auto opened = client.sendRetainingRequest(EngineOp::open, openRequest(source, password), source);
+    auto work = [](PdfEngineClient* client, EngineOperation<RetainingReply> opened) -> QCoro::Task<EngineDocumentPtr> {
+        RetainingReply reply = co_await opened;
+        auto partial = std::make_shared<EngineDocument>();
+        partial->handle = static_cast<std::int32_t>(requiredInteger(reply.reply, "handleId"));
+        partial->channelId = reply.channelId;
+        std::exception_ptr failure;
+        try {
+            co_return std::make_shared<EngineDocument>(documentFromOpenReply(std::move(reply.reply), reply.channelId));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The handle is good but the rest of the reply is not: the document is disposed first.
+        co_await disposeEngineDocument(*client, partial);
+        std::rethrow_exception(failure);
+    };
+    auto token = opened.token();
+    return EngineOperation<EngineDocumentPtr>(work(&client, std::move(opened)), token);
+}
+
+namespace {
+
+QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
+                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
+{
+    PdfEngineClient& client = *clientPtr;
+    auto documentOp = openEngineDocument(client, source, password);
+    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
+    EngineDocumentPtr document = co_await documentOp;
+    auto editorOp = requestEditorOpen(client, source, password);
+    whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
+    std::exception_ptr failure;
+    try {
+        PdfEditorHandle handle = co_await editorOp;
+        whole->clearOnCancel();
+        co_return std::make_shared<PdfEditor>(PdfEditor{handle.handle, handle.channelId, document->sourceAlgorithm,
+                                                        document->sourcePermissions, password, document, false});
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    whole->clearOnCancel();
+    co_await disposeEngineDocument(client, document);
+    std::rethrow_exception(failure);
+}
+
+} // namespace
+
+EngineOperation<PdfEditorPtr> openPdfEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                            std::optional<QString> password)
+{
+    return runOnNewToken(&openEditorSteps, &client, std::move(source), std::move(password));
+}
+
+namespace {
+
+QCoro::Task<int> pageCountSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor)
+{
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorGetMetadata, handleRequest(*editor));
+    checkDescriptionTexts(reply);
+    co_return static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
+}
+
+} // namespace
+
+EngineOperation<int> readEditorPageCount(PdfEngineClient& client, const PdfEditorPtr& editor)
+{
+    return runOnNewToken(&pageCountSteps, &client, editor);
+}
+
+namespace {
+
+QCoro::Task<EnginePageBox> mediaBoxSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, int pageIndex)
+{
+    PdfEngineClient& client = *clientPtr;
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("page", EngineValue(pageIndex));
+    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorPageMediaBox, std::move(request));
+    co_return EnginePageBox{requiredNumber(reply, "x"), requiredNumber(reply, "y"), requiredNumber(reply, "width"),
+                            requiredNumber(reply, "height")};
+}
+
+} // namespace
+
+EngineOperation<EnginePageBox> readPageMediaBox(PdfEngineClient& client, const PdfEditorPtr& editor, int pageIndex)
+{
+    return runOnNewToken(&mediaBoxSteps, &client, editor, pageIndex);
+}
+
+namespace {
+
+QCoro::Task<void> selectPagesSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QList<int> pageIndexes)
+{
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("editOp", EngineValue("selectPages"));
+    request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(pageIndexes.begin(), pageIndexes.end())));
+    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request));
+}
+
+} // namespace
+
+EngineOperation<void> selectEditorPages(PdfEngineClient& client, const PdfEditorPtr& editor, QList<int> pageIndexes)
+{
+    return runOnNewToken(&selectPagesSteps, &client, editor, std::move(pageIndexes));
+}
+
+namespace {
+
+QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
+{
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("editOp", EngineValue("addImageStamp"));
+    request.emplace_back("sourceLength", EngineValue(static_cast<std::int64_t>(png.size())));
+    request.emplace_back("page", EngineValue(0));
+    request.emplace_back("x", EngineValue(box.x));
+    request.emplace_back("y", EngineValue(box.y));
+    request.emplace_back("width", EngineValue(box.width));
+    request.emplace_back("height", EngineValue(box.height));
+    request.emplace_back("opacity", EngineValue(1.0));
+    std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(png)};
+    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources));
+}
+
+} // namespace
+
+EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEditorPtr& editor, QByteArray png,
+                                          EnginePageBox box)
+{
+    return runOnNewToken(&imageStampSteps, &client, editor, std::move(png), box);
+}
+
+EditorSaveOptions applySourceEncryption(const PdfEditor& editor, EditorSaveOptions options)
+{
+    if (!editor.sourceAlgorithm || options.withoutSourceEncryption ||
+        !std::holds_alternative<EncryptionNone>(options.encryption))
+        return options;
+    const QString password = editor.password.value_or(QString());
+    options.encryption = EncryptWith{password, password, *editor.sourceAlgorithm,
+                                     editor.sourcePermissions.value_or(PdfPermissions::all())};
+    return options;
+}
+
+namespace {
+
+QCoro::Task<void> saveSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+{
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    const EditorSaveOptions sent = applySourceEncryption(*editor, options);
+    EngineMap request = handleRequest(*editor);
+    request.emplace_back("saveMode", EngineValue(0));
+    request.emplace_back("compress", EngineValue(sent.compress));
+    request.emplace_back("garbageCollect", EngineValue(sent.garbageCollect));
+    if (const auto* with = std::get_if<EncryptWith>(&sent.encryption)) {
+        request.emplace_back("encryptMode", EngineValue(2));
+        request.emplace_back("encryptAlgo", EngineValue(static_cast<std::int32_t>(with->algorithm)));
+        request.emplace_back("encryptUserPw", EngineValue(utf8(with->userPassword)));
+        request.emplace_back("encryptOwnerPw", EngineValue(utf8(with->ownerPassword)));
+        request.emplace_back("encryptPermissions", EngineValue(permissionMask(with->permissions)));
+    } else {
+        request.emplace_back("encryptMode", EngineValue(0));
+        request.emplace_back("encryptAlgo", EngineValue(0));
+        request.emplace_back("encryptUserPw", EngineValue(""));
+        request.emplace_back("encryptOwnerPw", EngineValue(""));
+        request.emplace_back("encryptPermissions", EngineValue(-1));
+    }
+    if (sent.flattenFormFields)
+        request.emplace_back("flattenForms", EngineValue(true));
+    std::vector<std::shared_ptr<DataSink>> sinks{sink};
+    co_await client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks));
+}
+
+} // namespace
+
+EngineOperation<void> savePdfEditor(PdfEngineClient& client, const PdfEditorPtr& editor,
+                                    std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+{
+    return runOnNewToken(&saveSteps, &client, editor, std::move(sink), std::move(options));
+}
+
+QCoro::Task<void> disposeEngineDocument(PdfEngineClient& client, EngineDocumentPtr document)
+{
+    if (!document || document->disposed)
+        co_return;
+    document->disposed = true;
+    EngineMap request{{"handleId", EngineValue(document->handle)}};
+    const Failure failure = co_await failureOf(client.sendEngineRequest(EngineOp::docDispose, std::move(request)));
+    // The engine holds no reference to the channel once it has answered, whatever the answer.
+    if (document->channelId)
+        client.releaseRetainedChannel(*document->channelId);
+    if (failure.error)
+        std::rethrow_exception(failure.error);
+}
+
+QCoro::Task<void> disposePdfEditor(PdfEngineClient& client, PdfEditorPtr editor)
+{
+    if (!editor || editor->disposed)
+        co_return;
+    editor->disposed = true;
+    const Failure failure = co_await failureOf(client.sendEngineRequest(EngineOp::editorDispose, handleRequest(*editor)));
+    // Released and disposed also after a failed editorDispose: the engine keeps no reference to the
+    // channel once it has answered, so nothing is left behind per output.
+    if (editor->channelId)
+        client.releaseRetainedChannel(*editor->channelId);
+    const Failure documentFailure = co_await failureOf(disposeEngineDocument(client, editor->document));
+    if (failure.error)
+        std::rethrow_exception(failure.error);
+    if (documentFailure.error)
+        std::rethrow_exception(documentFailure.error);
+}
+
+void mapEnginePasswordError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PdfEngineException& engineError) {
+        const QString message = engineError.message().toLower();
+        if (message.contains(QLatin1String("password required")))
+            throw PdfPasswordRequiredException();
+        if (message.contains(QLatin1String("wrong password")))
+            throw PdfWrongPasswordException();
+    } catch (...) {
+    }
+}
+
+} // namespace dorvalink::engine

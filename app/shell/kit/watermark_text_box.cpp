@@ -1,0 +1,87 @@
+#include "shell/kit/watermark_text_box.h"
+
+#include "common/text.h"
+#include "shell/kit/app_icon.h"
+#include "shell/kit/app_palette.h"
+#include "shell/kit/key_event_scope.h"
+#include "shell/kit/text_editing.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QTextDocument>
+
+namespace dorvalink::shell {
+
+GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    setTabChangesFocus(true);
+    connect(document(), &QTextDocument::contentsChanged, this, &GrowingTextEdit::fitHeightToText);
+    fitHeightToText();
+}
+
+QSize GrowingTextEdit::sizeHint() const
+{
+    const int lines = qMax(1, document()->blockCount());
+    const int lineHeight = fontMetrics().lineSpacing();
+    return {QPlainTextEdit::sizeHint().width(), lines * lineHeight + 6};
+}
+
+void GrowingTextEdit::fitHeightToText()
+{
+    setFixedHeight(sizeHint().height());
+}
+
+WatermarkTextBox::WatermarkTextBox(const QString& fieldKey, const QString& hintText,
+                                   std::function<bool(const QString&)> onSubmit, QWidget* parent)
+    : QWidget(parent), m_field(new GrowingTextEdit(this)), m_onSubmit(std::move(onSubmit))
+{
+    setObjectName(QStringLiteral("watermark-text-box"));
+    setAttribute(Qt::WA_StyledBackground);
+    const QString fill = isDarkTheme(this) ? appPaletteOf(this).panelBackground.name() : QStringLiteral("#F9FAFD");
+    setStyleSheet(QStringLiteral("#watermark-text-box{background:%1;border:1px solid #454545;border-radius:5px}"
+                                 "QPlainTextEdit{background:transparent;border:none}")
+                      .arg(fill));
+    setMinimumHeight(34);
+
+    m_field->setObjectName(fieldKey);
+    m_field->setPlaceholderText(hintText);
+    QFont font = m_field->font();
+    font.setPixelSize(13);
+    m_field->setFont(font);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    row->addWidget(new AppIcon(QStringLiteral("add"), 17.0, QColor(0x58, 0x67, 0xA0), this), 0, Qt::AlignTop);
+    row->addWidget(m_field, 1);
+
+    new KeyEventScope(m_field, [this](QKeyEvent* event) {
+        if (event->type() != QEvent::KeyPress || event->key() != Qt::Key_Return)
+            return KeyEventResult::ignored;
+        if (event->isAutoRepeat())
+            return KeyEventResult::handled;
+        if (event->modifiers() & Qt::ShiftModifier)
+            insertNewlineAtSelection(m_field);
+        else
+            submitWatermarkText(m_field->toPlainText());
+        return KeyEventResult::handled;
+    });
+}
+
+void WatermarkTextBox::submitWatermarkText(const QString& text)
+{
+    const QString trimmed = trimText(text);
+    if (trimmed.isEmpty() || !m_onSubmit)
+        return;
+    if (!m_onSubmit(trimmed))
+        return;
+    m_field->clear();
+    m_field->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace dorvalink::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace dorvalink::shell {
+
+// A borderless multi-line field that starts at one line and grows with its text.
+class GrowingTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit GrowingTextEdit(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    void fitHeightToText();
+};
+
+// The quick input for watermark texts: Enter submits the trimmed text, Shift+Enter starts a new line,
+// a held Enter submits once. `onSubmit` answers true when it took the text; the box then empties and keeps
+// the focus for the next one.
+class WatermarkTextBox : public QWidget {
+    Q_OBJECT
+public:
+    WatermarkTextBox(const QString& fieldKey, const QString& hintText, std::function<bool(const QString&)> onSubmit,
+                     QWidget* parent = nullptr);
+
+    GrowingTextEdit* field() const { return m_field; }
+    void submitWatermarkText(const QString& text);
+
+private:
+    GrowingTextEdit* m_field;
+    std::function<bool(const QString&)> m_onSubmit;
+};
+
+} // namespace dorvalink::shell

@@ -1,0 +1,165 @@
+#include "image_stamp.h"
+
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace folioforge {
+namespace {
+
+constexpr std::uint64_t kMaxStampPixels = 40'000'000;
+
+std::string deflate(const std::vector<std::uint8_t>& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size()), 6) !=
+        Z_OK)
+        throw std::runtime_error("stamp image compression failed");
+    out.resize(size);
+    return out;
+}
+
+// Plain decimal, never an exponent, at most four decimals.
+std::string number(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+QPDFObjectHandle realObject(double v) { return QPDFObjectHandle::newReal(number(v)); }
+
+QPDFObjectHandle imageObject(QPDF& pdf, std::uint32_t width, std::uint32_t height, const char* colorSpace,
+                             const std::vector<std::uint8_t>& samples)
+{
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
+    image.replaceStreamData(deflate(samples), QPDFObjectHandle::newName("/FlateDecode"),
+                            QPDFObjectHandle::newNull());
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
+    dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
+    dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+    return image;
+}
+
+} // namespace
+
+DecodedImage decodePng(const std::vector<std::uint8_t>& png)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+        throw std::runtime_error("invalid stamp PNG");
+    std::unique_ptr<png_image, void (*)(png_imagep)> guard(&image, png_image_free);
+    if (image.width == 0 || image.height == 0 || std::uint64_t{image.width} * image.height > kMaxStampPixels)
+        throw std::runtime_error("stamp PNG too large");
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        throw std::runtime_error("invalid stamp PNG");
+    guard.release();
+
+    DecodedImage out;
+    out.width = image.width;
+    out.height = image.height;
+    const std::size_t pixels = std::size_t{image.width} * image.height;
+    out.rgb.resize(pixels * 3);
+    std::vector<std::uint8_t> alpha(pixels);
+    bool translucent = false;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        out.rgb[3 * i] = rgba[4 * i];
+        out.rgb[3 * i + 1] = rgba[4 * i + 1];
+        out.rgb[3 * i + 2] = rgba[4 * i + 2];
+        alpha[i] = rgba[4 * i + 3];
+        translucent = translucent || alpha[i] != 255;
+    }
+    if (translucent)
+        out.alpha = std::move(alpha);
+    return out;
+}
+
+void addImageStamp(QPDF& pdf, int pageIndex, const DecodedImage& decoded, const StampRect& rect, double opacity)
+{
+    if (!(std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+          std::isfinite(rect.height)) ||
+        rect.width <= 0 || rect.height <= 0)
+        throw std::invalid_argument("invalid stamp rectangle");
+    if (!std::isfinite(opacity) || opacity < 0 || opacity > 1)
+        throw std::invalid_argument("invalid stamp opacity");
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size())
+        throw std::out_of_range("page index out of range");
+    QPDFObjectHandle page = pages[static_cast<std::size_t>(pageIndex)].getObjectHandle();
+
+    QPDFObjectHandle image = imageObject(pdf, decoded.width, decoded.height, "/DeviceRGB", decoded.rgb);
+    if (!decoded.alpha.empty())
+        image.getDict().replaceKey("/SMask",
+                                   imageObject(pdf, decoded.width, decoded.height, "/DeviceGray", decoded.alpha));
+
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    xobjects.replaceKey("/Im0", image);
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/XObject", xobjects);
+    std::string content = "q\n";
+    if (opacity < 1) {
+        // Opacity lives inside the appearance; the annotation itself carries no /CA.
+        QPDFObjectHandle state = QPDFObjectHandle::newDictionary();
+        state.replaceKey("/Type", QPDFObjectHandle::newName("/ExtGState"));
+        state.replaceKey("/ca", realObject(opacity));
+        state.replaceKey("/CA", realObject(opacity));
+        QPDFObjectHandle states = QPDFObjectHandle::newDictionary();
+        states.replaceKey("/GS0", state);
+        resources.replaceKey("/ExtGState", states);
+        content += "/GS0 gs\n";
+    }
+    content += number(rect.width) + " 0 0 " + number(rect.height) + " 0 0 cm\n/Im0 Do\nQ\n";
+
+    QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&pdf, content);
+    QPDFObjectHandle form = appearance.getDict();
+    form.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    form.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    form.replaceKey("/BBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                 realObject(0), realObject(0), realObject(rect.width), realObject(rect.height)}));
+    form.replaceKey("/Resources", resources);
+
+    QPDFObjectHandle normal = QPDFObjectHandle::newDictionary();
+    normal.replaceKey("/N", appearance);
+    QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
+    annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Stamp"));
+    annotation.replaceKey("/Name", QPDFObjectHandle::newName("/ImageStamp"));
+    annotation.replaceKey("/Rect", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                                       realObject(rect.x), realObject(rect.y), realObject(rect.x + rect.width),
+                                       realObject(rect.y + rect.height)}));
+    annotation.replaceKey("/F", QPDFObjectHandle::newInteger(4));
+    annotation.replaceKey("/P", page);
+    annotation.replaceKey("/AP", normal);
+
+    QPDFObjectHandle annots = QPDFObjectHandle::newArray();
+    QPDFObjectHandle existing = page.getKey("/Annots");
+    if (existing.isArray())
+        for (auto& member : existing.aitems())
+            annots.appendItem(member);
+    annots.appendItem(pdf.makeIndirectObject(annotation));
+    page.replaceKey("/Annots", annots);
+}
+
+} // namespace folioforge

@@ -1,0 +1,75 @@
+#pragma once
+
+// One lane: a worker thread with a FIFO job queue and the documents and editors it has opened. qpdf objects
+// never leave their lane's thread.
+
+#include "engine_handles.h"
+#include "folioforge.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace folioforge {
+
+struct ReadChannelRef {
+    void* buffer = nullptr;
+    folioforge_channel_callback callback = nullptr;
+    std::int64_t length = 0;
+    bool retained = false;
+};
+
+struct WriteChannelRef {
+    void* buffer = nullptr;
+    folioforge_channel_callback callback = nullptr;
+};
+
+struct LaneJob {
+    std::int64_t id = 0;
+    std::vector<std::uint8_t> request;
+    std::vector<ReadChannelRef> sources;
+    std::vector<WriteChannelRef> sinks;
+    std::int64_t replyPort = 0;
+    std::atomic<bool> cancelled{false};
+};
+
+using ReplySender = void (*)(std::int64_t port, const std::vector<std::uint8_t>& reply);
+
+class Lane {
+public:
+    Lane(std::int64_t id, ReplySender sendReply);
+    ~Lane();
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+    std::int64_t id() const { return m_id; }
+    void submit(std::shared_ptr<LaneJob> job);
+    // Marks a queued or running job cancelled; it is answered with status 2 (unless it already answered).
+    void cancel(std::int64_t jobId);
+    // The caller is about to free a retained read buffer; no handle of this lane may read it again.
+    void releaseChannel(void* buffer);
+    // Stops taking jobs and ends the thread once the running job returns.
+    void stop();
+
+private:
+    void run();
+    std::vector<std::uint8_t> execute(LaneJob& job);
+
+    const std::int64_t m_id;
+    const ReplySender m_sendReply;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<LaneJob>> m_queue;
+    std::unordered_map<std::int64_t, std::shared_ptr<LaneJob>> m_unanswered;
+    bool m_stopping = false;
+    HandleTable m_handles;
+    std::thread m_thread;
+};
+
+} // namespace folioforge

@@ -1,0 +1,311 @@
+#include "engine_host.h"
+
+#include "folioforge_channel_layout.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#ifndef FOLIOFORGE_LIBRARY_PATH
+#error "FOLIOFORGE_LIBRARY_PATH must name the engine library"
+#endif
+
+namespace folioforge::test {
+
+struct EngineHost::Channel {
+    bool isRead = true;
+    void* buffer = nullptr;
+    HostSource source;
+    Bytes* sink = nullptr;
+};
+
+struct EngineHost::Job {
+    std::promise<HostOutcome> done;
+    std::vector<void*> reads;
+    std::vector<bool> retained;
+    std::vector<void*> writes;
+    std::vector<Bytes> sinks;
+};
+
+EngineHost& EngineHost::instance()
+{
+    static EngineHost host;
+    return host;
+}
+
+EngineHost::EngineHost()
+{
+    m_library = dlopen(FOLIOFORGE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!m_library)
+        throw std::runtime_error(std::string("cannot load the engine: ") + dlerror());
+    symbol<void (*)(folioforge_reply_poster)>("engine_register_reply_poster")(&EngineHost::onReply);
+    m_server = std::thread([this] { serve(); });
+}
+
+EngineHost::~EngineHost()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_server.join();
+}
+
+template <typename Fn>
+Fn EngineHost::symbol(const char* name)
+{
+    void* found = dlsym(m_library, name);
+    if (!found)
+        throw std::runtime_error(std::string("engine symbol missing: ") + name);
+    return reinterpret_cast<Fn>(found);
+}
+
+void EngineHost::post(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_work.push_back(std::move(work));
+    }
+    m_wake.notify_one();
+}
+
+void EngineHost::serve()
+{
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_work.empty(); });
+            if (m_work.empty())
+                return;
+            work = std::move(m_work.front());
+            m_work.pop_front();
+        }
+        work();
+    }
+}
+
+void EngineHost::onChannel(void* buffer)
+{
+    instance().post([buffer] { instance().serveChannel(buffer); });
+}
+
+bool EngineHost::onReply(std::int64_t port, const std::uint8_t* message, std::int64_t length)
+{
+    Bytes copy(message, message + length);
+    instance().post([port, copy = std::move(copy)]() mutable { instance().finishJob(port, std::move(copy)); });
+    return true;
+}
+
+void EngineHost::serveChannel(void* buffer)
+{
+    Channel* channel;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_channels.find(buffer);
+        if (found == m_channels.end())
+            return;
+        channel = found->second.get();
+    }
+    using namespace layout;
+    if (!channel->isRead) {
+        const auto length = static_cast<std::size_t>(loadI64(buffer, kWriteChunkLengthAt));
+        const auto* data = static_cast<const std::uint8_t*>(buffer) + kWriteHeaderSize;
+        channel->sink->insert(channel->sink->end(), data, data + length);
+        orFlags(buffer, kWriteFlagsAt, kFlagWriteTaken);
+        symbol<void (*)(void*)>("channel_signal_write")(buffer);
+        return;
+    }
+    const HostSource& source = channel->source;
+    if (source.delayPerRead.count() > 0)
+        std::this_thread::sleep_for(source.delayPerRead);
+    if (source.failReads) {
+        orFlags(buffer, kReadFlagsAt, kFlagClientFailed);
+    } else {
+        const auto size = static_cast<std::int64_t>(source.bytes->size());
+        const std::int64_t offset = std::clamp<std::int64_t>(loadI64(buffer, kReadRequestOffsetAt), 0, size);
+        const std::int64_t count = std::clamp<std::int64_t>(loadI64(buffer, kReadRequestCountAt), 0, size - offset);
+        std::memcpy(static_cast<std::uint8_t*>(buffer) + kReadHeaderSize, source.bytes->data() + offset,
+                    static_cast<std::size_t>(count));
+        storeI64(buffer, kReadResponseLengthAt, count);
+        orFlags(buffer, kReadFlagsAt, kFlagReadReady);
+    }
+    symbol<void (*)(void*)>("channel_signal_read")(buffer);
+}
+
+void EngineHost::freeChannel(void* buffer)
+{
+    std::unique_ptr<Channel> channel;
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_channels.find(buffer);
+        if (found == m_channels.end())
+            return;
+        channel = std::move(found->second);
+        m_channels.erase(found);
+    }
+    if (channel->isRead)
+        symbol<void (*)(void*)>("channel_destroy_read")(buffer);
+    else
+        symbol<void (*)(void*)>("channel_destroy_write")(buffer);
+    std::free(buffer);
+}
+
+void EngineHost::finishJob(std::int64_t port, Bytes reply)
+{
+    std::unique_ptr<Job> job;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_answered.insert(port).second) {
+            ++m_duplicates;
+            return;
+        }
+        auto found = m_jobs.find(port);
+        if (found == m_jobs.end())
+            return;
+        job = std::move(found->second);
+        m_jobs.erase(found);
+    }
+    HostOutcome outcome;
+    outcome.reply = std::move(reply);
+    for (std::size_t i = 0; i < job->reads.size(); ++i) {
+        if (job->retained[i])
+            outcome.retained.push_back(job->reads[i]);
+        else
+            freeChannel(job->reads[i]);
+    }
+    for (void* buffer : job->writes)
+        freeChannel(buffer);
+    outcome.sinks = std::move(job->sinks);
+    job->done.set_value(std::move(outcome));
+}
+
+std::int64_t EngineHost::spawnLane() { return symbol<std::int64_t (*)()>("lane_spawn")(); }
+
+std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& request, std::vector<HostSource> sources,
+                                            int sinkCount, std::int64_t* jobIdOut)
+{
+    auto job = std::make_unique<Job>();
+    job->sinks.resize(static_cast<std::size_t>(sinkCount));
+    std::vector<folioforge_channel_callback> readCallbacks, writeCallbacks;
+    std::vector<std::int64_t> lengths;
+    std::vector<std::uint8_t> retainFlags;
+    std::int64_t jobId;
+    {
+        std::lock_guard lock(m_mutex);
+        jobId = m_nextJob++;
+    }
+    for (auto& source : sources) {
+        void* buffer = std::malloc(layout::kReadBufferSize);
+        symbol<void (*)(void*)>("channel_init_read")(buffer);
+        job->reads.push_back(buffer);
+        job->retained.push_back(source.retain);
+        readCallbacks.push_back(&EngineHost::onChannel);
+        lengths.push_back(static_cast<std::int64_t>(source.bytes ? source.bytes->size() : 0));
+        retainFlags.push_back(source.retain ? 1 : 0);
+        auto channel = std::make_unique<Channel>();
+        channel->buffer = buffer;
+        channel->source = source;
+        std::lock_guard lock(m_mutex);
+        m_channels.emplace(buffer, std::move(channel));
+    }
+    for (int i = 0; i < sinkCount; ++i) {
+        void* buffer = std::malloc(layout::kWriteBufferSize);
+        symbol<void (*)(void*)>("channel_init_write")(buffer);
+        job->writes.push_back(buffer);
+        writeCallbacks.push_back(&EngineHost::onChannel);
+        auto channel = std::make_unique<Channel>();
+        channel->isRead = false;
+        channel->buffer = buffer;
+        channel->sink = &job->sinks[static_cast<std::size_t>(i)];
+        std::lock_guard lock(m_mutex);
+        m_channels.emplace(buffer, std::move(channel));
+    }
+    std::future<HostOutcome> result = job->done.get_future();
+    const std::vector<void*> reads = job->reads, writes = job->writes;
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.emplace(jobId, std::move(job)); // the job id is its reply port
+    }
+    if (jobIdOut)
+        *jobIdOut = jobId;
+    using Submit = void (*)(int64_t, int64_t, const uint8_t*, int32_t, int32_t, void* const*,
+                            const folioforge_channel_callback*, const int64_t*, const uint8_t*, int32_t, void* const*,
+                            const folioforge_channel_callback*, int64_t);
+    symbol<Submit>("lane_submit")(lane, jobId, request.data(), static_cast<std::int32_t>(request.size()),
+                                  static_cast<std::int32_t>(reads.size()), reads.data(), readCallbacks.data(),
+                                  lengths.data(), retainFlags.data(), static_cast<std::int32_t>(writes.size()),
+                                  writes.data(), writeCallbacks.data(), jobId);
+    return result;
+}
+
+HostOutcome EngineHost::run(std::int64_t lane, const Bytes& request, std::vector<HostSource> sources, int sinkCount)
+{
+    auto future = submit(lane, request, std::move(sources), sinkCount);
+    if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+        throw std::runtime_error("the engine did not answer within a minute");
+    return future.get();
+}
+
+void EngineHost::cancel(std::int64_t lane, std::int64_t jobId)
+{
+    symbol<void (*)(int64_t, int64_t)>("lane_job_cancel")(lane, jobId);
+}
+
+void EngineHost::release(std::int64_t lane, void* buffer)
+{
+    symbol<void (*)(int64_t, void*)>("lane_channel_release")(lane, buffer);
+    freeChannel(buffer);
+}
+
+std::size_t EngineHost::liveBuffers()
+{
+    std::lock_guard lock(m_mutex);
+    return m_channels.size();
+}
+
+int EngineHost::duplicateReplies()
+{
+    std::lock_guard lock(m_mutex);
+    return m_duplicates;
+}
+
+Bytes makeTestPdf(int pages)
+{
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pages; ++i)
+        kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
+    const std::string content = "BT /F1 12 Tf 72 720 Td (native engine) Tj ET\n";
+    for (int i = 0; i < pages; ++i)
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                          std::to_string(3 + pages + i) + " 0 R >>");
+    for (int i = 0; i < pages; ++i)
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    std::string out = "%PDF-1.7\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t n = 0; n < objects.size(); ++n) {
+        offsets.push_back(out.size());
+        out += std::to_string(n + 1) + " 0 obj\n" + objects[n] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    char line[32];
+    for (std::size_t offset : offsets) {
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return Bytes(out.begin(), out.end());
+}
+
+std::shared_ptr<const Bytes> shared(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
+
+} // namespace folioforge::test

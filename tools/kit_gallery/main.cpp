@@ -1,0 +1,291 @@
+// A gallery of the UI kit on the app's dark theme, in Korean and English, saved as a screenshot of the
+// X screen it runs on. Run it through tools/kit_gallery.sh (Xvfb); usage: kit_gallery <output.png>
+#include "shell/kit/app_button.h"
+#include "shell/kit/app_checkbox.h"
+#include "shell/kit/app_dialog.h"
+#include "shell/kit/app_icon.h"
+#include "shell/kit/app_palette.h"
+#include "shell/kit/app_tooltip.h"
+#include "shell/kit/approved_icons.h"
+#include "shell/kit/checklist.h"
+#include "shell/kit/info_chip.h"
+#include "shell/kit/marquee_selection_area.h"
+#include "shell/kit/removable_chip.h"
+#include "shell/kit/section_panel.h"
+#include "shell/kit/segmented_button_row.h"
+#include "shell/kit/small_icons.h"
+#include "shell/kit/watermark_text_box.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using namespace dorvalink::shell;
+
+namespace {
+
+void applyDarkTheme(QApplication& app)
+{
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    palette.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    palette.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Button, QColor(0x2b, 0x2b, 0x2b));
+    palette.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::PlaceholderText, QColor(0xA3, 0xA3, 0xA3));
+    palette.setColor(QPalette::Highlight, amberAccent());
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    app.setPalette(palette);
+    QFont font(QStringLiteral("Noto Sans CJK KR"));
+    font.setPixelSize(13);
+    app.setFont(font);
+}
+
+QLabel* caption(const QString& text, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color:%1").arg(appPaletteForBrightness(Brightness::dark).faintText.name()));
+    return label;
+}
+
+QWidget* iconGrid()
+{
+    auto* grid = new QWidget;
+    auto* layout = new QGridLayout(grid);
+    layout->setHorizontalSpacing(14);
+    layout->setVerticalSpacing(4);
+    QStringList names;
+    for (const IconOutline& outline : approvedIconTable())
+        names << outline.identifier;
+    names << QStringLiteral("dark_mode") << QStringLiteral("help_outline") << QStringLiteral("palette_outlined")
+          << QStringLiteral("no_such_icon");
+    for (int i = 0; i < names.size(); ++i) {
+        auto* cell = new QWidget;
+        auto* column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AppIcon(names[i], 24.0, QColor(0xe6, 0xe6, 0xe6)), 0, Qt::AlignHCenter);
+        auto* name = caption(names[i]);
+        QFont small = name->font();
+        small.setPixelSize(9);
+        name->setFont(small);
+        column->addWidget(name, 0, Qt::AlignHCenter);
+        layout->addWidget(cell, i / 7, i % 7);
+    }
+    return grid;
+}
+
+QWidget* marksRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(new MarkedIcon(QStringLiteral("print_outlined"), false));
+    layout->addWidget(new MarkedIcon(QStringLiteral("print_outlined"), true));
+    layout->addWidget(new MarkedIcon(QStringLiteral("content_copy_outlined"), true));
+    layout->addWidget(new RecipeIcon);
+    layout->addWidget(makeFolderToolIcon(false));
+    layout->addWidget(makeFolderToolIcon(true));
+    layout->addWidget(caption(QStringLiteral("인쇄 제한 · copy restricted · 레시피 · folder tool")));
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* controlsColumn()
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    SegmentedButtonStyle style;
+    style.minimumSize = QSize(72, 28);
+    layout->addWidget(caption(QStringLiteral("SegmentedButtonRow")));
+    layout->addWidget(new SegmentedButtonRow({QStringLiteral("150 DPI"), QStringLiteral("300 DPI")}, {false, true}, {}, style));
+    layout->addWidget(new SegmentedButtonRow({QStringLiteral("왼쪽"), QStringLiteral("가운데"), QStringLiteral("오른쪽")},
+                                             {true, false, false}, {}, style));
+
+    layout->addWidget(caption(QStringLiteral("AppCheckbox: on · off · disabled")));
+    auto* boxes = new QWidget;
+    auto* boxesRow = new QHBoxLayout(boxes);
+    boxesRow->setContentsMargins(0, 0, 0, 0);
+    boxesRow->addWidget(new AppCheckbox(true, [](bool) {}));
+    boxesRow->addWidget(new AppCheckbox(false, [](bool) {}));
+    boxesRow->addWidget(new AppCheckbox(true, {}));
+    boxesRow->addStretch(1);
+    layout->addWidget(boxes);
+
+    layout->addWidget(caption(QStringLiteral("Checklist")));
+    auto selected = std::make_shared<QSet<QString>>(QSet<QString>{QStringLiteral("library")});
+    layout->addWidget(new Checklist({{QStringLiteral("library"), QStringLiteral("문구 라이브러리 · Library")},
+                                     {QStringLiteral("recipes"), QStringLiteral("레시피 · Recipes")}},
+                                    selected, {}));
+    layout->addWidget(new Checklist({}, selected, {}));
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* taskPanel(QList<QWidget*>& focusLater)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->addWidget(new WatermarkTextBox(QStringLiteral("task-quick-input"),
+                                           QStringLiteral("문구를 입력하고 Enter · Type a watermark, then Enter"),
+                                           [](const QString&) { return true; }));
+    auto* chips = new QWidget;
+    auto* chipsRow = new QHBoxLayout(chips);
+    chipsRow->setContentsMargins(0, 0, 0, 0);
+    for (const QString& text : {QStringLiteral("대외비 — 홍길동"), QStringLiteral("Confidential — Jane Doe")}) {
+        auto* label = new QLabel(text);
+        label->setStyleSheet(QStringLiteral("border:1px solid #555;border-radius:5px;padding:4px 30px 4px 8px"));
+        auto* chip = new RemovableChip(label, [] {}, QStringLiteral("제거"));
+        chipsRow->addWidget(chip);
+        focusLater << chip->removeButton();
+    }
+    chipsRow->addStretch(1);
+    layout->addWidget(chips);
+    const AppPalette palette = appPaletteForBrightness(Brightness::dark);
+    layout->addWidget(new InfoChip(QStringLiteral("info_outline"), palette.positive,
+                                   QStringLiteral("모든 PDF가 생성되었습니다. 폴더를 공유할 준비가 되었습니다.")));
+    layout->addWidget(new InfoChip(QStringLiteral("info_outline"), palette.caution,
+                                   QStringLiteral("Use at most 10,000 characters per watermark.")));
+    layout->addStretch(1);
+
+    auto* trailing = new QWidget;
+    auto* actions = new QHBoxLayout(trailing);
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->addWidget(appIconButton(QStringLiteral("playlist_add"), [] {}, {QStringLiteral("여러 문구 추가")}));
+    actions->addWidget(appIconButton(QStringLiteral("delete_outline"), {}, {QStringLiteral("Delete")}));
+    return new SectionPanel({QStringLiteral("작업 문구 · Task watermarks"), body, trailing, nullptr,
+                             QStringLiteral("description_outlined"), std::nullopt});
+}
+
+MarqueeSelectionArea* marqueeDemo(QWidget*& content)
+{
+    auto* scroll = new QScrollArea;
+    content = new QWidget;
+    content->setFixedSize(330, 400);
+    QHash<QString, QPointer<QWidget>> rows;
+    const QStringList texts = {QStringLiteral("영업팀 배포본"), QStringLiteral("Legal review copy"),
+                               QStringLiteral("인사팀 — 김민수"), QStringLiteral("Partner: Acme Corp."),
+                               QStringLiteral("외부 감사용"), QStringLiteral("Board members")};
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* row = new QLabel(texts[i], content);
+        row->setGeometry(10, 8 + i * 34, 210, 28);
+        row->setStyleSheet(QStringLiteral("background:#303030;border-radius:4px;padding-left:8px"));
+        rows.insert(QStringLiteral("r%1").arg(i), row);
+    }
+    scroll->setWidget(content);
+    auto* area = new MarqueeSelectionArea(scroll);
+    area->setObjectName(QStringLiteral("task-marquee"));
+    area->setItemWidgets(rows);
+    area->onSelectionChanged = [rows](const QSet<QString>& selection) {
+        for (auto it = rows.begin(); it != rows.end(); ++it)
+            it.value()->setStyleSheet(selection.contains(it.key())
+                                          ? QStringLiteral("background:#414141;border:1px solid #FEB71B;border-radius:4px;padding-left:8px")
+                                          : QStringLiteral("background:#303030;border-radius:4px;padding-left:8px"));
+    };
+    area->setFixedSize(340, 200);
+    return area;
+}
+
+QPixmap dialogPreview()
+{
+    AppDialogRoute route(nullptr, true);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* title = new QLabel(QStringLiteral("백업에서 복원 · Restore from backup"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPixelSize(15);
+    title->setFont(bold);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(QStringLiteral("현재 작업 공간을 백업 내용으로 바꿉니다.\nThe workspace will be replaced by the backup.")));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(makeAppButton(QStringLiteral("취소 · Cancel"), AppButtonVariant::text));
+    buttons->addWidget(makeAppButton(QStringLiteral("복원 · Restore"), AppButtonVariant::filled));
+    layout->addLayout(buttons);
+    route.setContent(content);
+    route.adjustSize();
+    route.panel()->adjustSize();
+    return route.panel()->grab();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: kit_gallery <output.png>\n");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    applyDarkTheme(app);
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    auto* grid = new QGridLayout(&window);
+    grid->setContentsMargins(20, 16, 20, 16);
+    grid->setHorizontalSpacing(24);
+
+    auto* brand = new QHBoxLayout;
+    auto* wordmark = new QLabel;
+    wordmark->setPixmap(QPixmap(brandWordmarkAsset(&window)).scaledToHeight(48, Qt::SmoothTransformation));
+    auto* plain = new QLabel;
+    plain->setPixmap(QPixmap(wordmarkAssetFor(&window)).scaledToHeight(36, Qt::SmoothTransformation));
+    brand->addWidget(wordmark);
+    brand->addSpacing(24);
+    brand->addWidget(plain);
+    brand->addStretch(1);
+    grid->addLayout(brand, 0, 0, 1, 2);
+
+    QList<QWidget*> focusLater;
+    auto* panel = taskPanel(focusLater);
+    panel->setFixedSize(520, 330);
+    grid->addWidget(panel, 1, 0);
+    grid->addWidget(controlsColumn(), 1, 1);
+    grid->addWidget(caption(QStringLiteral("AppIcon: approved outlines, then Material fallbacks")), 2, 0);
+    grid->addWidget(iconGrid(), 3, 0);
+    grid->addWidget(marksRow(), 4, 0);
+    QWidget* marqueeContent = nullptr;
+    auto* marquee = marqueeDemo(marqueeContent);
+    grid->addWidget(caption(QStringLiteral("MarqueeSelectionArea (mid-drag) · AppDialog")), 2, 1);
+    grid->addWidget(marquee, 3, 1);
+    auto* dialog = new QLabel;
+    dialog->setPixmap(dialogPreview());
+    grid->addWidget(dialog, 4, 1, 2, 1);
+
+    window.resize(1120, 880);
+    window.move(0, 0);
+    window.show();
+    window.activateWindow();
+
+    QTimer::singleShot(400, &app, [&] {
+        // The first chip's remove button has the keyboard focus, so it shows; a marquee is half-way.
+        focusLater.first()->setFocus();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 10), marqueeContent->mapToGlobal(QPointF(300, 10)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(marqueeContent, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(120, 100), marqueeContent->mapToGlobal(QPointF(120, 100)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(marqueeContent, &move);
+    });
+    QTimer::singleShot(1200, &app, [&] {
+        const QRect area = window.frameGeometry();
+        const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const bool saved = shot.save(output);
+        std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(output));
+        app.exit(saved ? 0 : 1);
+    });
+    return app.exec();
+}
