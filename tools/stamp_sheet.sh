@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the optimised tree and writes a sheet of stamp images into the folder given (default: stamp-sheet).
+# Builds the stamp sheet program and writes stamp PNGs plus one contact sheet (sheet.png) for looking at.
+# Usage: tools/stamp_sheet.sh [folder]   (default: build/stamp-sheet)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$ROOT/dev" build >/dev/null
-exec "$ROOT/build/release/tools/stamp_sheet/stamp_sheet" "${1:-$ROOT/build/stamp-sheet}"
+OUT="${1:-$ROOT/build/stamp-sheet}"
+cmake -S "$ROOT" -B "$ROOT/build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVALINK_TESTS=OFF -DDORVALINK_TOOLS=ON >/dev/null
+cmake --build "$ROOT/build/tools" --target stamp_sheet
+"$ROOT/build/tools/tools/stamp_sheet" "$OUT"
