@@ -1,0 +1,90 @@
+#include "engine/stamp/stamp_canvas.h"
+
+#include "common/errors.h"
+#include "engine/pdf_errors.h"
+#include "engine/pdf_memory_budget.h"
+#include "engine/stamp/stamp_png_encoder.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace dorvalink::engine {
+namespace {
+
+StateError noImage() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다.")); }
+
+} // namespace
+
+bool stampBitmapFitsBudget(std::int64_t w, std::int64_t h)
+{
+    if (w < 1 || h < 1 || w > kMaxBitmapPixels || h > kMaxBitmapPixels)
+        return false;
+    const std::int64_t n = w * h;
+    if (n > kMaxBitmapPixels)
+        return false;
+    const std::int64_t rgb = 3 * n;
+    const std::int64_t encoder = rgb + rgb / 4096 + rgb / 16384 + rgb / 33554432 + 13;
+    return 8 * n + rgb + 2 * encoder + 1'048'576 <= kPdfMemoryBudget.maxPageRenderBytes;
+}
+
+StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style)
+{
+    const double boxWidth = std::max(1.0, textWidth + 2 * kStampBoxMargin);
+    const double boxHeight = std::max(1.0, textHeight + 2 * kStampBoxMargin);
+    const double theta = style.rotationDegrees * std::numbers::pi / 180.0;
+    const double c = std::fabs(std::cos(theta));
+    const double s = std::fabs(std::sin(theta));
+    StampCanvas canvas;
+    canvas.width = std::max(1.0, boxWidth * c + boxHeight * s);
+    canvas.height = std::max(1.0, boxWidth * s + boxHeight * c);
+    canvas.pixelScale = stampPixelScale(style);
+    const double pixelWidth = std::ceil(canvas.width * canvas.pixelScale);
+    const double pixelHeight = std::ceil(canvas.height * canvas.pixelScale);
+    // Compared as reals first: a huge or non-finite size must not overflow the integer conversion.
+    if (!(pixelWidth <= double(kMaxBitmapPixels) && pixelHeight <= double(kMaxBitmapPixels))
+        || !stampBitmapFitsBudget(std::int64_t(pixelWidth), std::int64_t(pixelHeight)))
+        throw PdfLimitException(PdfLimitReason::pagePixels);
+    canvas.pixelWidth = std::int64_t(pixelWidth);
+    canvas.pixelHeight = std::int64_t(pixelHeight);
+    return canvas;
+}
+
+QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas)
+{
+    QByteArray png;
+    {
+        QImage image(int(canvas.pixelWidth), int(canvas.pixelHeight), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            throw noImage();
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(canvas.pixelScale, canvas.pixelScale);
+            painter.translate(canvas.width / 2, canvas.height / 2);
+            painter.rotate(style.rotationDegrees);
+            painter.translate(-layout.width / 2, -layout.height / 2);
+            const QColor ink(style.color.red(), style.color.green(), style.color.blue());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ink);
+            for (const StampGlyphShape& glyph : layout.glyphs) {
+                painter.fillPath(glyph.outline, ink);
+                if (glyph.emboldenWidth > 0)
+                    painter.strokePath(glyph.outline, QPen(ink, glyph.emboldenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            }
+            for (const QRectF& underline : layout.underlines)
+                painter.fillRect(underline, ink);
+        }
+        png = encodeStampPng(image, style.opacity);
+    }
+    if (png.isEmpty())
+        throw noImage();
+    return png;
+}
+
+} // namespace dorvalink::engine

@@ -1,0 +1,36 @@
+#pragma once
+
+// The bitmap a stamp is painted into: the text box (the laid-out text plus 8 points on every side),
+// turned by the rotation, bounded by its rotated bounding box, at the stamp's pixel scale.
+
+#include "engine/stamp/stamp_image_style.h"
+#include "engine/stamp/stamp_layout.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+namespace dorvalink::engine {
+
+inline constexpr double kStampBoxMargin = 8;
+
+struct StampCanvas {
+    double width = 1;  // W, points
+    double height = 1; // H, points
+    double pixelScale = 3;
+    std::int64_t pixelWidth = 1;
+    std::int64_t pixelHeight = 1;
+};
+
+// Whether a bitmap of that many pixels is within the pixel limits and the rendering memory budget
+// (bitmap, RGB copy and PNG encoder buffers).
+bool stampBitmapFitsBudget(std::int64_t pixelWidth, std::int64_t pixelHeight);
+
+// Throws PdfLimitException (pagePixels) when the bitmap would be too large.
+StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style);
+
+// Paints the layout turned about the box centre and returns the PNG. Safe off the UI thread: it touches
+// only its arguments. Throws StateError when no PNG comes out.
+QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas);
+
+} // namespace dorvalink::engine

@@ -1,0 +1,118 @@
+#include "engine/stamp/stamp_image_renderer.h"
+
+#include "common/errors.h"
+#include "engine/fonts/font_content_hash.h"
+#include "engine/stamp/stamp_canvas.h"
+#include "engine/stamp/stamp_font.h"
+#include "engine/stamp/stamp_layout.h"
+#include "engine/stamp/stamp_text_runs.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <algorithm>
+
+namespace dorvalink::engine {
+namespace {
+
+QCoro::Task<void> settleRender(SharedPromise<StampImage> promise, QCoro::Task<StampImage> render)
+{
+    try {
+        promise.resolve(co_await std::move(render));
+    } catch (...) {
+        promise.reject(std::current_exception());
+    }
+}
+
+QCoro::Task<std::shared_ptr<StampFont>> registerIfPresent(StampFontRegistry& registry, const StampRenderFont& font)
+{
+    if (!font.bytes)
+        co_return std::shared_ptr<StampFont>();
+    co_return co_await registry.registerStampFont(*font.bytes, font.hash);
+}
+
+std::optional<FontCoverage> coverageOf(const StampRenderFont& font)
+{
+    if (font.coverage || !font.bytes)
+        return font.coverage;
+    return loadFontCoverage(*font.bytes);
+}
+
+bool needsSystemDefaultFonts(const QList<StampTextRun>& runs, bool hasPrimary)
+{
+    return !hasPrimary || std::any_of(runs.begin(), runs.end(), [](const StampTextRun& run) {
+               return run.role == StampFontRole::systemDefault;
+           });
+}
+
+} // namespace
+
+StampImageCaches& processStampImageCaches()
+{
+    static StampImageCaches caches;
+    return caches;
+}
+
+QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text, StampImageStyle style,
+                                          StampFontInputs fonts)
+{
+    if (fonts.preparedFonts && (fonts.primaryFontBytes || fonts.fallbackFontBytes || fonts.primaryCoverage))
+        throw ArgumentError(QStringLiteral("Pass preparedFonts or font bytes, not both."));
+
+    StampRenderFont primary;
+    StampRenderFont fallback;
+    if (fonts.preparedFonts) {
+        const PreparedFonts& prepared = *fonts.preparedFonts;
+        primary = {prepared.primary(), prepared.primaryHash(), prepared.primaryCoverage()};
+        fallback = {prepared.fallback(), prepared.fallbackHash(), prepared.fallbackCoverage()};
+    } else {
+        // Each await is a statement of its own: g++ 12 mishandles temporaries of an await inside a braced list.
+        QString primaryHash = co_await caches.fontHashes.hashOf(fonts.primaryFontBytes);
+        QString fallbackHash = co_await caches.fontHashes.hashOf(fonts.fallbackFontBytes);
+        primary = {fonts.primaryFontBytes, std::move(primaryHash), fonts.primaryCoverage};
+        fallback = {fonts.fallbackFontBytes, std::move(fallbackHash), std::nullopt};
+    }
+
+    const QString key = stampImageKey(text, style, primary.hash, fallback.hash);
+    auto cached = caches.images.find(key);
+    if (!cached) {
+        SharedPromise<StampImage> pending;
+        caches.images.insert(key, pending);
+        settleRender(pending, renderStampImage(caches.fonts, std::move(primary), std::move(fallback), style, text));
+        cached = pending;
+    }
+    const SharedPromise<StampImage> result = *cached;
+    co_return co_await result;
+}
+
+QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRenderFont primary,
+                                         StampRenderFont fallback, StampImageStyle style, QString text)
+{
+    StampFontSet fonts;
+    fonts.primary = co_await registerIfPresent(registry, primary);
+    fonts.fallback = co_await registerIfPresent(registry, fallback);
+
+    const QList<StampTextRun> runs = splitStampTextRuns(text, coverageOf(primary), primary.bytes.has_value(),
+                                                        coverageOf(fallback), fallback.bytes.has_value());
+    if (needsSystemDefaultFonts(runs, fonts.primary != nullptr))
+        fonts.systemDefault = co_await registry.systemDefaultFonts();
+
+    const StampLayout layout = layoutStampText(runs, fonts, style);
+    const StampCanvas canvas = stampCanvasFor(layout.width, layout.height, style);
+    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive.
+    // (The future is a local: g++ 12 destroys temporaries of a co_await operand twice.)
+    QFuture<QByteArray> painting = QtConcurrent::run([layout, style, canvas]() -> QByteArray {
+        try {
+            return paintStampPng(layout, style, canvas);
+        } catch (const AppError&) {
+            return {};
+        }
+    });
+    const QByteArray png = co_await painting;
+    if (png.isEmpty())
+        throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다."));
+    co_return StampImage{png, canvas.width, canvas.height};
+}
+
+} // namespace dorvalink::engine

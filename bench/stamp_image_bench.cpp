@@ -1,0 +1,105 @@
+// Stamp image timings: a cached stamp, and a new three-line 40 pt stamp turned by -45 degrees (system
+// default font chain, and a selected font file with a CJK fallback).
+#include "engine/fonts/font_file_reader.h"
+#include "engine/stamp/stamp_image_renderer.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+
+#include <QCoro/QCoroTask>
+
+#include <benchmark/benchmark.h>
+
+#include <exception>
+#include <optional>
+
+using namespace dorvalink::engine;
+
+namespace {
+
+StampImage finish(QCoro::Task<StampImage> task)
+{
+    std::optional<StampImage> value;
+    std::exception_ptr error;
+    QEventLoop loop;
+    bool done = false;
+    auto drive = [&]() -> QCoro::Task<void> {
+        try {
+            value = co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        done = true;
+        loop.quit();
+    };
+    auto driver = drive();
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return *value;
+}
+
+const QString kThreeLines = QStringLiteral("홍길동 귀하 · Kim Gil-dong\n대외비 CONFIDENTIAL 社外秘\n2026-12-17 배포본 %1");
+
+StampImageStyle benchStyle()
+{
+    StampImageStyle style;
+    style.fontSize = 40;
+    style.rotationDegrees = -45;
+    style.opacity = 0.3;
+    return style;
+}
+
+void BM_CachedStamp(benchmark::State& state)
+{
+    StampImageCaches caches;
+    const StampImageStyle style = benchStyle();
+    const QString text = kThreeLines.arg(0);
+    finish(prepareStampImage(caches, text, style, {}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finish(prepareStampImage(caches, text, style, {})).pngBytes.size());
+}
+BENCHMARK(BM_CachedStamp)->Unit(benchmark::kMicrosecond);
+
+void BM_NewStampSystemDefault(benchmark::State& state)
+{
+    StampImageCaches caches;
+    const StampImageStyle style = benchStyle();
+    finish(prepareStampImage(caches, kThreeLines.arg(-1), style, {})); // loads the default chain once
+    int serial = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finish(prepareStampImage(caches, kThreeLines.arg(++serial), style, {})).pngBytes.size());
+}
+BENCHMARK(BM_NewStampSystemDefault)->Unit(benchmark::kMillisecond);
+
+void BM_NewStampSelectedFontWithFallback(benchmark::State& state)
+{
+    StampImageCaches caches;
+    const StampImageStyle style = benchStyle();
+    const auto primary = readFontFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"));
+    const auto fallback = readFontFile(QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"));
+    if (!primary || !fallback) {
+        state.SkipWithError("DejaVu Serif or Noto Sans CJK is not installed");
+        return;
+    }
+    StampFontInputs fonts;
+    fonts.preparedFonts = PreparedFonts(primary->bytes, fallback->bytes);
+    finish(prepareStampImage(caches, kThreeLines.arg(-1), style, fonts));
+    int serial = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finish(prepareStampImage(caches, kThreeLines.arg(++serial), style, fonts)).pngBytes.size());
+}
+BENCHMARK(BM_NewStampSelectedFontWithFallback)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
