@@ -28,6 +28,8 @@ StampSettings plainSettings()
 }
 
 struct StampRequest {
+    StampRequest(QString source) : path(std::move(source)) {}
+
     QString path;
     StampSettings settings = plainSettings();
     std::optional<QString> password;
@@ -80,7 +82,9 @@ TEST(StampPdf, RefusesBadInputsBeforeTouchingTheEngine)
 {
     test::TempDir dir;
     const QString source = dir.writeFile("source.pdf", test::makePdf({{}}));
-    EXPECT_EQ(failureOf({source, plainSettings(), {}, " \n\t "}), "워터마크 그리기 실패: 워터마크 문구가 비어 있습니다.");
+    StampRequest blank{source};
+    blank.text = QStringLiteral(" \n\t ");
+    EXPECT_EQ(failureOf(blank), "워터마크 그리기 실패: 워터마크 문구가 비어 있습니다.");
     const QString missing = dir.filePath("missing.pdf");
     EXPECT_EQ(failureOf({missing}), "원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: " + missing);
 
@@ -88,7 +92,9 @@ TEST(StampPdf, RefusesBadInputsBeforeTouchingTheEngine)
     const QString atLimit = sizedFile(dir, "at-limit.pdf", 134'217'728);
     EXPECT_TRUE(failureOf({atLimit}).startsWith("원본 PDF 열기 실패: "));
     EXPECT_TRUE(failsWith<PdfLimitException>({sizedFile(dir, "over-limit.pdf", 134'217'729)}));
-    EXPECT_TRUE(failsWith<JobCancelledException>({source, plainSettings(), {}, "text", {}, [] { return true; }}));
+    StampRequest cancelled{source};
+    cancelled.cancel = [] { return true; };
+    EXPECT_TRUE(failsWith<JobCancelledException>(cancelled));
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 

@@ -13,6 +13,11 @@
 namespace dorvalink::test {
 
 struct FixturePage {
+    FixturePage(double pageWidth = 612, double pageHeight = 792, int pageRotate = 0)
+        : width(pageWidth), height(pageHeight), rotate(pageRotate)
+    {
+    }
+
     double width = 612;
     double height = 792;
     int rotate = 0;
