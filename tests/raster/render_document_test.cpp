@@ -52,3 +52,23 @@ TEST(RenderDocumentTest, PagesRenderOpaqueAtTheRequestedSize)
             ASSERT_EQ(qAlpha(page.pixel(x, y)), 255);
     EXPECT_EQ(page.pixel(1, 1), qRgb(255, 255, 255));
 }
+
+TEST(RenderDocumentTest, TransparencyIsCompositedOntoWhite)
+{
+    struct Case { QImage::Format format; QRgb in; QRgb expected; };
+    const Case cases[] = {
+        {QImage::Format_ARGB32, qRgba(10, 20, 30, 0), qRgb(255, 255, 255)},
+        {QImage::Format_ARGB32, qRgba(10, 20, 30, 255), qRgb(10, 20, 30)},
+        {QImage::Format_ARGB32, qRgba(0, 0, 0, 128), qRgb(127, 127, 127)},
+        {QImage::Format_ARGB32, qRgba(255, 0, 0, 128), qRgb(255, 127, 127)},
+        {QImage::Format_ARGB32_Premultiplied, qRgba(128, 0, 0, 128), qRgb(255, 127, 127)},
+    };
+    for (const auto& c : cases) {
+        QImage image(3, 130, c.format);  // more rows than one band
+        image.fill(c.in);
+        const QImage result = compositeOntoWhite(image);
+        EXPECT_EQ(result.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(result.pixel(2, 129), c.expected) << std::hex << c.in;
+        EXPECT_EQ(result.pixel(0, 0), c.expected) << std::hex << c.in;
+    }
+}

@@ -5,7 +5,11 @@
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <vector>
 
 namespace dorvalink::engine {
 namespace {
@@ -105,17 +109,41 @@ QCoro::Task<QImage> RenderDocument::renderPage(int page, QSize pixels) const
 
 QImage compositeOntoWhite(const QImage& image)
 {
-    QImage premultiplied = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QImage result(premultiplied.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < premultiplied.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage source = premultiplied || image.format() == QImage::Format_ARGB32
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    QImage result(source.size(), QImage::Format_ARGB32);
+    const int width = source.width();
+
+    // Rows are independent: bands of them are composited on the worker threads. Fully opaque and fully
+    // transparent pixels, nearly all of a page, take the short paths.
+    const auto compositeRow = [&](int y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < premultiplied.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb pixel = in[x];
-            const int uncovered = 255 - qAlpha(pixel);
-            out[x] = qRgba(qRed(pixel) + uncovered, qGreen(pixel) + uncovered, qBlue(pixel) + uncovered, 255);
+            const int alpha = qAlpha(pixel);
+            if (alpha == 255) {
+                out[x] = pixel;
+            } else if (alpha == 0) {
+                out[x] = 0xFFFFFFFFu;
+            } else {
+                const QRgb covered = premultiplied ? pixel : qPremultiply(pixel);
+                const int uncovered = 255 - alpha;
+                out[x] = qRgba(qRed(covered) + uncovered, qGreen(covered) + uncovered, qBlue(covered) + uncovered, 255);
+            }
         }
-    }
+    };
+    constexpr int kRowsPerBand = 64;
+    std::vector<int> bandStarts;
+    for (int y = 0; y < source.height(); y += kRowsPerBand)
+        bandStarts.push_back(y);
+    QtConcurrent::blockingMap(bandStarts, [&](int first) {
+        const int last = std::min(first + kRowsPerBand, source.height());
+        for (int y = first; y < last; ++y)
+            compositeRow(y);
+    });
     return result;
 }
 
