@@ -2,12 +2,12 @@
 // document the export meets at the top of its range. The input is generated once, in memory.
 #include "engine/pdf/raster_page_geometry.h"
 #include "engine/pdf/watermark_stamp_patch.h"
+#include "support/classic_pdf.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -46,23 +46,7 @@ QByteArray largeEngineSave()
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
     }
 
-    std::string out = "%PDF-1.7\n";
-    out.reserve(kPages * (kContentBytesPerPage + 400));
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
+    return dorvalink::test::classicPdf(objects);
 }
 
 const QByteArray& input()

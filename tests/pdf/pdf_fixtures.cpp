@@ -16,27 +16,6 @@
 
 namespace dorvalink::test {
 
-QByteArray classicPdf(const std::vector<std::string>& objects, const std::string& trailer)
-{
-    std::string out = "%PDF-1.7\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(out.size());
-        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = out.size();
-    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n";
-    out += trailer.empty() ? "<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>" : trailer;
-    out += "\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return QByteArray(out.data(), qsizetype(out.size()));
-}
-
 namespace {
 
 QPDFObjectHandle stream(QPDF& pdf, const std::string& dictionary, const std::string& data)

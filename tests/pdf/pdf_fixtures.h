@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/classic_pdf.h"
+
 // Small PDFs for the PDF layer's tests: hand-laid classic files whose every byte the test controls, and
 // engine-like saves made with qpdf.
 
@@ -14,10 +16,6 @@
 #include <vector>
 
 namespace dorvalink::test {
-
-// A file with one classic cross-reference table: `objects[i]` is the body of object i + 1 (generation 0),
-// the trailer is `trailer` or, when empty, << /Size n + 1 /Root 1 0 R >>.
-QByteArray classicPdf(const std::vector<std::string>& objects, const std::string& trailer = {});
 
 // One page of an engine-like save, before the engine's stamp is added.
 struct FixturePage {
