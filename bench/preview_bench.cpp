@@ -2,6 +2,7 @@
 // 352-page book stamped as the export would (one page kept) and rendered to PNG.
 #include "data/watermark_settings.h"
 #include "engine/run/preview_stamp.h"
+#include "platform/page_memory_reuse.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -56,6 +57,7 @@ BENCHMARK(BM_ViewerPageOfABook)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
+    dorvalink::platform::keepPageBuffersForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

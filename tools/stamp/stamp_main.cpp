@@ -11,6 +11,7 @@
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/stamp_pdf.h"
 #include "engine/stamp_settings.h"
+#include "platform/page_memory_reuse.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -71,6 +72,7 @@ QCoro::Task<int> runStamp(tools::StampArguments arguments)
 
 int main(int argc, char** argv)
 {
+    platform::keepPageBuffersForReuse();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
