@@ -1,6 +1,7 @@
 #include "engine/render/render_document.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
@@ -14,13 +15,16 @@
 namespace dorvalink::engine {
 namespace {
 
-// PDFium is not thread-safe: one persistent thread does all of its work.
+// PDFium is not thread-safe: one persistent thread does all of its work. Work still queued when the
+// application object goes (closing documents, a render in progress) is finished first, so PDFium never
+// runs while the process tears down its libraries.
 QThreadPool& renderThread()
 {
     static QThreadPool* pool = [] {
         auto* created = new QThreadPool;
         created->setMaxThreadCount(1);
         created->setExpiryTimeout(-1);
+        qAddPostRoutine([] { renderThread().waitForDone(); });
         return created;
     }();
     return *pool;
@@ -101,50 +105,54 @@ QCoro::Task<QImage> RenderDocument::renderPage(int page, QSize pixels) const
     auto rendering = QtConcurrent::run(&renderThread(), [document = m_document, page, pixels] {
         QPdfDocumentRenderOptions options;
         options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-        const QImage image = document->render(page, pixels, options);
-        return image.isNull() || image.size() != pixels ? QImage() : compositeOntoWhite(image);
+        QImage image = document->render(page, pixels, options);
+        return image.isNull() || image.size() != pixels ? QImage() : compositeOntoWhite(std::move(image));
     });
     co_return co_await rendering;
 }
 
-QImage compositeOntoWhite(const QImage& image)
+QImage compositeOntoWhite(QImage image)
 {
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
-    const QImage source = premultiplied || image.format() == QImage::Format_ARGB32
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32);
-    QImage result(source.size(), QImage::Format_ARGB32);
-    const int width = source.width();
+    if (!premultiplied && image.format() != QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32);
+    // In place: a freshly rendered page is owned by the caller alone, so no copy of the bitmap is made.
+    uchar* const bits = image.bits();
+    const qsizetype bytesPerLine = image.bytesPerLine();
+    const int width = image.width();
+    const int height = image.height();
 
     // Rows are independent: bands of them are composited on the worker threads. Fully opaque and fully
     // transparent pixels, nearly all of a page, take the short paths.
     const auto compositeRow = [&](int y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* out = reinterpret_cast<QRgb*>(result.scanLine(y));
+        auto* row = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
         for (int x = 0; x < width; ++x) {
-            const QRgb pixel = in[x];
+            const QRgb pixel = row[x];
             const int alpha = qAlpha(pixel);
-            if (alpha == 255) {
-                out[x] = pixel;
-            } else if (alpha == 0) {
-                out[x] = 0xFFFFFFFFu;
+            if (alpha == 255)
+                continue;
+            if (alpha == 0) {
+                row[x] = 0xFFFFFFFFu;
             } else {
                 const QRgb covered = premultiplied ? pixel : qPremultiply(pixel);
                 const int uncovered = 255 - alpha;
-                out[x] = qRgba(qRed(covered) + uncovered, qGreen(covered) + uncovered, qBlue(covered) + uncovered, 255);
+                row[x] = qRgba(qRed(covered) + uncovered, qGreen(covered) + uncovered, qBlue(covered) + uncovered, 255);
             }
         }
     };
     constexpr int kRowsPerBand = 64;
     std::vector<int> bandStarts;
-    for (int y = 0; y < source.height(); y += kRowsPerBand)
+    for (int y = 0; y < height; y += kRowsPerBand)
         bandStarts.push_back(y);
     QtConcurrent::blockingMap(bandStarts, [&](int first) {
-        const int last = std::min(first + kRowsPerBand, source.height());
+        const int last = std::min(first + kRowsPerBand, height);
         for (int y = first; y < last; ++y)
             compositeRow(y);
     });
-    return result;
+    // Every pixel is opaque now, and opaque pixels read the same in both formats.
+    if (premultiplied)
+        image.reinterpretAsFormat(QImage::Format_ARGB32);
+    return image;
 }
 
 } // namespace dorvalink::engine

@@ -57,7 +57,8 @@ private:
     std::vector<QSizeF> m_pagePointSizes;
 };
 
-// Fills transparent areas with white, as a page on paper shows them; returns Format_ARGB32.
-QImage compositeOntoWhite(const QImage& image);
+// Fills transparent areas with white, as a page on paper shows them; returns Format_ARGB32. Works in the
+// image's own memory when the caller hands over the only reference.
+QImage compositeOntoWhite(QImage image);
 
 } // namespace dorvalink::engine
