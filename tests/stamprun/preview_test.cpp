@@ -60,6 +60,17 @@ TEST(RenderPreviewPage, RendersTheFirstPageAndLabelsItsFailures)
     EXPECT_THROW(runTask(renderPreviewPage(test::makePdf({{}}), [] { return true; })), JobCancelledException);
 }
 
+TEST(RenderPreviewPage, ThePngHoldsExactlyTheRenderedPixels)
+{
+    const QByteArray pdf = test::readWholeFile(test::corpusFile("text-14p-tracemonkey.pdf"));
+    const PreviewImage image = runTask(renderPreviewPage(pdf, {}));
+    const auto document = runTask(RenderDocument::open(pdf));
+    const QImage rendered = runTask(document->renderPage(0, QSize(image.width, image.height)));
+    const QImage decoded = QImage::fromData(image.pngBytes, "PNG").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(decoded.size(), rendered.size());
+    EXPECT_TRUE(decoded == rendered) << "the preview PNG lost or moved pixels";
+}
+
 TEST(RunPreviewStamp, StampsOnePageAndTurnsFailuresIntoText)
 {
     test::TempDir dir;

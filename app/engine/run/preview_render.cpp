@@ -2,10 +2,9 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "engine/raster/banded_png.h"
 
-#include <QBuffer>
 #include <QCoro/QCoroFuture>
-#include <QImageWriter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -19,17 +18,19 @@ const QString kPreviewLabel = QStringLiteral("PDF 미리보기");
 constexpr double kMaxPreviewWidth = 1200;
 constexpr double kMaxPreviewHeight = 1600;
 
-QByteArray encodePng(const QImage& image)
+// A rendered page is opaque (Format_ARGB32, every alpha 255): its PNG is RGB, read straight from the
+// bitmap's rows. A preview is shown at once and thrown away, so fast compression beats a small file.
+QByteArray encodePagePng(const QImage& page)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // A preview is shown at once and thrown away: fast compression matters more than a small file.
-    writer.setQuality(80);
-    if (!writer.write(image))
-        return {};
-    return png;
+    const int width = page.width();
+    return encodeBandedPng(width, page.height(), PngColorType::rgb, [&](int row, unsigned char* target) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(page.constScanLine(row));
+        for (int x = 0; x < width; ++x, target += 3) {
+            target[0] = uchar(qRed(pixels[x]));
+            target[1] = uchar(qGreen(pixels[x]));
+            target[2] = uchar(qBlue(pixels[x]));
+        }
+    });
 }
 
 } // namespace
@@ -52,7 +53,7 @@ QCoro::Task<PreviewImage> renderPdfPageToPng(std::shared_ptr<RenderDocument> doc
     }
     if (bitmap.isNull() || bitmap.size() != pixels)
         throw StateError(QStringLiteral("PDFium returned no bitmap or incorrect dimensions"));
-    QFuture<QByteArray> encoding = QtConcurrent::run([image = std::move(bitmap)] { return encodePng(image); });
+    QFuture<QByteArray> encoding = QtConcurrent::run([image = std::move(bitmap)] { return encodePagePng(image); });
     const QByteArray png = co_await encoding;
     if (png.isEmpty())
         throw StateError(QStringLiteral("PDFium PNG encoding failed"));
