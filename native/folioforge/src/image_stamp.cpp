@@ -1,11 +1,12 @@
 #include "image_stamp.h"
 
+#include "parallel_deflate.h"
+
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -17,17 +18,6 @@ namespace folioforge {
 namespace {
 
 constexpr std::uint64_t kMaxStampPixels = 40'000'000;
-
-std::string deflate(const std::vector<std::uint8_t>& data)
-{
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    std::string out(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, data.data(), static_cast<uLong>(data.size()), 6) !=
-        Z_OK)
-        throw std::runtime_error("stamp image compression failed");
-    out.resize(size);
-    return out;
-}
 
 // Plain decimal, never an exponent, at most four decimals.
 std::string number(double v)
@@ -48,7 +38,7 @@ QPDFObjectHandle imageObject(QPDF& pdf, std::uint32_t width, std::uint32_t heigh
                              const std::vector<std::uint8_t>& samples)
 {
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-    image.replaceStreamData(deflate(samples), QPDFObjectHandle::newName("/FlateDecode"),
+    image.replaceStreamData(zlibCompress(samples.data(), samples.size()), QPDFObjectHandle::newName("/FlateDecode"),
                             QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -72,25 +62,31 @@ DecodedImage decodePng(const std::vector<std::uint8_t>& png)
     if (image.width == 0 || image.height == 0 || std::uint64_t{image.width} * image.height > kMaxStampPixels)
         throw std::runtime_error("stamp PNG too large");
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
         throw std::runtime_error("invalid stamp PNG");
     guard.release();
 
+    // The colour samples are packed towards the front of the same buffer (each RGB triple lands at or
+    // before its RGBA source), so a large stamp needs no second full-size buffer.
     DecodedImage out;
     out.width = image.width;
     out.height = image.height;
-    const std::size_t pixels = std::size_t{image.width} * image.height;
-    out.rgb.resize(pixels * 3);
-    std::vector<std::uint8_t> alpha(pixels);
+    const std::size_t count = std::size_t{image.width} * image.height;
+    std::vector<std::uint8_t> alpha(count);
     bool translucent = false;
-    for (std::size_t i = 0; i < pixels; ++i) {
-        out.rgb[3 * i] = rgba[4 * i];
-        out.rgb[3 * i + 1] = rgba[4 * i + 1];
-        out.rgb[3 * i + 2] = rgba[4 * i + 2];
-        alpha[i] = rgba[4 * i + 3];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* source = pixels.data() + 4 * i;
+        const std::uint8_t red = source[0], green = source[1], blue = source[2];
+        alpha[i] = source[3];
         translucent = translucent || alpha[i] != 255;
+        std::uint8_t* target = pixels.data() + 3 * i;
+        target[0] = red;
+        target[1] = green;
+        target[2] = blue;
     }
+    pixels.resize(count * 3);
+    out.rgb = std::move(pixels);
     if (translucent)
         out.alpha = std::move(alpha);
     return out;
