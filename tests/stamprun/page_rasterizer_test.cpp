@@ -13,6 +13,7 @@
 
 using namespace dorvalink;
 using namespace dorvalink::engine;
+using dorvalink::exporting::ExportStageRecorder;
 using dorvalink::test::runTask;
 
 namespace {
@@ -124,6 +125,27 @@ TEST(RasterizePdfPages, RefusesOversizedPagesBeforeRendering)
     ASSERT_TRUE(huge.open(QIODevice::ReadOnly));
     EXPECT_EQ(limitReasonOf(huge.readAll(), 150), PdfLimitReason::pagePixels);
     EXPECT_EQ(test::liveEngineHandles(), 0);
+}
+
+TEST(RasterizePdfPages, ReportsTheRenderersReadsToItsRecorderOnly)
+{
+    const QByteArray source = test::makePdf({{200, 200}, {200, 200}});
+    std::vector<Json> outside;
+    const ScopedReadStatsHook outer([&](const Json& stats) { outside.push_back(stats); });
+
+    ExportStageRecorder recorder(150, [](PdfExportStage) {});
+    runTask(rasterizePdfPages(PdfStampEngine{}, source, 150, &recorder, {}, {}));
+    const Json reads = recorder.stageReport()["custom_read"];
+    EXPECT_GT(reads["requested"].get<int>(), 0);
+    EXPECT_EQ(reads["completed"], reads["requested"]) << reads.dump();
+    EXPECT_EQ(reads["failed"], 0);
+    EXPECT_EQ(reads["pending"], 0);
+    EXPECT_TRUE(outside.empty()) << "while a run rasterises, its recorder alone hears the renderer";
+
+    // Afterwards, on success as on failure, the hook is the one from before.
+    EXPECT_THROW(rasterize(source, 150, {}, [calls = 0]() mutable { return ++calls > 3; }), JobCancelledException);
+    const auto document = runTask(RenderDocument::open(source));
+    EXPECT_FALSE(outside.empty());
 }
 
 TEST(RasterizePdfPages, StopsAtEveryCancellationCheckAndReleasesEverything)

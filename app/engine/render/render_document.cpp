@@ -1,6 +1,5 @@
 #include "engine/render/render_document.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QPdfDocument>
@@ -60,8 +59,10 @@ struct RenderDocument::Loaded {
     std::optional<RenderOpenFailure> failure;
 };
 
-RenderDocument::RenderDocument(QPdfDocument* document, QByteArray bytes, std::vector<QSizeF> sizes)
-    : m_document(document), m_bytes(std::move(bytes)), m_pagePointSizes(std::move(sizes))
+RenderDocument::RenderDocument(QPdfDocument* document, QByteArray bytes, std::vector<QSizeF> sizes,
+                               std::shared_ptr<RenderReadCounters> readCounters)
+    : m_document(document), m_bytes(std::move(bytes)), m_pagePointSizes(std::move(sizes)),
+      m_readCounters(std::move(readCounters))
 {
 }
 
@@ -74,8 +75,9 @@ RenderDocument::~RenderDocument()
 
 QCoro::Task<std::shared_ptr<RenderDocument>> RenderDocument::open(QByteArray bytes, QString password)
 {
-    auto loading = QtConcurrent::run(&renderThread(), [bytes, password]() -> Loaded {
-        auto buffer = std::make_unique<QBuffer>();
+    auto readCounters = std::make_shared<RenderReadCounters>();
+    auto loading = QtConcurrent::run(&renderThread(), [bytes, password, readCounters]() -> Loaded {
+        auto buffer = std::make_unique<CountingReadBuffer>(readCounters);
         buffer->setData(bytes);
         buffer->open(QIODevice::ReadOnly);
         auto* document = new QPdfDocument;
@@ -95,9 +97,11 @@ QCoro::Task<std::shared_ptr<RenderDocument>> RenderDocument::open(QByteArray byt
         return loaded;
     });
     Loaded loaded = co_await loading;
+    reportReadStats(*readCounters);
     if (loaded.failure)
         throw RenderOpenError(*loaded.failure);
-    co_return std::shared_ptr<RenderDocument>(new RenderDocument(loaded.document, std::move(bytes), std::move(loaded.sizes)));
+    co_return std::shared_ptr<RenderDocument>(
+        new RenderDocument(loaded.document, std::move(bytes), std::move(loaded.sizes), std::move(readCounters)));
 }
 
 QCoro::Task<QImage> RenderDocument::renderPage(int page, QSize pixels) const
@@ -108,7 +112,9 @@ QCoro::Task<QImage> RenderDocument::renderPage(int page, QSize pixels) const
         QImage image = document->render(page, pixels, options);
         return image.isNull() || image.size() != pixels ? QImage() : compositeOntoWhite(std::move(image));
     });
-    co_return co_await rendering;
+    QImage rendered = co_await rendering;
+    reportReadStats(*m_readCounters);
+    co_return rendered;
 }
 
 QImage compositeOntoWhite(QImage image)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/render/render_read_stats.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QImage>
@@ -29,7 +31,8 @@ private:
 
 // A PDF opened by the page-rendering component (Qt PDF over PDFium). Every call runs on the component's one
 // render thread, so renders never overlap and the UI thread never waits on PDFium. A render cannot be
-// interrupted: callers cancel between pages.
+// interrupted: callers cancel between pages. After opening and after each render the document's read
+// counters go to the read-stats hook.
 class RenderDocument {
 public:
     // Opens the bytes, offering `password` once (empty for none). Throws RenderOpenError.
@@ -50,11 +53,13 @@ public:
 
 private:
     struct Loaded;
-    RenderDocument(QPdfDocument* document, QByteArray bytes, std::vector<QSizeF> sizes);
+    RenderDocument(QPdfDocument* document, QByteArray bytes, std::vector<QSizeF> sizes,
+                   std::shared_ptr<RenderReadCounters> readCounters);
 
     QPdfDocument* m_document;  // lives on the render thread; deleted there
     QByteArray m_bytes;        // the data the document reads from
     std::vector<QSizeF> m_pagePointSizes;
+    std::shared_ptr<RenderReadCounters> m_readCounters;
 };
 
 // Fills transparent areas with white, as a page on paper shows them; returns Format_ARGB32. Works in the

@@ -144,6 +144,12 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     });
     throwIfCancelled(isCancelled);
 
+    // The renderer's read counters go to this run's recorder until the run ends, however it ends.
+    ReadStatsHook toRecorder;
+    if (recorder)
+        toRecorder = [recorder](const Json& stats) { recorder->setReadStats(stats); };
+    const ScopedReadStatsHook readStats(std::move(toRecorder));
+
     const std::vector<PageGeometry> geometries = runOptionalStageSync(
         recorder, PdfExportStage::rasterGeometry, [&] { return readPageGeometries(normalised); });
 
