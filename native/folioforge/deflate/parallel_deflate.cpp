@@ -50,15 +50,15 @@ void deflateChunk(const std::uint8_t* data, Chunk& chunk, bool last)
     chunk.adler = adler32(1L, data + chunk.begin, static_cast<uInt>(size));
 }
 
-void appendBigEndian32(std::string& out, std::uint32_t value)
+void writeBigEndian32(std::uint8_t* out, std::uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 } // namespace
 
-std::string zlibCompress(const std::uint8_t* data, std::size_t size)
+void zlibCompressInto(const std::uint8_t* data, std::size_t size, const CompressedOutput& output)
 {
     const std::size_t workers = std::max<std::size_t>(1, std::thread::hardware_concurrency());
     const std::size_t count = std::clamp<std::size_t>(size / kMinChunkBytes, 1, std::min(workers, kMaxChunks));
@@ -76,15 +76,29 @@ std::string zlibCompress(const std::uint8_t* data, std::size_t size)
     for (auto& helper : helpers)
         helper.join();
 
-    std::string out("\x78\x9c", 2); // deflate, 32 KiB window, default level
+    std::size_t total = 2 + 4;
     uLong adler = 1L;
     for (const auto& chunk : chunks) {
         if (!chunk.ok)
             throw std::runtime_error("compression failed");
-        out += chunk.deflated;
+        total += chunk.deflated.size();
         adler = adler32_combine(adler, chunk.adler, static_cast<z_off_t>(chunk.end - chunk.begin));
     }
-    appendBigEndian32(out, static_cast<std::uint32_t>(adler));
+    std::uint8_t* out = output(total);
+    *out++ = 0x78; // deflate, 32 KiB window
+    *out++ = 0x9C; // default level
+    for (const auto& chunk : chunks)
+        out = std::copy(chunk.deflated.begin(), chunk.deflated.end(), out);
+    writeBigEndian32(out, static_cast<std::uint32_t>(adler));
+}
+
+std::string zlibCompress(const std::uint8_t* data, std::size_t size)
+{
+    std::string out;
+    zlibCompressInto(data, size, [&out](std::size_t total) {
+        out.resize(total);
+        return reinterpret_cast<std::uint8_t*>(out.data());
+    });
     return out;
 }
 
