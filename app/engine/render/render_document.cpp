@@ -79,7 +79,7 @@ QCoro::Task<std::shared_ptr<RenderDocument>> RenderDocument::open(QByteArray byt
     auto loading = QtConcurrent::run(&renderThread(), [bytes, password, readCounters]() -> Loaded {
         auto buffer = std::make_unique<CountingReadBuffer>(readCounters);
         buffer->setData(bytes);
-        buffer->open(QIODevice::ReadOnly);
+        buffer->open(QIODevice::ReadOnly | QIODevice::Unbuffered); // each read is one of PDFium's
         auto* document = new QPdfDocument;
         buffer->setParent(document);
         if (!password.isEmpty())
