@@ -14,6 +14,18 @@ void rethrowFirst(const std::exception_ptr& failure, const std::exception_ptr& d
 
 } // namespace
 
+QCoro::Task<EngineDocumentPtr> openDocumentWithTypedPasswordErrors(PdfEngineClient& client,
+                                                                   std::shared_ptr<DataSource> source,
+                                                                   std::optional<QString> password)
+{
+    try {
+        co_return co_await openEngineDocument(client, std::move(source), std::move(password));
+    } catch (...) {
+        mapEnginePasswordError(std::current_exception());
+        throw;
+    }
+}
+
 QCoro::Task<void> disposeEditorOnExit(PdfEngineClient& client, PdfEditorPtr editor, std::exception_ptr failure)
 {
     std::exception_ptr disposeFailure;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Disposal at the end of a step that owns an engine handle: the handle goes on every path, and the step's
-// own failure wins over a failed disposal.
+// Engine handles in the stamp run's steps: a document opened with its password failures typed, and
+// disposal at the end of a step that owns a handle (the handle goes on every path, and the step's own
+// failure wins over a failed disposal).
 
 #include "engine/pdf_editor.h"
 
@@ -20,6 +21,12 @@ QCoro::Task<T> engineTask(EngineOperation<T> operation)
     else
         co_return co_await operation;
 }
+
+// Opens the source as an engine document; a missing or wrong password fails as
+// PdfPasswordRequiredException or PdfWrongPasswordException, other failures pass unchanged.
+QCoro::Task<EngineDocumentPtr> openDocumentWithTypedPasswordErrors(PdfEngineClient& client,
+                                                                   std::shared_ptr<DataSource> source,
+                                                                   std::optional<QString> password);
 
 // Disposes `editor`, then rethrows `failure` when there is one, else the disposal's own error.
 QCoro::Task<void> disposeEditorOnExit(PdfEngineClient& client, PdfEditorPtr editor, std::exception_ptr failure);

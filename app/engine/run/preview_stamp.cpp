@@ -54,13 +54,7 @@ QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optiona
     PdfEngineClient& client = engine.engineClient();
     PdfInputCache cache;
     const std::shared_ptr<DataSource> source = co_await readThroughInputCache(cache, path);
-    EngineDocumentPtr document;
-    try {
-        document = co_await openEngineDocument(client, source, password);
-    } catch (...) {
-        mapEnginePasswordError(std::current_exception());
-        throw;
-    }
+    const EngineDocumentPtr document = co_await openDocumentWithTypedPasswordErrors(client, source, password);
     const int pages = document->pageCount;
     co_await disposeDocumentOnExit(client, document, nullptr);
     co_return pages;

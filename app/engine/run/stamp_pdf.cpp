@@ -110,14 +110,8 @@ bool placementIgnoresRotation(const StampSettings& settings)
 QCoro::Task<std::vector<int>> readPageRotations(PdfEngineClient& client, std::shared_ptr<DataSource> source,
                                                 std::optional<QString> password)
 {
-    EngineDocumentPtr document;
-    try {
-        document = co_await openEngineDocument(client, source, password);
-    } catch (...) {
-        // A password that is missing or wrong is reported as one, whichever open meets it first.
-        mapEnginePasswordError(std::current_exception());
-        throw;
-    }
+    // A password that is missing or wrong is reported as one, whichever open meets it first.
+    const EngineDocumentPtr document = co_await openDocumentWithTypedPasswordErrors(client, source, password);
     std::vector<int> rotations;
     for (const EnginePageInfo& page : document->pages)
         rotations.push_back(page.rotation);
