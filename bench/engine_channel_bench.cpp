@@ -3,12 +3,12 @@
 // the resident memory of opening and saving a 128 MiB PDF. The PDFs are made here, in a temporary folder.
 
 #include "engine/pdf_editor.h"
+#include "support/run_task.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace dorvalink::engine;
+using dorvalink::test::runTask;
 
 // A PDF of `pages` pages, each drawing one image whose data (`imageBytes` random bytes declared as JPEG)
 // nobody decodes: the shape of a scanned document.
@@ -70,28 +71,6 @@ void writeScanLikePdf(const QString& path, int pages, std::size_t imageBytes)
          std::to_string(xref) + "\n%%EOF\n");
 }
 
-template <typename T>
-T drive(QCoro::Task<T> task)
-{
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            result.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        loop.quit();
-    };
-    auto started = runner();
-    if (!result && !error)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
 // Open + save + dispose through the client; answers the output's size.
 QCoro::Task<qint64> openAndSave(QString path, EditorSaveOptions options)
 {
@@ -136,7 +115,7 @@ void BM_EngineOpenSaveThroughChannels(benchmark::State& state)
     qint64 size = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        size = drive(openAndSave(input, options));
+        size = runTask(openAndSave(input, options));
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetBytesProcessed(state.iterations() * QFile(input).size());
@@ -164,7 +143,7 @@ void BM_EngineOpenSaveResidentMemory(benchmark::State& state)
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
         clear.close();
-        drive(openAndSave(input, options));
+        runTask(openAndSave(input, options));
         ratio = static_cast<double>(residentPeakKiB()) * 1024 / static_cast<double>(QFile(input).size());
     }
     state.counters["peak_rss_per_file_size"] = ratio;

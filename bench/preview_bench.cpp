@@ -3,8 +3,8 @@
 #include "data/watermark_settings.h"
 #include "engine/run/preview_stamp.h"
 #include "platform/page_memory_reuse.h"
+#include "support/run_task.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -20,17 +20,8 @@ engine::PreviewResult runPreview(const QString& path, std::optional<int> page)
     engine::PreviewStampRequest request;
     request.text = QStringLiteral("CONFIDENTIAL 홍길동");
     request.recipe = data::defaultWatermarkSettings();
-    QEventLoop loop;
-    std::optional<engine::PreviewResult> result;
     const engine::CancellationCheck never;
-    auto drive = [&]() -> QCoro::Task<void> {
-        result = co_await engine::runPreviewStamp(engine::PdfStampEngine{}, request, path, never, page);
-        loop.quit();
-    };
-    auto task = drive();
-    if (!result)
-        loop.exec();
-    return *result;
+    return test::runTask(engine::runPreviewStamp(engine::PdfStampEngine{}, request, path, never, page));
 }
 
 QString bookPath() { return QStringLiteral(DORVALINK_CORPUS_DIR "/large-352p-freeculture-linearized.pdf"); }

@@ -2,43 +2,19 @@
 // default font chain, and a selected font file with a CJK fallback).
 #include "engine/fonts/font_file_reader.h"
 #include "engine/stamp/stamp_image_renderer.h"
+#include "support/run_task.h"
 
-#include <QEventLoop>
 #include <QGuiApplication>
 
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
 
-#include <exception>
-#include <optional>
 
 using namespace dorvalink::engine;
+using dorvalink::test::runTask;
 
 namespace {
-
-StampImage finish(QCoro::Task<StampImage> task)
-{
-    std::optional<StampImage> value;
-    std::exception_ptr error;
-    QEventLoop loop;
-    bool done = false;
-    auto drive = [&]() -> QCoro::Task<void> {
-        try {
-            value = co_await std::move(task);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    auto driver = drive();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return *value;
-}
 
 const QString kThreeLines = QStringLiteral("홍길동 귀하 · Kim Gil-dong\n대외비 CONFIDENTIAL 社外秘\n2026-12-17 배포본 %1");
 
@@ -56,9 +32,9 @@ void BM_CachedStamp(benchmark::State& state)
     StampImageCaches caches;
     const StampImageStyle style = benchStyle();
     const QString text = kThreeLines.arg(0);
-    finish(prepareStampImage(caches, text, style, {}));
+    runTask(prepareStampImage(caches, text, style, {}));
     for (auto _ : state)
-        benchmark::DoNotOptimize(finish(prepareStampImage(caches, text, style, {})).pngBytes.size());
+        benchmark::DoNotOptimize(runTask(prepareStampImage(caches, text, style, {})).pngBytes.size());
 }
 BENCHMARK(BM_CachedStamp)->Unit(benchmark::kMicrosecond);
 
@@ -66,10 +42,10 @@ void BM_NewStampSystemDefault(benchmark::State& state)
 {
     StampImageCaches caches;
     const StampImageStyle style = benchStyle();
-    finish(prepareStampImage(caches, kThreeLines.arg(-1), style, {})); // loads the default chain once
+    runTask(prepareStampImage(caches, kThreeLines.arg(-1), style, {})); // loads the default chain once
     int serial = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(finish(prepareStampImage(caches, kThreeLines.arg(++serial), style, {})).pngBytes.size());
+        benchmark::DoNotOptimize(runTask(prepareStampImage(caches, kThreeLines.arg(++serial), style, {})).pngBytes.size());
 }
 BENCHMARK(BM_NewStampSystemDefault)->Unit(benchmark::kMillisecond);
 
@@ -85,10 +61,10 @@ void BM_NewStampSelectedFontWithFallback(benchmark::State& state)
     }
     StampFontInputs fonts;
     fonts.preparedFonts = PreparedFonts(primary->bytes, fallback->bytes);
-    finish(prepareStampImage(caches, kThreeLines.arg(-1), style, fonts));
+    runTask(prepareStampImage(caches, kThreeLines.arg(-1), style, fonts));
     int serial = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(finish(prepareStampImage(caches, kThreeLines.arg(++serial), style, fonts)).pngBytes.size());
+        benchmark::DoNotOptimize(runTask(prepareStampImage(caches, kThreeLines.arg(++serial), style, fonts)).pngBytes.size());
 }
 BENCHMARK(BM_NewStampSelectedFontWithFallback)->Unit(benchmark::kMillisecond);
 
