@@ -1,6 +1,6 @@
 // How long one translation takes for the three kinds of text a screen shows on every repaint.
-#include "shell/localization/korean_translation.h"
-#include "shell/localization/language_tags.h"
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "data/sample_library.h"
 
-#include "shell/localization/sample_recipients.h"
+#include "localization/sample_recipients.h"
 
 namespace dorvalink::data {
 

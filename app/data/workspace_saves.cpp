@@ -5,7 +5,7 @@
 #include "data/preset_store.h"
 #include "data/workspace_preference_keys.h"
 #include "data/workspace_store.h"
-#include "shell/localization/korean_translation.h"
+#include "localization/korean_translation.h"
 
 namespace dorvalink::data {
 

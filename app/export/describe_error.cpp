@@ -2,8 +2,8 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
-#include "shell/localization/app_localizations.h"
-#include "shell/localization/korean_translation.h"
+#include "localization/app_localizations.h"
+#include "localization/korean_translation.h"
 
 namespace dorvalink::exporting {
 namespace {

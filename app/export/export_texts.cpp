@@ -1,6 +1,6 @@
 #include "export/export_texts.h"
 
-#include "shell/localization/app_localizations.h"
+#include "localization/app_localizations.h"
 
 namespace dorvalink::exporting {
 

@@ -4,8 +4,8 @@
 #include "export/export_batch.h"
 #include "export/export_failure_recorder.h"
 #include "export/export_plan.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "export/export_batch.h"
 #include "export/export_progress.h"
 #include "export/export_texts.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 #include "support/run_task.h"
 
 #include <QSignalSpy>

@@ -9,8 +9,8 @@
 #include "shell/kit/segmented_button_row.h"
 #include "shell/kit/small_icons.h"
 #include "shell/kit/watermark_text_box.h"
-#include "shell/localization/settings_scopes.h"
-#include "shell/localization/tooltip_settings.h"
+#include "localization/settings_scopes.h"
+#include "localization/tooltip_settings.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "shell/localization/app_localizations.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
+#include "localization/app_localizations.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 
 #include "common/errors.h"
 

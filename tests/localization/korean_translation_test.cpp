@@ -1,7 +1,7 @@
-#include "shell/localization/korean_translation.h"
-#include "shell/localization/language_tags.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 
 #include <gtest/gtest.h>
 

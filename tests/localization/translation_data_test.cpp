@@ -1,6 +1,6 @@
-#include "shell/localization/app_localizations.h"
-#include "shell/localization/sample_recipients.h"
-#include "shell/localization/translation_table.h"
+#include "localization/app_localizations.h"
+#include "localization/sample_recipients.h"
+#include "localization/translation_table.h"
 
 #include "common/errors.h"
 

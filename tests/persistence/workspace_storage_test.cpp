@@ -9,7 +9,7 @@
 #include "faulty_preferences_store.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/json_file_preferences_store.h"
-#include "shell/localization/sample_recipients.h"
+#include "localization/sample_recipients.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 

@@ -3,7 +3,7 @@
 #include "common/errors.h"
 #include "engine/fonts/font_file_reader.h"
 #include "engine/fonts/font_names.h"
-#include "shell/localization/korean_translation.h"
+#include "localization/korean_translation.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -1,8 +1,8 @@
 #include "shell/kit/app_tooltip.h"
 
 #include "shell/kit/app_icon.h"
-#include "shell/localization/settings_scopes.h"
-#include "shell/localization/tooltip_settings.h"
+#include "localization/settings_scopes.h"
+#include "localization/tooltip_settings.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "shell/kit/checklist.h"
 
-#include "shell/localization/app_localizations.h"
+#include "localization/app_localizations.h"
 
 #include <QCheckBox>
 #include <QLabel>

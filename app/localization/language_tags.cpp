@@ -1,4 +1,4 @@
-#include "shell/localization/language_tags.h"
+#include "localization/language_tags.h"
 
 namespace dorvalink::shell {
 

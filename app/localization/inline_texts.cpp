@@ -1,8 +1,8 @@
-#include "shell/localization/inline_texts.h"
+#include "localization/inline_texts.h"
 
-#include "shell/localization/language_tags.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 
 #include <QUrlQuery>
 

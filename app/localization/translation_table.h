@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/localization/language_tags.h"
+#include "localization/language_tags.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
-#include "shell/localization/app_localizations.h"
+#include "localization/app_localizations.h"
 
 #include "common/errors.h"
-#include "shell/localization/language_tags.h"
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/settings_scopes.h"
-#include "shell/localization/translation_table.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "localization/translation_table.h"
 
 #include <QRegularExpression>
 

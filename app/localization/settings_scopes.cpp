@@ -1,8 +1,8 @@
-#include "shell/localization/settings_scopes.h"
+#include "localization/settings_scopes.h"
 
-#include "shell/localization/locale_controller.h"
-#include "shell/localization/theme_mode_controller.h"
-#include "shell/localization/tooltip_settings.h"
+#include "localization/locale_controller.h"
+#include "localization/theme_mode_controller.h"
+#include "localization/tooltip_settings.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/localization/app_localizations_messages.h"
+#include "localization/app_localizations_messages.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/localization/help_video_entry.h"
+#include "localization/help_video_entry.h"
 
 #include <QString>
 

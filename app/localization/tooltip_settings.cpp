@@ -1,4 +1,4 @@
-#include "shell/localization/tooltip_settings.h"
+#include "localization/tooltip_settings.h"
 
 namespace dorvalink::shell {
 

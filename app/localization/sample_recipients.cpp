@@ -1,7 +1,7 @@
-#include "shell/localization/sample_recipients.h"
+#include "localization/sample_recipients.h"
 
-#include "shell/localization/korean_translation.h"
-#include "shell/localization/language_tags.h"
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
 
 namespace dorvalink::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/localization/locale_controller.h"
+#include "localization/locale_controller.h"
 
 namespace dorvalink::shell {
 

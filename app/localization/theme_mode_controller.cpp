@@ -1,4 +1,4 @@
-#include "shell/localization/theme_mode_controller.h"
+#include "localization/theme_mode_controller.h"
 
 namespace dorvalink::shell {
 

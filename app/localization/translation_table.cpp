@@ -1,4 +1,4 @@
-#include "shell/localization/translation_table.h"
+#include "localization/translation_table.h"
 
 #include "common/errors.h"
 #include "common/json.h"
