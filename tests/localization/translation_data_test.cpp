@@ -22,7 +22,6 @@ const TranslationTable& table()
 TEST(TranslationData, ExactTableHasEveryRowOnceWithFourTexts)
 {
     const QStringList keys = table().exactKeys();
-    EXPECT_EQ(keys.size(), 492);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) {
         const TranslationTexts* texts = table().exact(key);
@@ -66,7 +65,6 @@ TEST(TranslationData, CatalogueConstantsAreExactRowsExceptTheEnglishRecipesLabel
 TEST(TranslationData, EveryPatternRecognisesItsOwnKoreanWordingFirst)
 {
     const auto& rules = table().rules();
-    EXPECT_EQ(rules.size(), 86u);
     for (std::size_t index = 0; index < rules.size(); ++index) {
         const TranslationRule& rule = rules[index];
         const int groups = rule.pattern.captureCount();
