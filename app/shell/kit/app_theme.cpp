@@ -16,7 +16,7 @@ constexpr double kControlTint = 0.08;
 constexpr double kHoverTint = 0.12;
 constexpr double kDividerTint = 0.16;
 constexpr double kFocusTint = 0.20;
-constexpr double kScrollHandleTint = 0.30;
+constexpr double kOutlineTint = 0.30;
 constexpr double kDisabledTint = 0.38;
 
 // Dark text on a light seed, white text on a dark one.
@@ -39,7 +39,7 @@ AppColorScheme deriveColorScheme(const QColor& seed, const QColor& surface, cons
     scheme.hover = lerpColor(surface, text, kHoverTint);
     scheme.divider = lerpColor(surface, text, kDividerTint);
     scheme.focus = lerpColor(surface, text, kFocusTint);
-    scheme.scrollHandle = lerpColor(surface, text, kScrollHandleTint);
+    scheme.scrollHandle = lerpColor(surface, text, kOutlineTint);
     scheme.disabled = lerpColor(surface, text, kDisabledTint);
     return scheme;
 }
@@ -184,6 +184,7 @@ ThemeColors themeColorsOf(const QWidget* widget)
     colors.onSurface = palette.color(QPalette::WindowText);
     colors.divider = palette.color(QPalette::Mid);
     colors.control = palette.color(QPalette::Button);
+    colors.outline = lerpColor(colors.surface, colors.onSurface, kOutlineTint);
     colors.focus = lerpColor(colors.surface, colors.onSurface, kFocusTint);
     colors.disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
     return colors;

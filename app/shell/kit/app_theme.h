@@ -88,6 +88,7 @@ struct ThemeColors {
     QColor surface;
     QColor onSurface;
     QColor divider;
+    QColor outline; // unselected marks and tracks
     QColor control;
     QColor focus;
     QColor disabled;
