@@ -7,6 +7,7 @@
 #include "shell/kit/app_theme.h"
 #include "shell/kit/section_panel.h"
 #include "shell/kit/segmented_button_row.h"
+#include "shell/kit/switch_row.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/watermark_text_box.h"
 
@@ -134,6 +135,9 @@ TEST(AppTheme, KitControlsAreDrawnInTheColoursOfTheThemeInForce)
         SegmentedButtonRow row({QStringLiteral("150 DPI"), QStringLiteral("300 DPI")}, {false, true}, {});
         row.adjustSize();
         EXPECT_EQ(pixel(row, row.width() / 4, 0), colors.divider);
+
+        AppSwitch off(false, [](bool) {});
+        EXPECT_EQ(pixel(off, 20, 12), themeColorsOf(&off).outline); // the track beside the thumb
 
         AppCheckbox readOnly(true, {});
         EXPECT_EQ(readOnly.markColor(), colors.disabled);

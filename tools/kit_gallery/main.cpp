@@ -17,7 +17,10 @@
 #include "shell/kit/removable_chip.h"
 #include "shell/kit/section_panel.h"
 #include "shell/kit/segmented_button_row.h"
+#include "shell/kit/masked_password_field.h"
+#include "shell/kit/progress_ring.h"
 #include "shell/kit/small_icons.h"
+#include "shell/kit/switch_row.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/watermark_text_box.h"
 
@@ -124,6 +127,19 @@ QWidget* controlsColumn()
                                      {QStringLiteral("recipes"), text("레시피", "Recipes")}},
                                     selected, {}));
     layout->addWidget(new Checklist({}, selected, {}));
+
+    layout->addWidget(caption(QStringLiteral("SwitchRow · MaskedPasswordField · ProgressRing")));
+    layout->addWidget(new SwitchRow(text("로그인 정보 기억", "Remember my sign-in"),
+                                    text("이 컴퓨터의 키체인에 저장합니다.", "Kept in this computer's keychain."), true, [](bool) {}));
+    layout->addWidget(new SwitchRow(text("도움말 표시", "Show tooltips"), {}, false, [](bool) {}));
+    auto* secrets = new QWidget;
+    auto* secretsRow = new QHBoxLayout(secrets);
+    secretsRow->setContentsMargins(0, 0, 0, 0);
+    auto* password = new MaskedPasswordField;
+    password->setText(QStringLiteral("secret"));
+    secretsRow->addWidget(password, 1);
+    secretsRow->addWidget(new ProgressRing);
+    layout->addWidget(secrets);
     layout->addStretch(1);
     return column;
 }
