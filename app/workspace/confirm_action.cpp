@@ -3,6 +3,7 @@
 #include "localization/app_localizations.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
+#include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,16 +14,13 @@ namespace dorvalink::workspace {
 
 namespace {
 
-QLabel* dialogLabel(const QString& text, int pixels, bool bold, const QString& key, QWidget* parent)
+QLabel* dialogLabel(const QString& text, shell::TextRole role, const QString& key, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(key);
     label->setWordWrap(true);
     label->setMaximumWidth(480);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
+    shell::setTextStyle(label, role);
     return label;
 }
 
@@ -38,8 +36,8 @@ QCoro::Task<bool> confirmAction(QWidget* context, QString title, QString message
         content->setObjectName(QStringLiteral("confirm-action-dialog"));
         auto* column = new QVBoxLayout(content);
         column->setSpacing(14);
-        column->addWidget(dialogLabel(title, 18, true, QStringLiteral("confirm-action-title"), content));
-        column->addWidget(dialogLabel(message, 14, false, QStringLiteral("confirm-action-message"), content));
+        column->addWidget(dialogLabel(title, shell::TextRole::titleLarge, QStringLiteral("confirm-action-title"), content));
+        column->addWidget(dialogLabel(message, shell::TextRole::bodyMedium, QStringLiteral("confirm-action-message"), content));
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         buttons->addStretch(1);
