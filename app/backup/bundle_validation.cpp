@@ -27,6 +27,17 @@ constexpr qsizetype kMaxPresetNameLength = 40;
 
 [[noreturn]] void refuse(const char* message) { throw FormatError(QString::fromUtf8(message)); }
 
+// "<field> 값이 잘못되었습니다." / "<field> 값이 너무 깁니다.": the field's name is translated in its place.
+[[noreturn]] void refuseInvalid(const char* field)
+{
+    throw FormatError(QString::fromUtf8(field) + QStringLiteral(" 값이 잘못되었습니다."));
+}
+
+[[noreturn]] void refuseTooLong(const char* field)
+{
+    throw FormatError(QString::fromUtf8(field) + QStringLiteral(" 값이 너무 깁니다."));
+}
+
 bool blankOrLonger(const QString& text, qsizetype limit)
 {
     return trimText(text).isEmpty() || codePointLength(text) > limit;
@@ -38,16 +49,16 @@ void checkContacts(const QList<WatermarkContact>& contacts)
     seen.reserve(contacts.size());
     for (const WatermarkContact& contact : contacts) {
         if (blankOrLonger(contact.id, kMaxIdLength))
-            refuse("연락처 ID 값이 잘못되었습니다.");
+            refuseInvalid("연락처 ID");
         if (blankOrLonger(contact.name, contact.nameUsesWatermark ? kMaxWatermarkLength : kMaxNameLength))
-            refuse("연락처 이름 값이 잘못되었습니다.");
+            refuseInvalid("연락처 이름");
         if (codePointLength(contact.watermarkText) > kMaxWatermarkLength)
-            refuse("워터마크 문구 값이 너무 깁니다.");
+            refuseTooLong("워터마크 문구");
         if (codePointLength(contact.emailGreeting)
             > (contact.greetingUsesWatermark ? kMaxWatermarkLength : kMaxEmailFieldLength))
-            refuse("이메일 호칭 값이 너무 깁니다.");
+            refuseTooLong("이메일 호칭");
         if (codePointLength(contact.emailAddress) > kMaxEmailFieldLength)
-            refuse("이메일 주소 값이 너무 깁니다.");
+            refuseTooLong("이메일 주소");
         if (seen.contains(contact.id))
             refuse("중복된 연락처 ID가 있습니다.");
         seen.insert(contact.id);
@@ -59,9 +70,9 @@ void checkGroups(const ContactLibrary& library, const QSet<QString>& contactIds)
     for (const QString& key : library.groups.ids()) {
         const ContactGroup& group = *library.groups.find(key);
         if (blankOrLonger(group.id, kMaxIdLength))
-            refuse("그룹 ID 값이 잘못되었습니다.");
+            refuseInvalid("그룹 ID");
         if (blankOrLonger(group.name, kMaxNameLength))
-            refuse("그룹 이름 값이 잘못되었습니다.");
+            refuseInvalid("그룹 이름");
         for (const QString& member : group.contacts.values()) {
             if (!contactIds.contains(member))
                 refuse("그룹 관계가 손상되었습니다.");
@@ -135,9 +146,9 @@ void checkPresets(const QList<WatermarkPreset>& presets)
     QSet<QString> lowerNames;
     for (const WatermarkPreset& preset : presets) {
         if (blankOrLonger(preset.id, kMaxIdLength))
-            refuse("프리셋 ID 값이 잘못되었습니다.");
+            refuseInvalid("프리셋 ID");
         if (blankOrLonger(preset.name, kMaxPresetNameLength))
-            refuse("프리셋 이름 값이 잘못되었습니다.");
+            refuseInvalid("프리셋 이름");
         const QString lowerName = preset.name.toLower();
         if (ids.contains(preset.id) || lowerNames.contains(lowerName))
             refuse("중복된 프리셋이 있습니다.");

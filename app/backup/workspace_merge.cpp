@@ -46,7 +46,9 @@ private:
 
 QString importedSuffix(int attempt)
 {
-    return attempt == 1 ? QStringLiteral(" (가져옴)") : QStringLiteral(" (가져옴 %1)").arg(attempt);
+    if (attempt == 1)
+        return QStringLiteral(" (가져옴)");
+    return QStringLiteral(" (가져옴 ") + QString::number(attempt) + u')';
 }
 
 QString uniqueName(const QString& name, const QSet<QString>& takenLowerNames)
