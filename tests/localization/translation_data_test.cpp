@@ -22,7 +22,7 @@ const TranslationTable& table()
 TEST(TranslationData, ExactTableHasEveryRowOnceWithFourTexts)
 {
     const QStringList keys = table().exactKeys();
-    EXPECT_EQ(keys.size(), 485);
+    EXPECT_EQ(keys.size(), 488);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) {
         const TranslationTexts* texts = table().exact(key);
