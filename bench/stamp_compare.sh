@@ -28,20 +28,9 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
 
-# The one-page stamp PDF qpdf overlays: the same text, drawn in the middle of a Letter page.
-cat >"$WORK/stamp-raw.pdf" <<'PDF'
-%PDF-1.4
-1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
-2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
-3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> /ExtGState << /G1 << /ca 0.3 >> >> >> /Contents 5 0 R >> endobj
-4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> endobj
-5 0 obj << /Length 96 >> stream
-q /G1 gs 0.12 0.16 0.22 rg 0.707 0.707 -0.707 0.707 306 396 cm BT /F1 40 Tf -170 -14 Td (CONFIDENTIAL) Tj ET Q
-endstream endobj
-trailer << /Root 1 0 R >>
-%%EOF
-PDF
-qpdf "$WORK/stamp-raw.pdf" "$WORK/stamp.pdf" 2>/dev/null || [ -s "$WORK/stamp.pdf" ]
+# The one-page stamp PDF qpdf overlays.
+. "$ROOT/bench/overlay_stamp.sh"
+write_overlay_stamp
 
 # Best wall-clock seconds of $RUNS runs of the command; the output file is removed before each run.
 best_of() {

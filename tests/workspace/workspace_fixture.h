@@ -103,7 +103,9 @@ struct WorkspaceFixture {
         services.dialogs = dialogs;
         services.window = &window;
         services.channels = &channels;
-        services.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> { co_return std::nullopt; };
+        // What the tests change while the state lives goes through these members.
+        services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
+        services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
     }
 
@@ -121,6 +123,11 @@ struct WorkspaceFixture {
 
     std::shared_ptr<platform::InMemoryPreferencesStore> store;
     std::shared_ptr<workspace::TextWorkspaceDialogs> dialogs;
+    // Free space is unknown unless a test says otherwise.
+    exporting::FreeBytesProbe freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
+        co_return std::nullopt;
+    };
+    workspace::OutputStamper stamper = workspace::stampOutputWithEngine;
     FakeWindow window;
     platform::ChannelRegistry channels;
     std::unique_ptr<TestWorkspaceState> state;

@@ -137,6 +137,7 @@ TEST(WorkspaceScreen, KeysAreDroppedDuringAnUndoStep)
     EXPECT_FALSE(state.isApplyingUndoRedo);
     QApplication::sendEvent(field, &typed);
     EXPECT_EQ(field->text(), QStringLiteral("a"));
+    runTask(state.pendingActiveRecipeSave());
 }
 
 TEST(MainWindow, TheCloseButtonIsReportedWhileInterceptedAndTheWindowStays)
