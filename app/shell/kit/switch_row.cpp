@@ -1,6 +1,8 @@
 #include "shell/kit/switch_row.h"
 
 #include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,15 +35,16 @@ void AppSwitch::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(2, 4, 36, 16);
     const bool on = isChecked();
-    QColor trackColor = on ? amberAccent() : QColor(0x5A, 0x5A, 0x5A);
-    QColor thumbColor = on ? QColor(0x2B, 0x2B, 0x2B) : QColor(0xC8, 0xC8, 0xC8);
+    const ThemeColors theme = themeColorsOf(this);
+    QColor trackColor = on ? amberAccent() : theme.outline;
+    QColor thumbColor = on ? theme.surface : theme.onSurface;
     if (!isEnabled()) {
         trackColor.setAlphaF(0.38);
         thumbColor.setAlphaF(0.6);
     }
     if (hasFocus()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 30));
+        painter.setBrush(theme.focus);
         painter.drawRoundedRect(rect(), 12, 12);
     }
     painter.setPen(Qt::NoPen);
@@ -69,7 +72,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, bool value, 
     m_title->setWordWrap(true);
     m_subtitle->setWordWrap(true);
     const QColor muted = appPaletteOf(this).mutedText;
-    m_subtitle->setStyleSheet(QStringLiteral("color:%1;font-size:12px").arg(muted.name()));
+    m_subtitle->setStyleSheet(QStringLiteral("color:%1").arg(muted.name()));
+    setTextSize(m_subtitle, 12);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
