@@ -21,7 +21,7 @@ command -v qpdf >/dev/null || { echo "qpdf is missing: run ./dev setup" >&2; exi
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
-. "$ROOT/bench/overlay_stamp.sh"
+. "$ROOT/bench/compare_helpers.sh"
 write_overlay_stamp
 
 texts_file() { # count → path of a texts file with that many recipients
@@ -30,44 +30,26 @@ texts_file() { # count → path of a texts file with that many recipients
   echo "$path"
 }
 
-# Best wall-clock seconds of $RUNS runs; the output folder is emptied before each run.
-best_of() {
-  local best=""
-  for _ in $(seq "$RUNS"); do
-    rm -rf "$WORK/out" && mkdir -p "$WORK/out"
-    local start end
-    start=$(date +%s.%N)
-    if ! "$@" >"$WORK/stdout" 2>"$WORK/err"; then
-      echo "failed($(tail -n 1 "$WORK/err"))"
-      return 0
-    fi
-    end=$(date +%s.%N)
-    best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  echo "$best"
-}
-
 qpdf_runs() { # count: that many overlays of the same file, one process each
+  mkdir -p "$WORK/out"
   for i in $(seq "$1"); do
     qpdf "$FILE" --overlay "$WORK/stamp.pdf" --repeat=1 -- "$WORK/out/peer-$i.pdf"
   done
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
-
 echo "file: $(basename "$FILE")"
 printf '%-30s %9s %9s %7s\n' outputs 'ours (s)' 'qpdf (s)' ratio
 for count in $COUNTS; do
   texts="$(texts_file "$count")"
-  ours=$(best_of "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
-  peer=$(best_of qpdf_runs "$count")
+  ours=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
+  peer=$(best_of "$WORK/out" qpdf_runs "$count")
   printf '%-30s %9s %9s %7s\n' "$count" "$ours" "$peer" "$(ratio "$ours" "$peer")"
 done
 
 count="${COUNTS%% *}"
 texts="$(texts_file "$count")"
-plain=$(best_of "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
-dialog=$(best_of "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$FILE")
+plain=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
+dialog=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$FILE")
 cost=$(awk -v d="$dialog" -v p="$plain" 'BEGIN { if (p + 0 > 0 && d + 0 > 0) printf "%+.1f%%", (d - p) * 100 / p; else printf "-" }')
 printf '%-30s %9s %9s %7s\n' "$count with the dialog" "$dialog" "$plain" "$cost"
 

@@ -28,29 +28,9 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
 
-# The one-page stamp PDF qpdf overlays.
-. "$ROOT/bench/overlay_stamp.sh"
+# The one-page stamp PDF qpdf overlays, the timing and the ratio.
+. "$ROOT/bench/compare_helpers.sh"
 write_overlay_stamp
-
-# Best wall-clock seconds of $RUNS runs of the command; the output file is removed before each run.
-best_of() {
-  local out="$1"; shift
-  local best=""
-  for _ in $(seq "$RUNS"); do
-    rm -f "$out"
-    local start end
-    start=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>"$WORK/err"; then
-      echo "failed($(tail -n 1 "$WORK/err"))"
-      return 0
-    fi
-    end=$(date +%s.%N)
-    best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  echo "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
 
 printf '%-42s %-10s %9s %9s %7s\n' file task ours peer ratio
 printf '%-42s %-10s %9s %9s %7s\n' '' '' '(s)' '(s)' ''

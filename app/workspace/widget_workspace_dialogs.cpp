@@ -5,6 +5,7 @@
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/app_icon.h"
+#include "shell/kit/text_size.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
 
 #include <QHBoxLayout>
@@ -20,10 +21,7 @@ QLabel* wrappedLabel(const QString& text, int pixels, bool bold, QWidget* parent
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    label->setFont(font);
+    shell::setTextSize(label, pixels, bold ? QFont::Bold : QFont::Normal);
     label->setMaximumWidth(480);
     return label;
 }

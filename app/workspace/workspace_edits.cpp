@@ -176,6 +176,16 @@ void WorkspaceScreenState::commitLibraryEdit()
     recordAndSaveLibrary();
 }
 
+bool WorkspaceScreenState::commitPendingEdits()
+{
+    if (editingTaskContactId) {
+        commitEditorText(false);
+        if (editingTaskContactId)
+            return false;
+    }
+    return flushLibraryPanelEdits();
+}
+
 QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
 {
     QList<data::WatermarkContact> contacts;

@@ -24,12 +24,7 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
     const QPointer<WorkspaceScreenState> state = self();
     if (isApplyingUndoRedo || isSavingRecipes)
         co_return;
-    if (editingTaskContactId) {
-        commitEditorText(false);
-        if (editingTaskContactId)
-            co_return;
-    }
-    if (!flushLibraryPanelEdits())
+    if (!commitPendingEdits())
         co_return;
     if (m_inputs.localMode || isExporting || isFolderPickerOpen || isQuitting || isClosing || sourcePdfPaths.isEmpty()
         || taskWatermarks().isEmpty())

@@ -31,6 +31,24 @@ private:
     WorkspaceScreenState& m_state;
 };
 
+namespace {
+
+// Awaits a started task and then settles `ended`, however the task ends; its failure passes on.
+QCoro::Task<void> settleWhenEnded(QCoro::Task<void> task, SharedPromise<void> ended)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ended.resolve();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 WorkspaceServices WorkspaceServices::forApplication()
 {
     WorkspaceServices services;
@@ -94,40 +112,15 @@ void WorkspaceScreenState::start()
         m_services.window->addListener(this);
     setWindowPreventClose(true);
 
-    SharedPromise<void> scanDone;
-    fontScan = scanDone;
-    startDetached([](QPointer<WorkspaceScreenState> state, SharedPromise<void> done) -> QCoro::Task<void> {
-        try {
-            QCoro::Task<void> scan = state->runFontScan();
-            co_await std::move(scan);
-        } catch (...) {
-            done.resolve();
-            throw;
-        }
-        done.resolve();
-    }(self(), scanDone));
+    fontScan = SharedPromise<void>();
+    startDetached(settleWhenEnded(runFontScan(), fontScan));
 
-    SharedPromise<void> restoreDone;
-    workspaceRestore = restoreDone;
-    startDetached([](QPointer<WorkspaceScreenState> state, SharedPromise<void> done) -> QCoro::Task<void> {
-        QCoro::Task<void> restoring = state->restoreWorkspaceOnStart();
-        co_await std::move(restoring);
-        done.resolve();
-    }(self(), restoreDone));
+    workspaceRestore = SharedPromise<void>();
+    startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
     startDetached(loadVersionCode());
     schedulePasswordResetDialog();
-    SharedPromise<void> serviceReady;
-    releaseServiceReady = serviceReady;
-    startDetached([](QPointer<WorkspaceScreenState> state, SharedPromise<void> ready) -> QCoro::Task<void> {
-        try {
-            QCoro::Task<void> create = state->createReleaseCheckService();
-            co_await std::move(create);
-        } catch (...) {
-            ready.resolve();
-            throw;
-        }
-        ready.resolve();
-    }(self(), serviceReady));
+    releaseServiceReady = SharedPromise<void>();
+    startDetached(settleWhenEnded(createReleaseCheckService(), releaseServiceReady));
 
     QTimer::singleShot(0, this, [this] {
         if (m_mounted)

@@ -139,6 +139,10 @@ public:
     // The task as shown and exported: its contact ids without repeats, mapped to library contacts.
     QList<data::WatermarkContact> taskWatermarks() const;
 
+    // Commits the task row's open edit and the library panel's pending edits before an undo, a redo or an
+    // export; false while one of them stays open (then the action does nothing).
+    bool commitPendingEdits();
+
     // False, after a message, when the workspace could not be restored at start and an edit could not be
     // saved. Every operation that ends in recordAndSaveLibrary, commitLibraryEdit, recordAndSaveActivePreset
     // or persistRecipes asks this first, before it changes anything.

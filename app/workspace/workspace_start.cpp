@@ -14,8 +14,8 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "platform/host_channels.h"
 #include "platform/method_channel.h"
-#include "workspace/workspace_host_channels.h"
 
 namespace dorvalink::workspace {
 
@@ -84,7 +84,7 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
 
 QCoro::Task<std::optional<QString>> WorkspaceScreenState::restoreOutputDirectoryFromHost()
 {
-    const platform::MethodChannel channel(QString::fromLatin1(kFolderPickerChannel), m_services.channels);
+    const platform::MethodChannel channel(QString::fromLatin1(platform::kFolderPickerChannel), m_services.channels);
     try {
         QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("restoreOutputDirectory"));
         const QVariant reply = co_await std::move(call);

@@ -15,12 +15,7 @@ QCoro::Task<void> WorkspaceScreenState::applyUndoRedo(bool redo)
     if (isApplyingUndoRedo || isSavingRecipes || isExporting || isSliderDragging() || isQuitting
         || !isRecipeStoreReadable)
         co_return;
-    if (editingTaskContactId) {
-        commitEditorText(false);
-        if (editingTaskContactId)
-            co_return;
-    }
-    if (!flushLibraryPanelEdits())
+    if (!commitPendingEdits())
         co_return;
     const std::optional<data::WorkspaceSnapshot> target =
         redo ? data::peekRedoSnapshot(history()) : data::peekUndoSnapshot(history());

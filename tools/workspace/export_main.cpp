@@ -5,13 +5,14 @@
 // dialog's Stop button.
 
 #include "export_arguments.h"
-#include "interim_theme.h"
 
 #include "common/errors.h"
 #include "data/contact_library.h"
 #include "export/export_progress_notifier.h"
 #include "platform/in_memory_preferences_store.h"
+#include "platform/host_channel_handlers.h"
 #include "platform/page_memory_reuse.h"
+#include "shell/kit/app_theme.h"
 #include "shell/window/main_window.h"
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/widget_workspace_dialogs.h"
@@ -235,9 +236,12 @@ int main(int argc, char** argv)
     services.openPreferences = [store] { return store; };
     std::shared_ptr<workspace::TextWorkspaceDialogs> textDialogs;
     if (arguments.dialog) {
-        tools::applyInterimTheme(app);
+        shell::installAppTheme();
         window = std::make_unique<shell::MainWindow>();
         window->showAtStartSize();
+        platform::HostServices host;
+        host.mainWindow = window.get();
+        platform::installHostChannelHandlers(host);
         services.dialogs = std::make_shared<PrintingWidgetDialogs>(window.get(), printer, lastShown);
     } else {
         textDialogs = std::make_shared<workspace::TextWorkspaceDialogs>([&printer](const QString& line) { printer.print(line); });

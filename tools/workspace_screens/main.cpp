@@ -2,8 +2,6 @@
 // with the library overlay, the read-only notice, and the export progress dialog in every phase. Run it
 // through tools/workspace_screens.sh (Xvfb); usage: workspace_screens <output folder>
 
-#include "../workspace/interim_theme.h"
-
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
 #include "export/export_progress_notifier.h"
@@ -11,6 +9,8 @@
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
 #include "shell/kit/animation_settings.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/widget_workspace_dialogs.h"
@@ -101,6 +101,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
     shell::LocaleController locale;
     locale.setLocale(QLocale(tag));
     shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
 
     shell::MainWindow window;
     auto store = std::make_shared<platform::InMemoryPreferencesStore>();
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
         return 2;
     }
     shell::setAnimationsEnabled(false);
-    tools::applyInterimTheme(app);
+    shell::installAppTheme();
     const QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
     int exitCode = 1;

@@ -9,6 +9,7 @@
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
+#include "shell/kit/text_size.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -77,14 +78,6 @@ QLabel* makePlaneLabel(const QString& key, QWidget* parent)
     return plane;
 }
 
-QFont pixelFont(const QWidget* widget, int pixels, bool bold = false)
-{
-    QFont font = widget->font();
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 // A label that shows at most `lines` lines and ends with an ellipsis when the text needs more.
 class LineLimitedLabel : public QWidget {
 public:
@@ -146,7 +139,7 @@ QLabel* makeTextLabel(QVBoxLayout* layout, const QString& key, int pixels, bool 
     auto* label = new QLabel;
     label->setObjectName(key);
     label->setWordWrap(true);
-    label->setFont(pixelFont(label, pixels));
+    shell::setTextSize(label, pixels);
     if (selectable)
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->hide();
@@ -284,7 +277,7 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
     m_stoppedIcon->hide();
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("export-title"));
-    m_title->setFont(pixelFont(m_title, 20, true));
+    shell::setTextSize(m_title, 20, QFont::Bold);
     titleRow->addWidget(m_stoppedIcon);
     titleRow->addWidget(m_title, 1);
     outer->addLayout(titleRow);
@@ -322,7 +315,7 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
 
     m_progressLabel = new QLabel(body);
     m_progressLabel->setObjectName(QStringLiteral("export-progress-label"));
-    m_progressLabel->setFont(pixelFont(m_progressLabel, 13));
+    shell::setTextSize(m_progressLabel, 13);
     column->addWidget(m_progressLabel);
 
     m_stageRow = new QWidget(body);
@@ -332,7 +325,7 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
     stageLayout->setContentsMargins(0, 0, 0, 0);
     auto* stage = new LineLimitedLabel(2, m_stageRow);
     stage->setObjectName(QStringLiteral("export-stage-label"));
-    stage->setFont(pixelFont(stage, 12));
+    shell::setTextSize(stage, 12);
     stageLayout->addWidget(stage);
     m_stageLabel = stage;
     column->addWidget(m_stageRow);
@@ -362,9 +355,9 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
     m_folderRowsLayout->setSpacing(2);
     lines->addWidget(m_folderRows);
     m_folderError = makeTextLabel(lines, QStringLiteral("export-folder-error"), 12);
-    m_folderError->setStyleSheet(QStringLiteral("color:#F2B8B5"));
+    m_folderError->setStyleSheet(QStringLiteral("color:%1").arg(shell::appPaletteOf(this).caution.name()));
     m_failuresTitle = makeTextLabel(lines, QStringLiteral("export-failures-title"), 13);
-    m_failuresTitle->setFont(pixelFont(m_failuresTitle, 13, true));
+    shell::setTextSize(m_failuresTitle, 13, QFont::Bold);
     m_failures = makeTextLabel(lines, QStringLiteral("export-failures"), 12, true);
     lines->addStretch(1);
     m_scroll->setWidget(scrolled);
@@ -538,7 +531,7 @@ void ExportProgressDialog::rebuildFolderRows()
             layout->setSpacing(8);
             layout->addWidget(new shell::AppIcon(QStringLiteral("check_circle"), 16.0, shell::appPaletteOf(this).positive, row));
             auto* name = new LineLimitedLabel(2, row);
-            name->setFont(pixelFont(name, 13));
+            shell::setTextSize(name, 13);
             name->setText(folder.name);
             layout->addWidget(name, 1);
             const QString path = folder.path;

@@ -1,7 +1,9 @@
 #include "workspace/screen/workspace_screen.h"
 
 #include "localization/korean_translation.h"
+#include "shell/kit/app_palette.h"
 #include "shell/kit/key_event_scope.h"
+#include "shell/kit/text_size.h"
 #include "shell/kit/route_stack.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
@@ -102,7 +104,10 @@ void WorkspaceScreen::buildScreen()
     m_readOnlyNotice->setObjectName(QStringLiteral("workspace-readonly-notice"));
     m_readOnlyNotice->setWordWrap(true);
     m_readOnlyNotice->setContentsMargins(14, 8, 14, 8);
-    m_readOnlyNotice->setStyleSheet(QStringLiteral("#workspace-readonly-notice{background:#4A3A12;color:#FFE3A3}"));
+    shell::setTextSize(m_readOnlyNotice, 13);
+    const shell::AppPalette colours = shell::appPaletteOf(this);
+    m_readOnlyNotice->setStyleSheet(QStringLiteral("#workspace-readonly-notice{background:%1;color:%2}")
+                                        .arg(colours.highlightFill.name(), colours.caution.name()));
     m_readOnlyNotice->hide();
     column->addWidget(m_readOnlyNotice);
     m_panels = new QWidget(m_page);
