@@ -1,6 +1,7 @@
 #include "platform/atomic_file_replace.h"
 
 #include "common/errors.h"
+#include "common/file_descriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,31 +16,6 @@
 namespace dorvalink::platform {
 
 namespace {
-
-// Owns one open file descriptor.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    int get() const { return m_fd; }
-    // Closes now, so that a failing close is seen (it can report a lost write).
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void raise(const QString& what, const QString& path, int code)
 {

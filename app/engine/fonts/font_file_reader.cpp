@@ -1,6 +1,7 @@
 #include "engine/fonts/font_file_reader.h"
 
 #include "common/errors.h"
+#include "common/file_descriptor.h"
 
 #include <QFile>
 
@@ -12,22 +13,6 @@
 
 namespace dorvalink::engine {
 namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::optional<FontFileStamp> stampOf(const struct stat& status)
 {
