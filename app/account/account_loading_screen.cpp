@@ -4,10 +4,10 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "shell/kit/app_palette.h"
+#include "shell/kit/brand_wordmark.h"
 #include "shell/kit/progress_ring.h"
 
 #include <QLabel>
-#include <QPixmap>
 #include <QVBoxLayout>
 
 namespace dorvalink::account {
@@ -26,12 +26,8 @@ AccountLoadingScreen::AccountLoadingScreen(QString statusText, QWidget* parent)
     column->setSpacing(18);
     column->addStretch();
 
-    auto* logo = new QLabel(this);
-    logo->setObjectName(QStringLiteral("account-loading-brand-logo"));
-    logo->setAccessibleName(QStringLiteral("dorvalink"));
-    logo->setPixmap(QPixmap(shell::brandWordmarkAsset(this))
-                        .scaledToHeight(kLogoHeight * devicePixelRatio(), Qt::SmoothTransformation));
-    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addWidget(shell::makeBrandWordmark(this, kLogoHeight, QStringLiteral("account-loading-brand-logo")), 0,
+                      Qt::AlignHCenter);
     column->addWidget(new shell::ProgressRing(26, this), 0, Qt::AlignHCenter);
 
     m_status->setAlignment(Qt::AlignCenter);

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::chrono::milliseconds kResultNoticeDuration{4000};
 
+} // namespace
+
 std::optional<QString> translatedNotice(const QStringList& notices)
 {
     if (notices.isEmpty())
@@ -22,15 +24,13 @@ std::optional<QString> translatedNotice(const QStringList& notices)
     return shown.join(u'\n');
 }
 
-} // namespace
-
 WorkspaceAccountInputs workspaceAccountInputs(const std::shared_ptr<AccountController>& controller)
 {
     WorkspaceAccountInputs inputs;
     inputs.account = controller->state().account;
     for (const std::optional<QString>& notice :
          {controller->state().message, controller->rememberWarning(), controller->linkMessage()}) {
-        if (notice)
+        if (notice && !notice->isEmpty())
             inputs.notices.append(*notice);
     }
     inputs.signOut = [controller] { return controller->signOut(); };

@@ -36,6 +36,9 @@ struct WorkspaceAccountInputs {
     bool passwordRecoveryPending = false;
 };
 
+// The notices in the UI language, one per line; none when there is none.
+std::optional<QString> translatedNotice(const QStringList& notices);
+
 // The inputs of a signed-in workspace, taken from the controller as it stands now.
 WorkspaceAccountInputs workspaceAccountInputs(const std::shared_ptr<AccountController>& controller);
 

@@ -88,12 +88,8 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
     previewDebounceTimer.stop();
     releaseLaunchTimer.reset();
     releasePeriodicTimer.reset();
-    QCoro::Task<void> librarySaved = pendingLibrarySave();
-    co_await std::move(librarySaved);
-    QCoro::Task<void> activeSaved = pendingActiveRecipeSave();
-    co_await std::move(activeSaved);
-    QCoro::Task<void> recipesSaved = pendingRecipeSave();
-    co_await std::move(recipesSaved);
+    QCoro::Task<void> saved = pendingSaves();
+    co_await std::move(saved);
     if (!state)
         co_return;
     // A finished run's dialog waits for the user; quitting closes it so the run's clean-up ends too.

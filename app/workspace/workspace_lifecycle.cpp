@@ -128,6 +128,33 @@ void WorkspaceScreenState::start()
     });
 }
 
+QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
+{
+    QCoro::Task<void> librarySaved = pendingLibrarySave();
+    co_await std::move(librarySaved);
+    QCoro::Task<void> activeSaved = pendingActiveRecipeSave();
+    co_await std::move(activeSaved);
+    QCoro::Task<void> recipesSaved = pendingRecipeSave();
+    co_await std::move(recipesSaved);
+}
+
+QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    QCoro::Task<void> saved = pendingSaves();
+    co_await std::move(saved);
+    // A backup or import keeps no promise of its end; its flag is looked at every few frames.
+    while (state && isBackupRunning) {
+        QCoro::Task<void> pause = delayFor(std::chrono::milliseconds(50));
+        co_await std::move(pause);
+    }
+    if (!state)
+        co_return;
+    // Saves queued while the backup ran (an import's commit) finish as well.
+    QCoro::Task<void> savedAfter = pendingSaves();
+    co_await std::move(savedAfter);
+}
+
 void WorkspaceScreenState::dispose()
 {
     if (!m_mounted)

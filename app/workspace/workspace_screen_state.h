@@ -90,6 +90,9 @@ public:
     void dispose();
     // True between start() and dispose(): asynchronous work applies its results only then.
     bool isMounted() const { return m_mounted; }
+    // Done once the queued saves and a running backup or import have finished: the screen that replaces
+    // this one (sign-in, sign-out, a link in local mode) waits for it, so no write is cut off.
+    QCoro::Task<void> settlePendingWrites();
 
     // Reads the stored workspace and applies it; never throws. A failure leaves the workspace read-only.
     QCoro::Task<void> restoreWorkspaceOnStart();
@@ -135,6 +138,8 @@ public:
     QCoro::Task<void> pendingLibrarySave() const { return m_saves.whenLibrarySaved(); }
     QCoro::Task<void> pendingActiveRecipeSave() const { return m_saves.whenActivePresetSaved(); }
     QCoro::Task<void> pendingRecipeSave() const { return m_saves.whenRecipesSaved(); }
+    // Done when every library, active-recipe and recipe save queued so far has finished.
+    QCoro::Task<void> pendingSaves() const;
 
     // The task as shown and exported: its contact ids without repeats, mapped to library contacts.
     QList<data::WatermarkContact> taskWatermarks() const;

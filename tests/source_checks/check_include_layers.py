@@ -2,7 +2,8 @@
 """Fails when an include runs upward through the app's layers.
 
 The app's folders are layered, lowest first: common, platform, localization, data, engine, export,
-shell, then workspace, backup and account side by side, then host. A file may include files of its own
+shell, then workspace, backup and account side by side, then root (the app's root and auth gate, where
+they meet), then host. A file may include files of its own
 layer and of the layers below it, never of one above. The native engine (native/folioforge) sits below
 them all and includes nothing of the app. Every folder of app/ must have its place in the order.
 """
@@ -20,6 +21,7 @@ LAYERS = [
     ["export"],
     ["shell"],
     ["workspace", "backup", "account"],
+    ["root"],
     ["host"],
 ]
 NATIVE_RANK = -1

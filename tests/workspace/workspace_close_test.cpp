@@ -103,17 +103,23 @@ TEST(WorkspaceClose, NothingIsAskedWithoutAChangedActiveRecipeAndTwoClicksCloseO
     EXPECT_EQ(fixture.window.destroyCalls, 1);
 }
 
+// A library and an active-recipe save, queued and not yet written.
+void queueLibraryAndActiveRecipeSaves(TestWorkspaceState& state)
+{
+    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
+    state.taskContactIds = {QStringLiteral("a")};
+    state.recordAndSaveLibrary();
+    state.activeRecipeId = QStringLiteral("none");
+    state.recordAndSaveActivePreset();
+}
+
 TEST(WorkspaceClose, ThePendingSavesFinishBeforeTheWindowGoes)
 {
     WorkspaceFixture fixture;
     fixture.store->setWritesYield(true);
     fixture.start();
     auto& state = *fixture.state;
-    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
-    state.taskContactIds = {QStringLiteral("a")};
-    state.recordAndSaveLibrary();
-    state.activeRecipeId = QStringLiteral("none");
-    state.recordAndSaveActivePreset();
+    queueLibraryAndActiveRecipeSaves(state);
     QCoro::Task<bool> recipeSave = state.persistRecipes([](const data::SavedPresets& stored) {
         data::SavedPresets changed = stored;
         changed.presets.append({QStringLiteral("r"), QStringLiteral("R"), data::defaultWatermarkSettings()});
@@ -158,4 +164,33 @@ TEST(WorkspaceClose, WhileUnreadableRecipesNothingIsAsked)
     ASSERT_TRUE(closeFlowEnded(fixture));
     EXPECT_TRUE(fixture.dialogs->recipeQuestions.isEmpty());
     EXPECT_EQ(fixture.window.destroyCalls, 1);
+}
+
+// The screen that replaces the workspace (sign-in, sign-out, a link in local mode) waits for this.
+TEST(WorkspaceClose, WritesSettleOnlyAfterTheQueuedSavesAndARunningBackup)
+{
+    WorkspaceFixture fixture;
+    fixture.store->setWritesYield(true);
+    fixture.start();
+    auto& state = *fixture.state;
+    queueLibraryAndActiveRecipeSaves(state);
+    state.isBackupRunning = true;
+    const int writesBefore = int(fixture.store->writeLog().size());
+
+    bool settled = false;
+    int writesWhenSettled = -1;
+    auto waiting = [](WorkspaceFixture& fixture, bool& settled, int& writes) -> QCoro::Task<void> {
+        QCoro::Task<void> settling = fixture.state->settlePendingWrites();
+        co_await std::move(settling);
+        writes = int(fixture.store->writeLog().size());
+        settled = true;
+    }(fixture, settled, writesWhenSettled);
+    ASSERT_TRUE(settle([&] { return int(fixture.store->writeLog().size()) == writesBefore + 2; }));
+    QTest::qWait(200);
+    EXPECT_FALSE(settled) << "the backup still runs";
+
+    state.isBackupRunning = false;
+    ASSERT_TRUE(settle([&] { return settled; }));
+    EXPECT_EQ(writesWhenSettled, writesBefore + 2); // library, active recipe
+    runTask(std::move(waiting));
 }

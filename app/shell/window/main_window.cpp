@@ -1,9 +1,9 @@
 #include "shell/window/main_window.h"
 
+#include "shell/window/window_placement.h"
+
 #include <QCloseEvent>
 #include <QCursor>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -40,14 +40,9 @@ void MainWindow::showAtStartSize()
 {
     setWindowState(windowState() & ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
     resize(kMainWindowSize);
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        QRect frame(QPoint(), kMainWindowSize);
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    if (const std::optional<QPoint> position =
+            centredWindowPosition(kMainWindowSize, currentDisplayAreas(), QCursor::pos()))
+        move(*position);
     setMinimumSize(kMainWindowMinimumSize);
     setWindowTitle(QString::fromLatin1(kMainWindowTitle));
     show();
