@@ -18,8 +18,8 @@ Users live in SQLite with scrypt password hashes; access tokens are HS256 JWTs w
 tokens rotate (a used one is refused). Every request must carry the publishable key as "apikey". Mails
 are not sent: their links are printed on standard output as "MAIL <type> <email> <link>".
 
-The first line on standard output is the address it listens on (127.0.0.1, a free port). It stops when
-its standard input closes. Python 3 standard library only.
+The first line on standard output is the address it listens on (127.0.0.1, a free port unless --port
+names one). It stops when its standard input closes. Python 3 standard library only.
 """
 
 import argparse
@@ -166,6 +166,9 @@ class AuthApi:
         self.store = store
         self.out = out
         self.secret = secrets.token_bytes(32)
+        if options.token_secret_file:
+            with open(options.token_secret_file, "rb") as secret_file:
+                self.secret = secret_file.read().strip()
 
     def user_json(self, row):
         user_id, email, confirmed_at, created_at = row
@@ -490,6 +493,9 @@ def main():
     parser.add_argument("--access-token-lifetime", type=int, default=3600, help="seconds (default 3600)")
     parser.add_argument("--database", default=":memory:", help="SQLite file (default: in memory)")
     parser.add_argument("--quiet", action="store_true", help="no request log on standard error")
+    parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (default: a free one)")
+    parser.add_argument("--token-secret-file", help="file holding the access tokens' signing secret, so that"
+                        " they outlive a restart (default: a new secret)")
     options = parser.parse_args()
     if options.access_token_lifetime < 1:
         parser.error("--access-token-lifetime must be at least 1")
@@ -508,7 +514,7 @@ def main():
 
     key = options.publishable_key or "sb_publishable_" + secrets.token_urlsafe(23)[:31].replace("-", "x")
     store = Store(options.database)
-    server = ThreadingHTTPServer(("127.0.0.1", 0), None)
+    server = ThreadingHTTPServer(("127.0.0.1", options.port), None)
     options.address = "http://127.0.0.1:%d" % server.server_address[1]
     api = AuthApi(options, store, out)
     server.RequestHandlerClass = make_handler(api, key, log)
