@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
+#include "engine/stamp_placement.h"
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -311,34 +312,102 @@ TEST(StampPdf, ReadsTheSourceOnceThroughTheInputCache)
     EXPECT_EQ(report["stages"]["finalCompressEncrypt"]["calls"], 2);
 }
 
+namespace {
+
+// The pixels of a page as it is shown (its rotation applied) that the stamp changed, at 36 pixels per inch.
+struct StampMarks {
+    QSize size;
+    std::vector<bool> changed; // row by row
+    QRect bounds;
+    int count = 0;
+};
+
+StampMarks stampMarks(RenderDocument& original, RenderDocument& stamped, int page)
+{
+    const QSizeF points = stamped.pagePointSize(page);
+    const QSize pixels(int(points.width() / 2), int(points.height() / 2));
+    const QImage before = runTask(original.renderPage(page, pixels));
+    const QImage after = runTask(stamped.renderPage(page, pixels));
+    StampMarks marks{pixels, std::vector<bool>(size_t(pixels.width() * pixels.height())), QRect(), 0};
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y))
+                continue;
+            marks.changed[size_t(y * pixels.width() + x)] = true;
+            marks.bounds |= QRect(x, y, 1, 1);
+            ++marks.count;
+        }
+    }
+    return marks;
+}
+
+std::shared_ptr<RenderDocument> openRendered(const QByteArray& pdf) { return runTask(RenderDocument::open(pdf)); }
+
+} // namespace
+
 TEST(StampPdf, PlacesTheStampWhereTheReaderSeesTheAnchorOnRotatedPages)
 {
-    const QString source = test::corpusFile("rotate-0-90-180-270-360-arabic.pdf");
-    StampRequest run{source};
-    run.settings.anchor = WatermarkAnchor::topLeft;
-    run.settings.rotationDegrees = 0;
-    run.settings.opacity = 0.9;
-    run.text = QStringLiteral("MARK");
-    const auto stamped = runTask(RenderDocument::open(stamp(run)));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto original = runTask(RenderDocument::open(file.readAll()));
-    ASSERT_EQ(stamped->pageCount(), 4);
+    // Pages turned by 90, 180, 270 and 360, and by odd values such as -450, -90, 540 and 990.
+    for (const QString name : {"rotate-0-90-180-270-360-arabic.pdf", "rotate-odd-values-16p-annots.pdf"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = test::corpusFile(name);
+        StampRequest run{source};
+        run.settings.anchor = WatermarkAnchor::topLeft;
+        run.settings.rotationDegrees = 0;
+        run.settings.opacity = 0.9;
+        run.text = QStringLiteral("MARK");
+        const auto stamped = openRendered(stamp(run));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto original = openRendered(file.readAll());
 
-    for (int page = 0; page < 4; ++page) {
-        SCOPED_TRACE(page);
-        // The page as displayed (rotation applied) at 36 pixels per inch.
-        const QSizeF points = stamped->pagePointSize(page);
-        const QSize pixels(int(points.width() / 2), int(points.height() / 2));
-        const QImage before = runTask(original->renderPage(page, pixels));
-        const QImage after = runTask(stamped->renderPage(page, pixels));
-        int inTopLeft = 0;
-        int elsewhere = 0;
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x)
-                if (before.pixel(x, y) != after.pixel(x, y))
-                    (x < pixels.width() / 2 && y < pixels.height() / 2 ? inTopLeft : elsewhere) += 1;
-        EXPECT_GT(inTopLeft, 50);
-        EXPECT_EQ(elsewhere, 0);
+        for (int page = 0; page < stamped->pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const StampMarks marks = stampMarks(*original, *stamped, page);
+            const QSize shown = marks.size;
+            EXPECT_GT(marks.count, 50);
+            EXPECT_LT(marks.bounds.right(), shown.width() / 2) << "in the top left cell as the reader sees it";
+            EXPECT_LT(marks.bounds.bottom(), shown.height() / 2);
+            EXPECT_GT(marks.bounds.width(), 2 * marks.bounds.height()) << "a level line of text, as on an upright page";
+        }
+    }
+}
+
+TEST(StampPdf, TurnsTheStampWithThePageSoItReadsTheSameOnEveryPage)
+{
+    // Blank pages that are all shown 612 wide and 792 high, stored upright, turned or upside down.
+    std::vector<test::FixturePage> pages;
+    for (const int rotation : {0, 90, 180, 270, -90, 450, -180}) {
+        const bool quarter = isQuarterTurn(rotation);
+        test::FixturePage page(quarter ? 792 : 612, quarter ? 612 : 792, rotation);
+        page.text = false;
+        pages.push_back(page);
+    }
+    test::TempDir dir;
+    const QByteArray blank = test::makePdf(pages);
+    StampRequest run{dir.writeFile("turned.pdf", blank)};
+    run.settings.anchor = WatermarkAnchor::topRight;
+    run.settings.offsetX = -15;
+    run.settings.offsetY = 25;
+    run.settings.rotationDegrees = -30;
+    run.settings.fontSize = 60;
+    run.settings.opacity = 1;
+    run.text = QStringLiteral("Fp 7 ↗ 홍");
+    const auto stamped = openRendered(stamp(run));
+    const auto original = openRendered(blank);
+
+    const StampMarks upright = stampMarks(*original, *stamped, 0);
+    ASSERT_GT(upright.count, 500);
+    for (int page = 1; page < int(pages.size()); ++page) {
+        SCOPED_TRACE(pages[size_t(page)].rotate);
+        const StampMarks turned = stampMarks(*original, *stamped, page);
+        ASSERT_EQ(turned.size, upright.size);
+        int differing = 0;
+        for (size_t i = 0; i < upright.changed.size(); ++i)
+            differing += upright.changed[i] != turned.changed[i] ? 1 : 0;
+        // Edge pixels may round another way; a stamp turned, mirrored or moved differs in far more.
+        EXPECT_LT(differing, upright.count / 20) << "the stamp looks as on the upright page";
+        EXPECT_LE((turned.bounds.topLeft() - upright.bounds.topLeft()).manhattanLength(), 2);
+        EXPECT_LE((turned.bounds.bottomRight() - upright.bounds.bottomRight()).manhattanLength(), 2);
     }
 }

@@ -25,6 +25,8 @@ struct FixturePage {
     std::optional<int> declaredImageSide;
     // A filled-in text field (widget annotation) on the page.
     bool formField = false;
+    // The line of text; without it the page is blank.
+    bool text = true;
 };
 
 // A PDF with one line of text per page, classic cross-reference table.

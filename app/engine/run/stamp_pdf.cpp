@@ -155,10 +155,13 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, con
         co_await yieldToEventLoop();
         throwIfCancelled(isCancelled);
         const EnginePageBox box = co_await readPageMediaBox(client, working, page);
-        // A stamp is never enlarged and never covers more than 90 % of either side of the page.
-        const double scale = std::min({1.0, 0.9 * box.width / stamp.width, 0.9 * box.height / stamp.height});
         const size_t sourcePage = size_t(pageIndex.value_or(0) + page);
         const int rotation = sourcePage < rotations.size() ? rotations[sourcePage] : 0;
+        // A stamp is never enlarged and never covers more than 90 % of either side of the page as shown.
+        const bool quarter = isQuarterTurn(rotation);
+        const double shownWidth = quarter ? box.height : box.width;
+        const double shownHeight = quarter ? box.width : box.height;
+        const double scale = std::min({1.0, 0.9 * shownWidth / stamp.width, 0.9 * shownHeight / stamp.height});
         placements.push_back(computeStampPlacement(rotation, settings, box,
                                                    stamp.width * scale, stamp.height * scale));
     }
