@@ -204,6 +204,12 @@ EngineDocument documentFromOpenReply(EngineMap reply, std::optional<std::int64_t
     const EngineValue* encryptionCode = codec::findEntry(reply, "encryptionAlgorithm");
     const auto* code = encryptionCode ? encryptionCode->get<std::int64_t>() : nullptr;
     document.sourceAlgorithm = algorithmFromCode(code ? std::optional<std::int64_t>(*code) : std::nullopt);
+    if (const EngineValue* protection = codec::findEntry(reply, "protectionTemplate"); protection && !protection->isNull()) {
+        const auto* bytes = protection->get<codec::Bytes>();
+        if (!bytes)
+            throw entryTypeError("protectionTemplate", "bytes");
+        document.sourceProtection = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    }
     const EngineValue* encrypted = codec::findEntry(reply, "isEncrypted");
     if (encrypted && encrypted->get<bool>() && *encrypted->get<bool>())
         document.sourcePermissions = permissionsFromBits(optionalInteger(reply, "permissionBits").value_or(255));
@@ -378,6 +384,15 @@ QCoro::Task<void> saveSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, Pd
         request.emplace_back("encryptUserPw", EngineValue(utf8(with->userPassword)));
         request.emplace_back("encryptOwnerPw", EngineValue(utf8(with->ownerPassword)));
         request.emplace_back("encryptPermissions", EngineValue(permissionMask(with->permissions)));
+    } else if (const auto* copied = std::get_if<CopyProtection>(&sent.encryption)) {
+        request.emplace_back("encryptMode", EngineValue(3));
+        request.emplace_back("encryptAlgo", EngineValue(0));
+        request.emplace_back("encryptUserPw", EngineValue(""));
+        request.emplace_back("encryptOwnerPw", EngineValue(""));
+        request.emplace_back("encryptPermissions", EngineValue(-1));
+        const QByteArray& protection = copied->protection;
+        request.emplace_back("protectionTemplate", EngineValue(codec::Bytes(protection.begin(), protection.end())));
+        request.emplace_back("protectionPassword", EngineValue(utf8(copied->password)));
     } else {
         request.emplace_back("encryptMode", EngineValue(0));
         request.emplace_back("encryptAlgo", EngineValue(0));

@@ -59,6 +59,9 @@ struct EngineDocument {
     QList<EnginePageInfo> pages;
     std::optional<PdfEncryptionAlgorithm> sourceAlgorithm;
     std::optional<PdfPermissions> sourcePermissions;
+    // The protection of an encrypted source on its own (a small PDF without pages), which a save can give
+    // another document: it then opens with the source's passwords and grants its permissions.
+    std::optional<QByteArray> sourceProtection;
 };
 
 struct PdfEditor {
@@ -81,10 +84,16 @@ struct EncryptWith {
     PdfPermissions permissions;
 };
 
+// The protection of an opened source (its `sourceProtection`), unlocked with the password that opened it.
+struct CopyProtection {
+    QByteArray protection;
+    QString password;
+};
+
 struct EditorSaveOptions {
     bool compress = false;
     bool garbageCollect = false;
-    std::variant<EncryptionNone, EncryptWith> encryption = EncryptionNone{};
+    std::variant<EncryptionNone, EncryptWith, CopyProtection> encryption = EncryptionNone{};
     // Internal: save without the source's encryption even when EncryptionNone is asked for an encrypted
     // source (the stamp run's intermediate saves, which the app's own reader must be able to read).
     bool withoutSourceEncryption = false;

@@ -163,28 +163,44 @@ TEST(StampPdf, ProtectsTheOutputAsTheRecipeAsks)
 
 TEST(StampPdf, CarriesTheProtectionOfAnEncryptedSourceOver)
 {
+    // The output opens exactly as the source did: with no password where none was needed, with the
+    // source's own user and owner passwords, whichever of them the source was opened with.
     test::TempDir dir;
     struct Case {
         const char* file;
-        std::optional<QString> password;
+        std::optional<QString> openedWith;
+        QString user;  // empty: opens without a password
+        QString owner; // empty: unknown
         const char* marker; // the line of qpdf's report that shows the algorithm
     };
-    for (const Case& c : {Case{"enc-rc4-40-owner-only-30p.pdf", {}, "R = 2"},
-                          Case{"enc-aes128-owner-only-linearized.pdf", {}, "file encryption method: AESv2"},
-                          Case{"enc-aes256-owner-only.pdf", {}, "file encryption method: AESv3"},
-                          Case{"enc-aes256-user-view.pdf", QStringLiteral("view"), "file encryption method: AESv3"}}) {
-        SCOPED_TRACE(c.file);
+    const Case cases[] = {
+        {"enc-rc4-40-owner-only-30p.pdf", {}, "", "master", "R = 2"},
+        {"enc-rc4-40-owner-only-30p.pdf", "master", "", "master", "R = 2"},
+        {"enc-aes128-owner-only-linearized.pdf", {}, "", "", "file encryption method: AESv2"},
+        {"enc-aes256-owner-only.pdf", "master", "", "master", "file encryption method: AESv3"},
+        {"enc-aes256-user-view.pdf", "view", "view", "master", "file encryption method: AESv3"},
+        {"enc-aes256-user-view.pdf", "master", "view", "master", "file encryption method: AESv3"},
+        {"enc-rc4-128-user-libreoffice.pdf", "permissionpassword", "openpassword", "permissionpassword", "R = 3"},
+        {"enc-aes128-user-1234.pdf", "5678", "1234", "5678", "file encryption method: AESv2"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " opened with " + c.openedWith.value_or("nothing").toStdString());
         StampRequest run{test::corpusFile(c.file)};
-        run.password = c.password;
-        const QString output = dir.writeFile(c.file, stamp(run));
-        const QString password = c.password.value_or(QString());
-        EXPECT_TRUE(test::qpdfCheckPasses(output, password));
-        const QString source = test::showEncryption(test::corpusFile(c.file), password);
-        const QString carried = test::showEncryption(output, password);
+        run.password = c.openedWith;
+        const QString output = dir.writeFile(QString::number(++n) + ".pdf", stamp(run));
+        EXPECT_EQ(test::requiresPassword(output), !c.user.isEmpty());
+        EXPECT_TRUE(test::qpdfCheckPasses(output, c.user));
+        if (!c.user.isEmpty())
+            EXPECT_EQ(test::suppliedPasswordKind(output, c.user), "user");
+        if (!c.owner.isEmpty())
+            EXPECT_EQ(test::suppliedPasswordKind(output, c.owner), "owner");
+        const QString source = test::showEncryption(test::corpusFile(c.file), c.user);
+        const QString carried = test::showEncryption(output, c.user);
         EXPECT_TRUE(carried.contains(QLatin1String(c.marker))) << carried.toStdString();
         EXPECT_EQ(source.section("P = ", 1, 1).section('\n', 0, 0), carried.section("P = ", 1, 1).section('\n', 0, 0))
             << "the permissions stay";
-        EXPECT_GT(test::stampDrawCount(output, password), 0);
+        EXPECT_GT(test::stampDrawCount(output, c.user), 0);
     }
 }
 

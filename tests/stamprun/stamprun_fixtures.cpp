@@ -163,6 +163,18 @@ QString showEncryption(const QString& path, const QString& password)
     return QString::fromUtf8(runTool("qpdf", QStringList{"--show-encryption"} << passwordArgument(password) << path).output);
 }
 
+bool requiresPassword(const QString& path)
+{
+    return runTool("qpdf", QStringList{"--requires-password", path}).exitCode == 0;
+}
+
+QString suppliedPasswordKind(const QString& path, const QString& password)
+{
+    const QString report = showEncryption(path, password);
+    static const QRegularExpression supplied(R"re(Supplied password is (user|owner) password)re");
+    return supplied.match(report).captured(1);
+}
+
 int stampDrawCount(const QString& path, const QString& password)
 {
     QTemporaryDir dir;

@@ -29,10 +29,9 @@ const QString kSaveLabel = QStringLiteral("보안 적용 및 PDF 저장");
 constexpr std::int64_t kPatchBytesPerPage = 4096;
 constexpr std::int64_t kPatchBytesFixed = 8192;
 
-// What the working editor knows about the source's own protection, kept past its disposal.
+// The source's own protection and the password that opened it, kept past the working editor's disposal.
 struct SourceProtection {
-    std::optional<PdfEncryptionAlgorithm> algorithm;
-    std::optional<PdfPermissions> permissions;
+    std::optional<QByteArray> protection;
     std::optional<QString> password;
 };
 
@@ -192,12 +191,11 @@ EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePag
         const QString userPassword =
             settings.requireOpenPassword && !settings.openPassword.isEmpty() ? settings.openPassword : QString();
         options.encryption = EncryptWith{newOwnerPassword(), userPassword, PdfEncryptionAlgorithm::aes128, permissions};
-    } else if (source.algorithm) {
+    } else if (source.protection) {
         // The recipe does not protect the output, but the source was protected: its protection is carried
-        // over, opening with the password it opened with. The owner password is a fresh random one, so
-        // the source's permissions still bind (an empty owner password would grant everything).
-        options.encryption = EncryptWith{newOwnerPassword(), source.password.value_or(QString()), *source.algorithm,
-                                         source.permissions.value_or(PdfPermissions::all())};
+        // over as it is, so the output opens exactly as the source did, with the source's own user and owner
+        // passwords and permissions, whichever of the two passwords the source was opened with.
+        options.encryption = CopyProtection{*source.protection, source.password.value_or(QString())};
     }
     return options;
 }
@@ -275,7 +273,8 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
     }
 
     // The working editor lives until the stamp form is patched in; every failure on the way disposes it.
-    const SourceProtection protection{working->sourceAlgorithm, working->sourcePermissions, working->password};
+    const SourceProtection protection{working->document ? working->document->sourceProtection : std::nullopt,
+                                      working->password};
     std::exception_ptr failure;
     QByteArray patched;
     try {
