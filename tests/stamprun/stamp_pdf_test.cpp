@@ -204,6 +204,22 @@ TEST(StampPdf, CarriesTheProtectionOfAnEncryptedSourceOver)
     }
 }
 
+TEST(StampPdf, DrawsLongTextsAtALowerPixelScaleInsteadOfRefusingThem)
+{
+    // One line at 40 points turned by -45 degrees: from 69 characters on, the bitmap at 3 pixels per point
+    // would pass the pixel limit; the stamp is shrunk onto the page anyway.
+    test::TempDir dir;
+    for (const int length : {69, 500, 10'000}) {
+        SCOPED_TRACE(length);
+        StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
+        run.settings.fontSize = 40;
+        run.settings.rotationDegrees = -45;
+        run.text = QStringLiteral("Confidential copy for Jane Doe, ACME Corporation. ").repeated(length / 50 + 1).left(length);
+        const QString output = dir.writeFile(QString("long-%1.pdf").arg(length), stamp(run));
+        EXPECT_EQ(test::stampDrawCount(output), 1);
+    }
+}
+
 TEST(StampPdf, RasterisedOutputsAreOneImagePerPageAtTheRecipesResolution)
 {
     test::TempDir dir;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace dorvalink::engine {
 namespace {
@@ -32,6 +33,40 @@ bool stampBitmapFitsBudget(std::int64_t w, std::int64_t h)
     return 8 * n + rgb + 2 * encoder + 1'048'576 <= kPdfMemoryBudget.maxPageRenderBytes;
 }
 
+namespace {
+
+bool fitsAtScale(double width, double height, double scale)
+{
+    const double pixelWidth = std::ceil(width * scale);
+    const double pixelHeight = std::ceil(height * scale);
+    // Compared as reals first: a huge size must not overflow the integer conversion.
+    return pixelWidth <= double(kMaxBitmapPixels) && pixelHeight <= double(kMaxBitmapPixels)
+        && stampBitmapFitsBudget(std::int64_t(pixelWidth), std::int64_t(pixelHeight));
+}
+
+// The largest pixel scale up to `preferred` at which a bitmap of width × height points fits the budget. The
+// stamp is shrunk onto the page anyway, so a long text keeps a fine printed resolution at a lower scale.
+// None when it does not fit even with its shorter side one pixel long (beyond that it loses its shape).
+std::optional<double> fittingPixelScale(double width, double height, double preferred)
+{
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return std::nullopt;
+    if (fitsAtScale(width, height, preferred))
+        return preferred;
+    const double smallest = 1.0 / std::min(width, height);
+    if (!(smallest < preferred) || !fitsAtScale(width, height, smallest))
+        return std::nullopt;
+    double fits = smallest;
+    double tooLarge = preferred;
+    for (int step = 0; step < 64; ++step) {
+        const double middle = (fits + tooLarge) / 2;
+        (fitsAtScale(width, height, middle) ? fits : tooLarge) = middle;
+    }
+    return fits;
+}
+
+} // namespace
+
 StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style)
 {
     const double boxWidth = std::max(1.0, textWidth + 2 * kStampBoxMargin);
@@ -42,15 +77,12 @@ StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImage
     StampCanvas canvas;
     canvas.width = std::max(1.0, boxWidth * c + boxHeight * s);
     canvas.height = std::max(1.0, boxWidth * s + boxHeight * c);
-    canvas.pixelScale = stampPixelScale(style);
-    const double pixelWidth = std::ceil(canvas.width * canvas.pixelScale);
-    const double pixelHeight = std::ceil(canvas.height * canvas.pixelScale);
-    // Compared as reals first: a huge or non-finite size must not overflow the integer conversion.
-    if (!(pixelWidth <= double(kMaxBitmapPixels) && pixelHeight <= double(kMaxBitmapPixels))
-        || !stampBitmapFitsBudget(std::int64_t(pixelWidth), std::int64_t(pixelHeight)))
+    const std::optional<double> scale = fittingPixelScale(canvas.width, canvas.height, stampPixelScale(style));
+    if (!scale)
         throw PdfLimitException(PdfLimitReason::pagePixels);
-    canvas.pixelWidth = std::int64_t(pixelWidth);
-    canvas.pixelHeight = std::int64_t(pixelHeight);
+    canvas.pixelScale = *scale;
+    canvas.pixelWidth = std::int64_t(std::ceil(canvas.width * canvas.pixelScale));
+    canvas.pixelHeight = std::int64_t(std::ceil(canvas.height * canvas.pixelScale));
     return canvas;
 }
 
