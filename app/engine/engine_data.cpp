@@ -81,12 +81,12 @@ QCoro::Task<void> BoundedBytesSink::write(QByteArray chunk)
     m_chunks.append(std::move(chunk));
 }
 
-QByteArray BoundedBytesSink::takeSinkBytes()
+QByteArray BoundedBytesSink::takeSinkBytes(qsizetype growth)
 {
     if (m_overflowed)
         throw PdfLimitException(PdfLimitReason::unknown);
     QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(m_total));
+    bytes.reserve(static_cast<qsizetype>(m_total) + std::max<qsizetype>(growth, 0));
     // Each chunk is dropped as soon as it is copied, so the peak stays near one copy of the output.
     for (auto& chunk : m_chunks) {
         bytes.append(chunk);

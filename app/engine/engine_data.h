@@ -61,8 +61,9 @@ public:
     QCoro::Task<void> write(QByteArray chunk) override;
     std::int64_t total() const { return m_total; }
     bool overflowed() const { return m_overflowed; }
-    // The collected bytes, leaving the sink empty; PdfLimitException (unknown) after an overflow.
-    QByteArray takeSinkBytes();
+    // The collected bytes, leaving the sink empty; PdfLimitException (unknown) after an overflow. Room for
+    // `growth` more bytes is reserved behind them, so that appending as much later needs no copy.
+    QByteArray takeSinkBytes(qsizetype growth = 0);
 
 private:
     std::int64_t m_limit;

@@ -97,8 +97,9 @@ std::string drawingContent(const StampPlacement& placement, const StampForm& for
 
 } // namespace
 
-QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
-                                 const std::vector<StampPlacement>& placements)
+namespace {
+
+std::string watermarkUpdate(const QByteArray& engineSave, int pageCount, const std::vector<StampPlacement>& placements)
 {
     PdfDocumentReader reader(engineSave);
     const std::vector<PdfRef> pages = reader.pageRefs();
@@ -142,7 +143,18 @@ QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
 
         changes.put(pages[j], serializePdfValue(page));
     }
-    return writeIncrementalUpdate(engineSave, reader, changes, changes.nextObjectNumber());
+    return incrementalUpdateText(reader, changes, changes.nextObjectNumber());
+}
+
+} // namespace
+
+QByteArray flattenWatermarkStamp(QByteArray engineSave, int pageCount, const std::vector<StampPlacement>& placements)
+{
+    // The reader shares the bytes only while the update is worked out, so the append below finds them
+    // unshared.
+    const std::string update = watermarkUpdate(engineSave, pageCount, placements);
+    engineSave.append(update.data(), qsizetype(update.size()));
+    return engineSave;
 }
 
 } // namespace dorvalink::engine
