@@ -3,7 +3,9 @@
 #include "engine/stamp/stamp_layout.h"
 #include "engine/stamp/system_default_stamp_fonts.h"
 
+#include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "localization/korean_translation.h"
 #include "installed_fonts.h"
 
 #include <gtest/gtest.h>
@@ -211,5 +213,23 @@ TEST(StampCanvasTest, LargeStampsAreDrawnAtALowerPixelScaleAndOnlyShapelessOnesR
         } catch (const PdfLimitException& limit) {
             EXPECT_EQ(limit.reason(), PdfLimitReason::pagePixels);
         }
+    }
+}
+
+TEST(StampCanvasTest, APaintFailureSaysWhatCouldNotBeMade)
+{
+    // A bitmap the toolkit cannot make (each row longer than it addresses): the message names its size.
+    StampCanvas canvas;
+    canvas.width = 200'000'000;
+    canvas.pixelScale = 3;
+    canvas.pixelWidth = 600'000'000;
+    canvas.pixelHeight = 1;
+    try {
+        paintStampPng(StampLayout{}, StampImageStyle{}, canvas);
+        ADD_FAILURE() << "painted";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), "워터마크 이미지를 만들지 못했습니다: 600000000 × 1 픽셀 비트맵을 만들 메모리가 부족합니다.");
+        EXPECT_EQ(shell::translateKoreanText(QLocale(QLocale::English), error.message()),
+                  "Could not create the watermark image: not enough memory for a bitmap of 600000000 × 1 pixels.");
     }
 }

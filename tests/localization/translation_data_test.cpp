@@ -22,7 +22,7 @@ const TranslationTable& table()
 TEST(TranslationData, ExactTableHasEveryRowOnceWithFourTexts)
 {
     const QStringList keys = table().exactKeys();
-    EXPECT_EQ(keys.size(), 485);
+    EXPECT_EQ(keys.size(), 486);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) {
         const TranslationTexts* texts = table().exact(key);
@@ -66,7 +66,7 @@ TEST(TranslationData, CatalogueConstantsAreExactRowsWithOnlyTheTwoKnownDifferenc
 TEST(TranslationData, EveryPatternRecognisesItsOwnKoreanWordingFirst)
 {
     const auto& rules = table().rules();
-    EXPECT_EQ(rules.size(), 85u);
+    EXPECT_EQ(rules.size(), 87u);
     for (std::size_t index = 0; index < rules.size(); ++index) {
         const TranslationRule& rule = rules[index];
         const int groups = rule.pattern.captureCount();

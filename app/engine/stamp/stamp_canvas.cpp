@@ -11,13 +11,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 
 namespace dorvalink::engine {
 namespace {
 
-StateError noImage() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다.")); }
+StateError bitmapNotMade(const StampCanvas& canvas)
+{
+    return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: %1 × %2 픽셀 비트맵을 만들 메모리가 부족합니다.")
+                          .arg(canvas.pixelWidth)
+                          .arg(canvas.pixelHeight));
+}
+
+StateError pngNotMade() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: PNG로 압축하지 못했습니다.")); }
 
 } // namespace
 
@@ -90,9 +98,11 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
 {
     QByteArray png;
     {
+        if (canvas.pixelWidth > std::numeric_limits<int>::max() || canvas.pixelHeight > std::numeric_limits<int>::max())
+            throw bitmapNotMade(canvas);
         QImage image(int(canvas.pixelWidth), int(canvas.pixelHeight), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
-            throw noImage();
+            throw bitmapNotMade(canvas);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
@@ -115,7 +125,7 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
         png = encodeStampPng(image, style.opacity);
     }
     if (png.isEmpty())
-        throw noImage();
+        throw pngNotMade();
     return png;
 }
 

@@ -31,7 +31,7 @@ bool stampBitmapFitsBudget(std::int64_t pixelWidth, std::int64_t pixelHeight);
 StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style);
 
 // Paints the layout turned about the box centre and returns the PNG. Safe off the UI thread: it touches
-// only its arguments. Throws StateError when no PNG comes out.
+// only its arguments. Throws a StateError that says what failed (the bitmap, the PNG) when no PNG comes out.
 QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas);
 
 } // namespace dorvalink::engine

@@ -1,15 +1,12 @@
 #include "engine/stamp/stamp_image_renderer.h"
 
 #include "common/errors.h"
+#include "common/worker.h"
 #include "engine/fonts/font_content_hash.h"
 #include "engine/stamp/stamp_canvas.h"
 #include "engine/stamp/stamp_font.h"
 #include "engine/stamp/stamp_layout.h"
 #include "engine/stamp/stamp_text_runs.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -100,18 +97,17 @@ QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRende
 
     const StampLayout layout = layoutStampText(runs, fonts, style);
     const StampCanvas canvas = stampCanvasFor(layout.width, layout.height, style);
-    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive.
-    // (The future is a local: g++ 12 destroys temporaries of a co_await operand twice.)
-    QFuture<QByteArray> painting = QtConcurrent::run([layout, style, canvas]() -> QByteArray {
-        try {
-            return paintStampPng(layout, style, canvas);
-        } catch (const AppError&) {
-            return {};
-        }
-    });
-    const QByteArray png = co_await painting;
-    if (png.isEmpty())
-        throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다."));
+    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive. A
+    // failure keeps its cause: the user learns what could not be made.
+    QCoro::Task<QByteArray> painting = onWorker([layout, style, canvas] { return paintStampPng(layout, style, canvas); });
+    QByteArray png;
+    try {
+        png = co_await std::move(painting);
+    } catch (const StateError&) {
+        throw;
+    } catch (...) {
+        throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: ") + errorTextForm(std::current_exception()));
+    }
     co_return StampImage{png, canvas.width, canvas.height};
 }
 
