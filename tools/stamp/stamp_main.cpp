@@ -8,12 +8,12 @@
 #include "export/atomic_write.h"
 #include "export/describe_error.h"
 #include "engine/fonts/font_fallback.h"
+#include "engine/fonts/font_file_reader.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/stamp_pdf.h"
 #include "engine/stamp_settings.h"
 #include "platform/page_memory_reuse.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -23,48 +23,54 @@ using namespace dorvalink;
 
 namespace {
 
-std::optional<QByteArray> readFontFile(const std::optional<QString>& path)
+// The recipe's font through the app's guarded reader: a FIFO, a device or anything else that is not a
+// regular font file is refused instead of read without end.
+std::optional<QByteArray> readRecipeFont(const std::optional<QString>& path)
 {
     if (!path)
         return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileSystemError(QStringLiteral("Cannot read font file, path = '%1'").arg(*path));
-    return file.readAll();
+    const std::optional<engine::FontFileBytes> font = engine::readFontFile(*path);
+    if (!font)
+        throw FileSystemError(QStringLiteral("Not a usable font file (a regular .ttf, .otf or .ttc file of at most "
+                                             "256 MiB), path = '%1'").arg(*path));
+    return font->bytes;
 }
 
 QCoro::Task<int> runStamp(tools::StampArguments arguments)
 {
-    exporting::ExportStageRecorder recorder(arguments.recipe.rasterizePages ? arguments.recipe.rasterDpi : 0,
-                                            [](exporting::PdfExportStage) {});
-    engine::PdfInputCache inputCache;
+    const auto recorder = std::make_shared<exporting::ExportStageRecorder>(
+        arguments.recipe.rasterizePages ? arguments.recipe.rasterDpi : 0, [](exporting::PdfExportStage) {});
+    const auto inputCache = std::make_shared<engine::PdfInputCache>();
     bool succeeded = false;
     try {
-        const std::optional<QByteArray> primary = readFontFile(arguments.recipe.fontPath);
+        const std::optional<QByteArray> primary = readRecipeFont(arguments.recipe.fontPath);
         std::optional<engine::FontCoverage> coverage;
         if (primary)
             coverage = engine::loadFontCoverage(*primary);
         const engine::FontFallbackSources fontSources;
-        const engine::LoadedFontBytes fallback =
-            co_await engine::findFallbackFontForText(fontSources, coverage, arguments.recipe.fontPath, arguments.text);
+        QCoro::Task<engine::LoadedFontBytes> findingFallback =
+            engine::findFallbackFontForText(fontSources, coverage, arguments.recipe.fontPath, arguments.text);
+        const engine::LoadedFontBytes fallback = co_await std::move(findingFallback);
 
         engine::StampPdfOptions options;
-        options.recorder = &recorder;
+        options.recorder = recorder;
         options.preparedFonts = engine::PreparedFonts(primary, fallback.bytes);
         const engine::StampSettings settings = engine::exportStampSettings(arguments.recipe, arguments.openPassword);
         const engine::CancellationCheck never = [] { return false; };
-        const QByteArray output = co_await engine::stampPdf(engine::PdfStampEngine{}, &inputCache, arguments.input,
-                                                            settings, never, arguments.sourcePassword, arguments.text,
+        QCoro::Task<QByteArray> stamping = engine::stampPdf(engine::PdfStampEngine{}, inputCache, arguments.input, settings,
+                                                            never, arguments.sourcePassword, arguments.text,
                                                             std::move(options));
+        const QByteArray output = co_await std::move(stamping);
         const exporting::AtomicWriteOptions writeOptions;
-        co_await exporting::writeFileAtomically(writeOptions, output, arguments.output);
+        QCoro::Task<void> writing = exporting::writeFileAtomically(writeOptions, output, arguments.output);
+        co_await std::move(writing);
         succeeded = true;
     } catch (...) {
         std::fprintf(stderr, "%s\n", qPrintable(exporting::describeError(std::current_exception())));
     }
-    engine::clearInputCache(inputCache);
+    engine::clearInputCache(*inputCache);
     if (arguments.printStages)
-        std::printf("%s\n", qPrintable(dumpJson(recorder.finishReport(succeeded ? 1 : 0, succeeded ? 0 : 1, 1, 0))));
+        std::printf("%s\n", qPrintable(dumpJson(recorder->finishReport(succeeded ? 1 : 0, succeeded ? 0 : 1, 1, 0))));
     co_return succeeded ? 0 : 1;
 }
 
