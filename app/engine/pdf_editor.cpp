@@ -90,6 +90,8 @@ EnginePageInfo pageFromMap(const EngineMap& page)
     info.height = requiredNumber(page, "height");
     if (const auto rotation = optionalNumber(page, "rotation"))
         info.rotation = static_cast<int>(*rotation);
+    info.x = optionalNumber(page, "x").value_or(0);
+    info.y = optionalNumber(page, "y").value_or(0);
     return info;
 }
 
@@ -242,13 +244,11 @@ EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, s
 
 namespace {
 
-QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
-                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
+QCoro::Task<PdfEditorPtr> editorForDocumentSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
+                                                 std::shared_ptr<DataSource> source, std::optional<QString> password,
+                                                 EngineDocumentPtr document)
 {
     PdfEngineClient& client = *clientPtr;
-    auto documentOp = openEngineDocument(client, source, password);
-    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
-    EngineDocumentPtr document = co_await documentOp;
     auto editorOp = requestEditorOpen(client, source, password);
     whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
     std::exception_ptr failure;
@@ -265,12 +265,33 @@ QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineC
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
+                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
+{
+    PdfEngineClient& client = *clientPtr;
+    auto documentOp = openEngineDocument(client, source, password);
+    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
+    EngineDocumentPtr document = co_await documentOp;
+    whole->clearOnCancel();
+    auto editorOp = openPdfEditorForDocument(client, std::move(source), std::move(password), std::move(document));
+    whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
+    PdfEditorPtr editor = co_await editorOp;
+    whole->clearOnCancel();
+    co_return editor;
+}
+
 } // namespace
 
 EngineOperation<PdfEditorPtr> openPdfEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
                                             std::optional<QString> password)
 {
     return runOnNewToken(&openEditorSteps, &client, std::move(source), std::move(password));
+}
+
+EngineOperation<PdfEditorPtr> openPdfEditorForDocument(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                                       std::optional<QString> password, EngineDocumentPtr document)
+{
+    return runOnNewToken(&editorForDocumentSteps, &client, std::move(source), std::move(password), std::move(document));
 }
 
 namespace {

@@ -37,7 +37,7 @@ struct StampRequest {
     QString text = QStringLiteral("Stamp for 홍길동");
     StampPdfOptions options;
     CancellationCheck cancel;
-    PdfInputCache* cache = nullptr;
+    std::shared_ptr<PdfInputCache> cache;
 };
 
 QByteArray stamp(StampRequest run)
@@ -99,20 +99,43 @@ TEST(StampPdf, RefusesBadInputsBeforeTouchingTheEngine)
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 
-TEST(StampPdf, SortsPasswordFailuresWhicheverOpenMeetsThem)
+TEST(StampPdf, SortsOpenFailuresUnderEveryAnchor)
 {
+    // Where the page rotations decide the placement (any anchor but the centre without offsets), a source
+    // the engine cannot open fails as the engine said; otherwise as a failed open of the working editor.
+    // A missing or wrong password is reported as one either way.
+    const QString damaged = test::corpusFile("broken-header-only.pdf");
     const QString locked = test::corpusFile("enc-aes128-user-1234.pdf");
-    for (const auto anchor : {WatermarkAnchor::center, WatermarkAnchor::topLeft}) {
+    struct Placement {
+        WatermarkAnchor anchor;
+        double offsetX;
+    };
+    std::vector<Placement> placements{{WatermarkAnchor::center, 5}};
+    for (int anchor = 0; anchor < 9; ++anchor)
+        placements.push_back({WatermarkAnchor(anchor), 0});
+    for (const Placement& placement : placements) {
+        SCOPED_TRACE(int(placement.anchor));
+        const bool rotationsDecide = placement.anchor != WatermarkAnchor::center || placement.offsetX != 0;
+        StampRequest broken{damaged};
+        broken.settings.anchor = placement.anchor;
+        broken.settings.offsetX = placement.offsetX;
+        if (rotationsDecide)
+            EXPECT_TRUE(failsWith<PdfEngineException>(broken));
+        else
+            EXPECT_TRUE(failureOf(broken).startsWith("원본 PDF 열기 실패: "));
+
         StampRequest run{locked};
-        run.settings.anchor = anchor; // topLeft reads the page rotations first
+        run.settings.anchor = placement.anchor;
+        run.settings.offsetX = placement.offsetX;
         EXPECT_TRUE(failsWith<PdfPasswordRequiredException>(run));
         run.password = QStringLiteral("wrong");
         EXPECT_TRUE(failsWith<PdfWrongPasswordException>(run));
-        run.password = QStringLiteral("1234");
-        EXPECT_EQ(failureOf(run), QString());
+        EXPECT_EQ(test::liveEngineHandles(), 0);
     }
-    EXPECT_TRUE(failureOf({test::corpusFile("broken-header-only.pdf")}).startsWith("원본 PDF 열기 실패: "));
-    EXPECT_EQ(test::liveEngineHandles(), 0);
+    StampRequest unlocked{locked};
+    unlocked.settings.anchor = WatermarkAnchor::topLeft;
+    unlocked.password = QStringLiteral("1234");
+    EXPECT_EQ(failureOf(unlocked), QString());
 }
 
 TEST(StampPdf, DrawsTheStampOncePerPageAndEmbedsItOnce)
@@ -313,14 +336,14 @@ TEST(StampPdf, SortsFailuresRaisedAtStageStarts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(exporting::pdfExportStageName(c.stage).toStdString());
-        ExportStageRecorder recorder(150, [&](PdfExportStage started) {
+        const auto recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
             if (started == c.stage)
                 c.raise();
         });
         StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
         run.settings.rasterizePages = true;
         run.settings.rasterDpi = 150;
-        run.options.recorder = &recorder;
+        run.options.recorder = recorder;
         EXPECT_EQ(failureOf(run), c.expected);
         EXPECT_EQ(test::liveEngineHandles(), 0);
     }
@@ -330,15 +353,15 @@ TEST(StampPdf, ReadsTheSourceOnceThroughTheInputCache)
 {
     test::TempDir dir;
     const QString source = dir.writeFile("source.pdf", test::makePdf({{}, {}}));
-    PdfInputCache cache;
-    ExportStageRecorder recorder(0, [](exporting::PdfExportStage) {});
+    const auto cache = std::make_shared<PdfInputCache>();
+    const auto recorder = std::make_shared<ExportStageRecorder>(0, [](exporting::PdfExportStage) {});
     StampRequest run{source};
-    run.cache = &cache;
-    run.options.recorder = &recorder;
+    run.cache = cache;
+    run.options.recorder = recorder;
     stamp(run);
     stamp(run);
-    EXPECT_TRUE(cache.holds(source));
-    const Json report = recorder.stageReport();
+    EXPECT_TRUE(cache->holds(source));
+    const Json report = recorder->stageReport();
     EXPECT_EQ(report["pages_seen"], 4);
     EXPECT_EQ(report["stages"]["inputRead"]["calls"], 2);
     EXPECT_EQ(report["stages"]["finalCompressEncrypt"]["calls"], 2);

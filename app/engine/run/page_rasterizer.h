@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace dorvalink::engine {
 
@@ -44,14 +45,15 @@ QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray 
 // Compresses the page's pixels on a background worker and adds the page (pointsWidth × pointsHeight) to
 // the builder. The bitmap is released as soon as its pixels are compressed.
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                const PdfMemoryBudget& budget, ExportStageRecorder* recorder);
+                                PdfMemoryBudget budget, std::shared_ptr<ExportStageRecorder> recorder);
 
 // The builder's document with its header raised to version 1.7.
 QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder);
 
-// The image-only PDF of `stampedPdf` at `dpi` (150 or 300, else ArgumentError before any work).
+// The image-only PDF of `stampedPdf` at `dpi` (150 or 300, else ArgumentError before any work). The
+// whole-document reads and the geometry restore run on workers.
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          ExportStageRecorder* recorder, RasterProgress progress,
+                                          std::shared_ptr<ExportStageRecorder> recorder, RasterProgress progress,
                                           CancellationCheck isCancelled);
 
 } // namespace dorvalink::engine

@@ -3,6 +3,7 @@
 #include "common/async.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/worker.h"
 #include "engine/pdf/watermark_stamp_patch.h"
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace dorvalink::engine {
@@ -29,10 +31,19 @@ const QString kSaveLabel = QStringLiteral("보안 적용 및 PDF 저장");
 constexpr std::int64_t kPatchBytesPerPage = 4096;
 constexpr std::int64_t kPatchBytesFixed = 8192;
 
+template <typename T>
+using StageStep = std::function<QCoro::Task<T>()>;
+
 // The source's own protection and the password that opened it, kept past the working editor's disposal.
 struct SourceProtection {
     std::optional<QByteArray> protection;
     std::optional<QString> password;
+};
+
+// A failure of the source's document open where the page rotations decide the placement: it reaches the
+// caller as it is, not as a failed open of the working editor.
+struct RotationReadFailure {
+    std::exception_ptr error;
 };
 
 // A failure of the stamp's preparation: limits and stops stay as they are, anything else is a font failure.
@@ -93,11 +104,12 @@ EditorSaveOptions intermediateSave(bool garbageCollect)
     return options;
 }
 
-QCoro::Task<std::shared_ptr<DataSource>> openStampInput(PdfInputCache* cache, QString path)
+QCoro::Task<std::shared_ptr<DataSource>> openStampInput(std::shared_ptr<PdfInputCache> cache, QString path)
 {
-    if (cache)
-        co_return co_await readThroughInputCache(*cache, path);
-    co_return std::make_shared<FileDataSource>(path);
+    if (!cache)
+        co_return std::make_shared<FileDataSource>(path);
+    QCoro::Task<std::shared_ptr<DataSource>> reading = readThroughInputCache(*cache, path);
+    co_return co_await std::move(reading);
 }
 
 bool placementIgnoresRotation(const StampSettings& settings)
@@ -105,24 +117,32 @@ bool placementIgnoresRotation(const StampSettings& settings)
     return settings.anchor == WatermarkAnchor::center && settings.offsetX == 0 && settings.offsetY == 0;
 }
 
-// The rotation of every page of the source, in page order.
-QCoro::Task<std::vector<int>> readPageRotations(PdfEngineClient& client, std::shared_ptr<DataSource> source,
-                                                std::optional<QString> password)
+// The working editor, opened as openPdfEditor does: the source's document first, whose page list gives
+// the page boxes and rotations, then the editor. Where the rotations decide the placement, a failure of
+// the document's open is that of reading the rotations and passes unwrapped (password failures typed).
+QCoro::Task<PdfEditorPtr> openWorkingEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                            std::optional<QString> password, bool rotationsDecide)
 {
-    // A password that is missing or wrong is reported as one, whichever open meets it first.
-    const EngineDocumentPtr document = co_await openDocumentWithTypedPasswordErrors(client, source, password);
-    std::vector<int> rotations;
-    for (const EnginePageInfo& page : document->pages)
-        rotations.push_back(page.rotation);
-    co_await disposeDocumentOnExit(client, document, nullptr);
-    co_return rotations;
+    if (!rotationsDecide) {
+        EngineOperation<PdfEditorPtr> opening = openPdfEditor(client, source, password);
+        co_return co_await opening;
+    }
+    EngineDocumentPtr document;
+    try {
+        QCoro::Task<EngineDocumentPtr> opening = openDocumentWithTypedPasswordErrors(client, source, password);
+        document = co_await std::move(opening);
+    } catch (...) {
+        throw RotationReadFailure{std::current_exception()};
+    }
+    EngineOperation<PdfEditorPtr> opening = openPdfEditorForDocument(client, source, password, document);
+    co_return co_await opening;
 }
 
 // Keeps only one page of the working editor: the page index, or the first page for a preview. The
 // selection is saved without the pages left out and opened again as the new working editor (the previous
 // one goes only once the new one is open), so that the later saves and the stamp patch handle one page's
 // objects instead of the whole document's.
-QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, const PdfMemoryBudget& budget,
+QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, PdfMemoryBudget budget,
                               std::optional<int> pageIndex, bool firstPageOnly)
 {
     if (!pageIndex && !firstPageOnly)
@@ -141,33 +161,63 @@ QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, co
     co_await disposePdfEditor(client, previous);
 }
 
+// The media box and rotation of the source's page `sourcePage`, from the source's page list, or asked of
+// the working editor (its page `page`) when the list does not have it.
+QCoro::Task<EnginePageInfo> pageOfSource(PdfEngineClient& client, PdfEditorPtr working, QList<EnginePageInfo> sourcePages,
+                                         qsizetype sourcePage, int page)
+{
+    if (sourcePage < sourcePages.size())
+        co_return sourcePages[sourcePage];
+    const EnginePageBox box = co_await readPageMediaBox(client, working, page);
+    co_return EnginePageInfo{box.width, box.height, 0, box.x, box.y};
+}
+
 // One placement per page of the working editor, then the stamp image as one annotation on the first page.
-QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, const PdfEditorPtr& working, int pages,
-                                                    const StampImage& stamp, const StampSettings& settings,
-                                                    const std::vector<int>& rotations, std::optional<int> pageIndex,
-                                                    const CancellationCheck& isCancelled,
-                                                    ExportStageRecorder* recorder)
+// `sourcePages` is the source's page list, so a page's box and rotation come without a request per page.
+QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, PdfEditorPtr working, int pages,
+                                                    StampImage stamp, StampSettings settings,
+                                                    QList<EnginePageInfo> sourcePages, std::optional<int> pageIndex,
+                                                    CancellationCheck isCancelled,
+                                                    std::shared_ptr<ExportStageRecorder> recorder)
 {
     std::vector<StampPlacement> placements;
     placements.reserve(size_t(std::max(pages, 0)));
     for (int page = 0; page < pages; ++page) {
         co_await yieldToEventLoop();
         throwIfCancelled(isCancelled);
-        const EnginePageBox box = co_await readPageMediaBox(client, working, page);
-        const size_t sourcePage = size_t(pageIndex.value_or(0) + page);
-        const int rotation = sourcePage < rotations.size() ? rotations[sourcePage] : 0;
+        QCoro::Task<EnginePageInfo> reading =
+            pageOfSource(client, working, sourcePages, pageIndex.value_or(0) + qsizetype(page), page);
+        const EnginePageInfo info = co_await std::move(reading);
+        const PdfBox box{info.x, info.y, info.width, info.height};
+        // The stamp turns with the page, so that it reads on every page as on an upright one.
+        const int rotation = info.rotation;
         // A stamp is never enlarged and never covers more than 90 % of either side of the page as shown.
         const bool quarter = isQuarterTurn(rotation);
         const double shownWidth = quarter ? box.height : box.width;
         const double shownHeight = quarter ? box.width : box.height;
         const double scale = std::min({1.0, 0.9 * shownWidth / stamp.width, 0.9 * shownHeight / stamp.height});
-        placements.push_back(computeStampPlacement(rotation, settings, box,
-                                                   stamp.width * scale, stamp.height * scale));
+        placements.push_back(computeStampPlacement(rotation, settings, box, stamp.width * scale, stamp.height * scale));
     }
-    co_await runOptionalStage<void>(recorder, PdfExportStage::stampEmbed, [&] {
+    const StageStep<void> embed = [&] {
         return engineTask(addEditorImageStamp(client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height}));
-    });
+    };
+    QCoro::Task<void> embedding = runOptionalStage<void>(recorder.get(), PdfExportStage::stampEmbed, embed);
+    co_await std::move(embedding);
     co_return placements;
+}
+
+// The stamp form patch on a worker: a whole-document parse has no place on the UI thread.
+QCoro::Task<QByteArray> patchOnWorker(QByteArray composite, int pages, std::vector<StampPlacement> placements,
+                                      std::int64_t maxPdfBytes)
+{
+    QCoro::Task<QByteArray> patching =
+        onWorker([composite = std::move(composite), pages, placements = std::move(placements)]() mutable {
+            return flattenWatermarkStamp(std::move(composite), pages, placements);
+        });
+    QByteArray patched = co_await std::move(patching);
+    if (patched.size() > maxPdfBytes)
+        throw PdfLimitException(PdfLimitReason::pdfBytes);
+    co_return patched;
 }
 
 EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePage, const SourceProtection& source)
@@ -200,40 +250,39 @@ EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePag
     return options;
 }
 
-// Steps from the final open to the output bytes; the final editor goes on every path.
+// Steps from the final open to the output bytes; the final editor goes on every path, and before the
+// output is gathered into one buffer, so that its parsed document and source bytes are freed first.
 QCoro::Task<QByteArray> saveOutput(PdfEngineClient& client, QByteArray document, EditorSaveOptions options,
-                                   const PdfMemoryBudget& budget, const CancellationCheck& isCancelled,
-                                   ExportStageRecorder* recorder)
+                                   PdfMemoryBudget budget, CancellationCheck isCancelled,
+                                   std::shared_ptr<ExportStageRecorder> recorder)
 {
     auto source = std::make_shared<BytesDataSource>(std::move(document));
-    PdfEditorPtr finalEditor = co_await runOptionalStage<PdfEditorPtr>(recorder, PdfExportStage::finalOpen, [&] {
-        return engineTask(openPdfEditor(client, source, std::nullopt));
-    });
+    const StageStep<PdfEditorPtr> open = [&] { return engineTask(openPdfEditor(client, source, std::nullopt)); };
+    QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::finalOpen, open);
+    PdfEditorPtr finalEditor = co_await std::move(opening);
     source.reset();
     std::exception_ptr failure;
-    QByteArray output;
+    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
     try {
-        auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-        co_await runOptionalStage<void>(recorder, PdfExportStage::finalCompressEncrypt, [&] {
-            return engineTask(savePdfEditor(client, finalEditor, sink, options));
-        });
+        const StageStep<void> save = [&] { return engineTask(savePdfEditor(client, finalEditor, sink, options)); };
+        QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::finalCompressEncrypt, save);
+        co_await std::move(saving);
         throwIfCancelled(isCancelled);
-        output = sink->takeSinkBytes();
     } catch (...) {
         failure = std::current_exception();
     }
     co_await disposeEditorOnExit(client, finalEditor, failure);
-    co_return output;
+    co_return sink->takeSinkBytes();
 }
 
 } // namespace
 
-QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
 {
     PdfEngineClient& client = engine.engineClient();
-    ExportStageRecorder* recorder = options.recorder;
+    const std::shared_ptr<ExportStageRecorder> recorder = options.recorder;
 
     throwIfCancelled(isCancelled);
     if (trimText(text).isEmpty())
@@ -246,47 +295,60 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
 
     StampImage stamp;
     try {
-        stamp = co_await runOptionalStage<StampImage>(recorder, PdfExportStage::stampPrepare, [&] {
+        const StageStep<StampImage> prepare = [&] {
             StampFontInputs fonts{options.preparedFonts, options.primaryFontBytes, options.fallbackFontBytes,
                                   options.primaryCoverage};
             return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts));
-        });
+        };
+        QCoro::Task<StampImage> preparing = runOptionalStage<StampImage>(recorder.get(), PdfExportStage::stampPrepare, prepare);
+        stamp = co_await std::move(preparing);
     } catch (...) {
         rethrowAsFontFailure(std::current_exception());
     }
     throwIfCancelled(isCancelled);
 
-    const std::shared_ptr<DataSource> source = co_await runOptionalStage<std::shared_ptr<DataSource>>(
-        recorder, PdfExportStage::inputRead, [&] { return openStampInput(inputCache, path); });
+    const StageStep<std::shared_ptr<DataSource>> read = [&] { return openStampInput(inputCache, path); };
+    QCoro::Task<std::shared_ptr<DataSource>> reading =
+        runOptionalStage<std::shared_ptr<DataSource>>(recorder.get(), PdfExportStage::inputRead, read);
+    const std::shared_ptr<DataSource> source = co_await std::move(reading);
 
-    std::vector<int> rotations;
-    if (!placementIgnoresRotation(settings))
-        rotations = co_await readPageRotations(client, source, sourcePassword);
-
+    // The page rotations come from the working editor's own open of the source's document: no open of its
+    // own. The stamp turns with every page; where the anchor is the centre without offsets the placement
+    // itself does not depend on them, and a failed open is then the editor's.
+    const bool rotationsDecide = !placementIgnoresRotation(settings);
     PdfEditorPtr working;
     try {
-        working = co_await runOptionalStage<PdfEditorPtr>(recorder, PdfExportStage::inputParse, [&] {
-            return engineTask(openPdfEditor(client, source, sourcePassword));
-        });
+        const StageStep<PdfEditorPtr> open = [&] {
+            return openWorkingEditor(client, source, sourcePassword, rotationsDecide);
+        };
+        QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::inputParse, open);
+        working = co_await std::move(opening);
+    } catch (const RotationReadFailure& failure) {
+        std::rethrow_exception(failure.error);
     } catch (...) {
         rethrowAsOpenFailure(std::current_exception());
     }
+    const QList<EnginePageInfo> sourcePages = working->document->pages;
+    const SourceProtection protection{working->document->sourceProtection, working->password};
 
-    // The working editor lives until the stamp form is patched in; every failure on the way disposes it.
-    const SourceProtection protection{working->document ? working->document->sourceProtection : std::nullopt,
-                                      working->password};
+    // The working editor lives until its composite is saved; every failure on the way disposes it.
     std::exception_ptr failure;
-    QByteArray patched;
+    int pages = 0;
+    std::vector<StampPlacement> placements;
+    auto composite = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
     try {
+        // What the run needs of the source's document is taken: its engine copy goes now rather than with
+        // the editor, so that the source is held parsed once, not twice.
+        co_await disposeEngineDocument(client, working->document);
         co_await selectPages(client, working, engine.budget, options.pageIndex, options.firstPageOnly);
-        const int pages = co_await readEditorPageCount(client, working);
+        pages = co_await readEditorPageCount(client, working);
         if (recorder)
             recorder->addPagesSeen(pages);
 
-        std::vector<StampPlacement> placements;
         try {
-            placements = co_await placeStamp(client, working, pages, stamp, settings, rotations, options.pageIndex,
-                                             isCancelled, recorder);
+            QCoro::Task<std::vector<StampPlacement>> placing =
+                placeStamp(client, working, pages, stamp, settings, sourcePages, options.pageIndex, isCancelled, recorder);
+            placements = co_await std::move(placing);
         } catch (const JobCancelledException&) {
             throw;
         } catch (...) {
@@ -294,19 +356,14 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
         }
 
         try {
-            auto sink = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
-            co_await runOptionalStage<void>(recorder, PdfExportStage::compositeSave, [&] {
-                return engineTask(savePdfEditor(client, working, sink, intermediateSave(false)));
-            });
+            const StageStep<void> save = [&] {
+                return engineTask(savePdfEditor(client, working, composite, intermediateSave(false)));
+            };
+            QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::compositeSave, save);
+            co_await std::move(saving);
             throwIfCancelled(isCancelled);
-            if (sink->total() + std::int64_t(pages) * kPatchBytesPerPage + kPatchBytesFixed > engine.budget.maxPdfBytes)
+            if (composite->total() + std::int64_t(pages) * kPatchBytesPerPage + kPatchBytesFixed > engine.budget.maxPdfBytes)
                 throw PdfLimitException(PdfLimitReason::pdfBytes);
-            patched = runOptionalStageSync(recorder, PdfExportStage::compositePatch, [&] {
-                QByteArray result = flattenWatermarkStamp(sink->takeSinkBytes(), pages, placements);
-                if (result.size() > engine.budget.maxPdfBytes)
-                    throw PdfLimitException(PdfLimitReason::pdfBytes);
-                return result;
-            });
         } catch (...) {
             rethrowAsSaveFailure(std::current_exception());
         }
@@ -322,13 +379,26 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
     }
 
     try {
-        if (settings.rasterizePages)
-            patched = co_await rasterizePdfPages(engine, std::move(patched), settings.rasterDpi, recorder,
-                                                 options.rasterProgress, isCancelled);
+        // The composite is gathered into one buffer once its editor is gone, with room for the patch to
+        // append its update in place.
+        QByteArray bytes = composite->takeSinkBytes(qsizetype(pages) * kPatchBytesPerPage + kPatchBytesFixed);
+        composite.reset();
+        const StageStep<QByteArray> patch = [&] {
+            return patchOnWorker(std::move(bytes), pages, std::move(placements), engine.budget.maxPdfBytes);
+        };
+        QCoro::Task<QByteArray> patching = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::compositePatch, patch);
+        QByteArray patched = co_await std::move(patching);
+
+        if (settings.rasterizePages) {
+            QCoro::Task<QByteArray> rasterizing = rasterizePdfPages(engine, std::move(patched), settings.rasterDpi,
+                                                                    recorder, options.rasterProgress, isCancelled);
+            patched = co_await std::move(rasterizing);
+        }
         throwIfCancelled(isCancelled);
         const bool singlePage = options.firstPageOnly || options.pageIndex.has_value();
-        co_return co_await saveOutput(client, std::move(patched), finalSaveOptions(settings, singlePage, protection),
-                                      engine.budget, isCancelled, recorder);
+        QCoro::Task<QByteArray> saving = saveOutput(client, std::move(patched), finalSaveOptions(settings, singlePage, protection),
+                                                    engine.budget, isCancelled, recorder);
+        co_return co_await std::move(saving);
     } catch (...) {
         rethrowAsSaveFailure(std::current_exception());
     }

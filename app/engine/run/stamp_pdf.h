@@ -17,12 +17,14 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace dorvalink::engine {
 
 struct StampPdfOptions {
-    ExportStageRecorder* recorder = nullptr;
+    // The run's stage timings; shared, so that it stays sound when whoever started the run lets go of it.
+    std::shared_ptr<ExportStageRecorder> recorder;
     // The export's fonts, prepared once per run; the preview passes the loose values below instead.
     std::optional<PreparedFonts> preparedFonts;
     RasterProgress rasterProgress;
@@ -35,11 +37,13 @@ struct StampPdfOptions {
     std::optional<int> pageIndex;
 };
 
-// The bytes of the output PDF; nothing is written to disk. `inputCache` (may be null) must outlive the run.
+// The bytes of the output PDF; nothing is written to disk. The run shares `inputCache` (may be null) and
+// the recorder with its caller, so either may let go of them at any time.
 // Failures: JobCancelledException, PdfLimitException, DiskFullException, PdfPasswordRequiredException,
-// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, or
-// a RangeError for a page index outside the document.
-QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
+// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, an
+// engine error of the source's open where the page rotations decide the placement, or a RangeError for a
+// page index outside the document.
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options = {});
 

@@ -213,7 +213,9 @@ EngineMap describe(QPDF& pdf, std::optional<std::int32_t> handle, bool withPages
             list.push_back(EngineMap{{"index", EngineValue(static_cast<std::int64_t>(i))},
                                      {"width", EngineValue(box.width)},
                                      {"height", EngineValue(box.height)},
-                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(page)))}});
+                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(page)))},
+                                     {"x", EngineValue(box.x)},
+                                     {"y", EngineValue(box.y)}});
         }
         reply.emplace_back("pages", EngineValue(std::move(list)));
     }
