@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <exception>
 #include <optional>
 
@@ -17,6 +18,19 @@ enum class PdfLimitReason { pdfBytes, pagePixels, embeddedDecode, unknown };
 QString pdfLimitReasonName(PdfLimitReason reason);
 // "PdfLimitReason." followed by the value name.
 QString pdfLimitReasonText(PdfLimitReason reason);
+
+// The Korean labels that stage failures are reported under; like every Korean text the user sees, they
+// are translated where the failure is shown.
+namespace pdf_stage {
+inline const QString drawWatermark = QStringLiteral("워터마크 그리기");
+inline const QString readSource = QStringLiteral("원본 PDF 읽기");
+inline const QString loadFonts = QStringLiteral("글꼴 불러오기");
+inline const QString openSource = QStringLiteral("원본 PDF 열기");
+inline const QString secureAndSave = QStringLiteral("보안 적용 및 PDF 저장");
+inline const QString preview = QStringLiteral("PDF 미리보기");
+// Every label above; a new stage joins this list.
+inline const std::array all{drawWatermark, readSource, loadFonts, openSource, secureAndSave, preview};
+} // namespace pdf_stage
 
 // A step of the stamp run failed: the text reads label + " 실패: " + the text of the cause.
 class PdfStageException : public AppError {

@@ -68,7 +68,7 @@ std::vector<QSizeF> qtPdfPageSizes(const QString& sourcePath, const PasswordProv
         throw engine::PdfPasswordRequiredException();
     }
     if (error != QPdfDocument::Error::None)
-        throw engine::PdfStageException(QStringLiteral("원본 PDF 열기"),
+        throw engine::PdfStageException(engine::pdf_stage::openSource,
                                         QStringLiteral("Qt PDF could not open %1 (error %2)")
                                             .arg(sourceFileNameOf(sourcePath))
                                             .arg(static_cast<int>(error)));

@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace dorvalink::shell {
 
 namespace {
@@ -52,6 +55,24 @@ const Json& requiredArray(const Json& root, const char* key)
     if (member == nullptr || !member->is_array())
         fail(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
     return *member;
+}
+
+// The placeholders a row marks as carrying Korean source texts: each a number of one of its groups.
+std::vector<int> translatedCaptures(const Json& row, int groups)
+{
+    const Json* member = jsonMember(row, "translatedCaptures");
+    if (isAbsentOrNull(member))
+        return {};
+    if (!member->is_array())
+        fail(QStringLiteral("\"translatedCaptures\" is not a list"));
+    std::vector<int> placeholders;
+    for (const Json& entry : *member) {
+        const std::int64_t placeholder = entry.is_number_integer() ? entry.get<std::int64_t>() : -1;
+        if (placeholder < 0 || placeholder >= groups)
+            fail(QStringLiteral("\"translatedCaptures\" names a group the pattern does not have"));
+        placeholders.push_back(static_cast<int>(placeholder));
+    }
+    return placeholders;
 }
 
 QRegularExpression compiledPattern(const QString& source)
@@ -105,10 +126,16 @@ TranslationTable TranslationTable::fromJson(const QByteArray& utf8)
         rule.koreanTemplate = requiredText(row, "ko");
         rule.templates = fourTexts(row);
         rule.englishSingular = optionalText(row, "enOne");
+        rule.translatedCaptures = translatedCaptures(row, rule.pattern.captureCount());
         rule.messageName = optionalText(row, "message").value_or(QString());
         table.m_rules.push_back(std::move(rule));
     }
     return table;
+}
+
+bool TranslationRule::translatesCapture(int placeholder) const
+{
+    return std::find(translatedCaptures.begin(), translatedCaptures.end(), placeholder) != translatedCaptures.end();
 }
 
 const TranslationTexts* TranslationTable::exact(const QString& korean) const

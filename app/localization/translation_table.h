@@ -20,15 +20,22 @@ struct TranslationTexts {
 };
 
 // A composed Korean message: its pattern (anchored at both ends of the whole text, lazy groups) and the
-// message rebuilt in each language with "{p0}", "{p1}", … standing for the captured parts.
+// message rebuilt in each language with "{p0}", "{p1}", … standing for the captured parts. "{p1:02}"
+// writes a one-digit capture with a leading zero (month and day of an English date).
 struct TranslationRule {
     QRegularExpression pattern;
     QString koreanTemplate;
     TranslationTexts templates;
     // The English text used when the first captured part is exactly "1" (a singular count).
     std::optional<QString> englishSingular;
+    // Placeholders whose captured part is itself a Korean source text (a stage label, an error
+    // description, a method name): it is translated before it is put in. Every other part (names,
+    // paths, numbers) goes in as it was written.
+    std::vector<int> translatedCaptures;
     // Name of the catalogue message that shares this wording, if any.
     QString messageName;
+
+    bool translatesCapture(int placeholder) const;
 };
 
 // The translation data of the app, parsed once from the compiled-in resource: the exact table (a whole

@@ -64,7 +64,7 @@ TEST(AppLocalizations, ParameterisedMessagesInFiveLanguages)
         hans(Variant::Chinese), hant(Variant::TraditionalChinese);
 
     EXPECT_EQ(ko.exportPlanSummary(2, 3, 6), u"PDF 2개 × 문구 3개 = 결과 6개 / 500");
-    EXPECT_EQ(en.exportPlanSummary(2, 3, 6), u"2 PDFs × 3 texts = 6 outputs / 500");
+    EXPECT_EQ(en.exportPlanSummary(2, 3, 6), u"PDFs: 2 × Texts: 3 = Outputs: 6 / 500");
     EXPECT_EQ(hant.exportPlanSummary(2, 3, 6), u"2 個 PDF × 3 條文字 = 6 個結果 / 500");
     EXPECT_EQ(hans.exportCountsSummary(1, 2, 3), u"完成 1 个 · 失败 2 个 · 未生成 3 个");
     EXPECT_EQ(ja.workloadSummary(12, 210, 297, u"画像化"_qs), u"合計12ページ · 最大の元ページ 210×297mm · 画像化");
@@ -88,13 +88,19 @@ TEST(AppLocalizations, EnglishCompletedPdfsMessageHasTwoPluralForms)
     EXPECT_EQ(en.completedPdfsSavedMessage(2), u"2 completed PDFs were saved.");
     EXPECT_EQ(AppLocalizations(Variant::Korean).completedPdfsSavedMessage(3), u"완료된 PDF 3개는 저장됐어요.");
     EXPECT_EQ(AppLocalizations(Variant::Chinese).completedPdfsSavedMessage(1), u"已保存1个完成的PDF。");
+
+    // The singular follows the first argument only; several counts get wording that fits any of them.
+    EXPECT_EQ(en.workloadSummary(1, 210, 297, u"150 DPI"_qs), u"1 page · Largest source 210×297 mm · 150 DPI");
+    EXPECT_EQ(en.workloadSummary(2, 210, 297, u"150 DPI"_qs), u"2 pages · Largest source 210×297 mm · 150 DPI");
+    EXPECT_EQ(en.exportPlanSummary(1, 1, 1), u"PDFs: 1 × Texts: 1 = Outputs: 1 / 500");
+    EXPECT_EQ(en.rasterizedPagesLabel(1, 1), u"Rasterized pages: 1 / 1");
 }
 
 TEST(AppLocalizations, ConstantMessagesKeepTheirCatalogueWording)
 {
     const AppLocalizations en(Variant::English), hans(Variant::Chinese), hant(Variant::TraditionalChinese);
     EXPECT_EQ(en.recipesLabel(), u"Recipes");
-    EXPECT_EQ(hans.unencryptedWarning(), u"警告：任何擁有檔案的人都能讀取浮水印資訊。");
+    EXPECT_EQ(hans.unencryptedWarning(), u"警告：任何拥有文件的人都能读取水印信息。");
     EXPECT_EQ(hant.unencryptedWarning(), u"警告：任何擁有檔案的人都能讀取浮水印資訊。");
     EXPECT_EQ(en.signUpTab(), u"Sign up");
     EXPECT_EQ(AppLocalizations(Variant::Japanese).signUpTab(), u"新規登録");

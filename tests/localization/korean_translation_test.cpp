@@ -18,6 +18,19 @@ QString en(const QString& text)
     return translateKoreanText(localeOf("en"), text);
 }
 
+struct TranslationCase {
+    const char* tag;
+    QString korean;
+    QString expected;
+};
+
+template <std::size_t N>
+void expectTranslations(const TranslationCase (&cases)[N])
+{
+    for (const TranslationCase& c : cases)
+        EXPECT_EQ(translateKoreanText(localeOf(c.tag), c.korean), c.expected) << c.tag << " " << c.korean.toStdString();
+}
+
 TEST(KoreanTranslation, KoreanOtherLanguagesAndEmptyTextsComeBackUnchanged)
 {
     const QString known = u"중단"_qs;            // an exact key
@@ -33,7 +46,7 @@ TEST(KoreanTranslation, KoreanOtherLanguagesAndEmptyTextsComeBackUnchanged)
 
 TEST(KoreanTranslation, ExactKeysMatchCharacterForCharacter)
 {
-    EXPECT_EQ(en(u" (가져옴)"_qs), u" (Cloned)");
+    EXPECT_EQ(en(u" (가져옴)"_qs), u" (Imported)");
     EXPECT_EQ(en(u"(가져옴)"_qs), u"(가져옴)");
     EXPECT_EQ(en(u"회사명  대표님"_qs), u"Company name, CEO");
     EXPECT_EQ(en(u"회사명 대표님"_qs), u"회사명 대표님");
@@ -70,12 +83,7 @@ TEST(KoreanTranslation, PatternsAreAnchoredAtTheVeryEnd)
 
 TEST(KoreanTranslation, PatternsRebuildMessagesInEveryLanguage)
 {
-    struct Case {
-        const char* tag;
-        QString korean;
-        QString expected;
-    };
-    const Case cases[] = {
+    const TranslationCase cases[] = {
         {"en", u"12개"_qs, u"12"_qs},
         {"zh-Hans", u"12개"_qs, u"12 个"_qs},
         {"zh-Hant", u"12개"_qs, u"12 個"_qs},
@@ -96,11 +104,37 @@ TEST(KoreanTranslation, PatternsRebuildMessagesInEveryLanguage)
         {"ja", u"\n2개는 만들지 못했습니다."_qs, u"\n2件は作成できませんでした。"_qs},
         // A group may capture line breaks.
         {"en", u"미리보기를 열지 못했습니다.\n첫 줄\n둘째 줄"_qs, u"Could not open the preview.\n첫 줄\n둘째 줄"_qs},
-        {"zh-Hant", u"저장 단계 실패: 디스크 오류"_qs, u"저장 단계 失敗: 디스크 오류"_qs},
+        {"zh-Hant", u"저장 단계 실패: 디스크 오류"_qs, u"저장 단계 失敗：디스크 오류"_qs},
+        // English dates are written with two-digit months and days; the others keep their own form.
+        {"en", u"게시일: 2024. 3. 5."_qs, u"Published: 2024-03-05"_qs},
+        {"en", u"게시일: 2024. 11. 25."_qs, u"Published: 2024-11-25"_qs},
+        {"ja", u"게시일: 2024. 3. 5."_qs, u"公開日：2024年3月5日"_qs},
         {"ja", u"PDF 2개 × 문구 3개 = 결과 6개 / 500"_qs, u"PDF 2件 × テキスト 3件 = 出力 6件 / 500"_qs},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(translateKoreanText(localeOf(c.tag), c.korean), c.expected) << c.tag << " " << c.korean.toStdString();
+    expectTranslations(cases);
+}
+
+TEST(KoreanTranslation, KnownKoreanPartsAreTranslatedAndUserDataIsNot)
+{
+    const TranslationCase cases[] = {
+        {"en", u"원본 PDF 열기 실패: 페이지가 없는 PDF입니다."_qs, u"Opening the source PDF failed: The PDF has no pages."_qs},
+        {"ja", u"보안 적용 및 PDF 저장 실패: 워터마크 그리기 실패: 워터마크 문구가 비어 있습니다."_qs,
+         u"セキュリティの適用と PDF の保存に失敗しました：透かしの描画に失敗しました：透かし文言が空です。"_qs},
+        {"zh-Hans", u"PDF 미리보기 실패: PDF 데이터가 비어 있습니다."_qs, u"PDF 预览 失败：PDF 数据为空。"_qs},
+        // A path is the user's own: it stays as written, even where it ends like a count.
+        {"zh-Hant", u"원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: /자료/사본 3개"_qs, u"讀取原始 PDF 失敗：找不到檔案：/자료/사본 3개"_qs},
+        // The method of an import.
+        {"en", u"백업을 병합했습니다. "_qs, u"Backup restored using Merge. "_qs},
+        {"ja", u"백업을 전체 교체했습니다. "_qs, u"すべて置き換えでバックアップを復元しました。"_qs},
+        // A duration inside a summary line.
+        {"en", u"\n소요 시간: 1분 5초"_qs, u"\nTime taken: 1 min 5 sec"_qs},
+        // Names are never translated, even when one reads like a known text.
+        {"en", u"중단 레시피를 삭제할까요? 현재 화면의 설정값은 유지됩니다."_qs,
+         u"Delete the recipe 중단? The settings on the current screen are kept."_qs},
+        // The Korean UI shows the composed text as it was written.
+        {"ko", u"원본 PDF 열기 실패: 페이지가 없는 PDF입니다."_qs, u"원본 PDF 열기 실패: 페이지가 없는 PDF입니다."_qs},
+    };
+    expectTranslations(cases);
 }
 
 TEST(KoreanTranslation, PlaceholdersAreReplacedOneAfterAnother)

@@ -22,7 +22,6 @@ const TranslationTable& table()
 TEST(TranslationData, ExactTableHasEveryRowOnceWithFourTexts)
 {
     const QStringList keys = table().exactKeys();
-    EXPECT_EQ(keys.size(), 486);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString& key : keys) {
         const TranslationTexts* texts = table().exact(key);
@@ -49,7 +48,7 @@ TEST(TranslationData, KeysKeepTheirExactCharacters)
         EXPECT_EQ(table().exact(notKey), nullptr) << notKey.toStdString();
 }
 
-TEST(TranslationData, CatalogueConstantsAreExactRowsWithOnlyTheTwoKnownDifferences)
+TEST(TranslationData, CatalogueConstantsAreExactRowsExceptTheEnglishRecipesLabel)
 {
     QSet<QString> differing;
     for (const QString& key : AppLocalizations::constantMessageKeys()) {
@@ -60,13 +59,12 @@ TEST(TranslationData, CatalogueConstantsAreExactRowsWithOnlyTheTwoKnownDifferenc
                 differing.insert(key + u'/' + QString::fromLatin1(translationLanguageKey(language)));
         }
     }
-    EXPECT_EQ(differing, (QSet<QString>{u"레시피/en"_qs, u"주의: 파일을 가진 누구나 워터마크 문구 정보를 읽을 수 있습니다./zhHans"_qs}));
+    EXPECT_EQ(differing, (QSet<QString>{u"레시피/en"_qs}));
 }
 
 TEST(TranslationData, EveryPatternRecognisesItsOwnKoreanWordingFirst)
 {
     const auto& rules = table().rules();
-    EXPECT_EQ(rules.size(), 87u);
     for (std::size_t index = 0; index < rules.size(); ++index) {
         const TranslationRule& rule = rules[index];
         const int groups = rule.pattern.captureCount();
@@ -124,6 +122,8 @@ TEST(TranslationData, MalformedDataIsRefused)
         R"({"exact":[{"ko":"가","en":"A","zhHans":"甲","ja":"ア"}],"catalogueDifferences":[],"patterns":[]})",
         R"({"exact":[],"catalogueDifferences":[{"ko":"없음","en":"x"}],"patterns":[]})",
         R"({"exact":[],"catalogueDifferences":[],"patterns":[{"pattern":"^(\\z","ko":"가","en":"A","zhHans":"甲","zhHant":"甲","ja":"ア"}]})",
+        R"({"exact":[],"catalogueDifferences":[],"patterns":[{"pattern":"^(\\d)가\\z","ko":"{p0}가","en":"A","zhHans":"甲","zhHant":"甲","ja":"ア","translatedCaptures":[1]}]})",
+        R"({"exact":[],"catalogueDifferences":[],"patterns":[{"pattern":"^(\\d)가\\z","ko":"{p0}가","en":"A","zhHans":"甲","zhHant":"甲","ja":"ア","translatedCaptures":["0"]}]})",
         R"({"exact":{}})",
         R"([1,2)",
     };

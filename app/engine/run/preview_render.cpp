@@ -13,8 +13,6 @@
 namespace dorvalink::engine {
 namespace {
 
-const QString kPreviewLabel = QStringLiteral("PDF 미리보기");
-
 constexpr double kMaxPreviewWidth = 1200;
 constexpr double kMaxPreviewHeight = 1600;
 
@@ -65,7 +63,7 @@ QCoro::Task<PreviewImage> renderPreviewPage(QByteArray pdf, CancellationCheck is
 {
     throwIfCancelled(isCancelled);
     if (pdf.isEmpty())
-        throw PdfStageException(kPreviewLabel, QStringLiteral("PDF 데이터가 비어 있습니다."));
+        throw PdfStageException(pdf_stage::preview, QStringLiteral("PDF 데이터가 비어 있습니다."));
     const std::shared_ptr<RenderDocument> document = co_await RenderDocument::open(std::move(pdf));
     try {
         throwIfCancelled(isCancelled);
@@ -77,7 +75,7 @@ QCoro::Task<PreviewImage> renderPreviewPage(QByteArray pdf, CancellationCheck is
     } catch (const JobCancelledException&) {
         throw;
     } catch (...) {
-        throw PdfStageException(kPreviewLabel, std::current_exception());
+        throw PdfStageException(pdf_stage::preview, std::current_exception());
     }
 }
 

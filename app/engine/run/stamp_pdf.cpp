@@ -21,12 +21,6 @@
 namespace dorvalink::engine {
 namespace {
 
-const QString kDrawLabel = QStringLiteral("워터마크 그리기");
-const QString kReadLabel = QStringLiteral("원본 PDF 읽기");
-const QString kFontLabel = QStringLiteral("글꼴 불러오기");
-const QString kOpenLabel = QStringLiteral("원본 PDF 열기");
-const QString kSaveLabel = QStringLiteral("보안 적용 및 PDF 저장");
-
 // Per-page growth the stamp form patch may add, and its fixed part.
 constexpr std::int64_t kPatchBytesPerPage = 4096;
 constexpr std::int64_t kPatchBytesFixed = 8192;
@@ -56,7 +50,7 @@ struct RotationReadFailure {
     } catch (const JobCancelledException&) {
         throw;
     } catch (...) {
-        throw PdfStageException(kFontLabel, std::current_exception());
+        throw PdfStageException(pdf_stage::loadFonts, std::current_exception());
     }
 }
 
@@ -72,7 +66,7 @@ struct RotationReadFailure {
     } catch (...) {
         if (isOutOfSpaceError(std::current_exception()))
             throw DiskFullException();
-        throw PdfStageException(kSaveLabel, std::current_exception());
+        throw PdfStageException(pdf_stage::secureAndSave, std::current_exception());
     }
 }
 
@@ -90,7 +84,7 @@ struct RotationReadFailure {
     } catch (...) {
     }
     mapEnginePasswordError(error);
-    throw PdfStageException(kOpenLabel, error);
+    throw PdfStageException(pdf_stage::openSource, error);
 }
 
 EditorSaveOptions intermediateSave(bool garbageCollect)
@@ -286,10 +280,10 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
 
     throwIfCancelled(isCancelled);
     if (trimText(text).isEmpty())
-        throw PdfStageException(kDrawLabel, QStringLiteral("워터마크 문구가 비어 있습니다."));
+        throw PdfStageException(pdf_stage::drawWatermark, QStringLiteral("워터마크 문구가 비어 있습니다."));
     const QFileInfo file(path);
     if (!file.exists())
-        throw PdfStageException(kReadLabel, QStringLiteral("파일을 찾을 수 없습니다: ") + path);
+        throw PdfStageException(pdf_stage::readSource, QStringLiteral("파일을 찾을 수 없습니다: ") + path);
     if (file.size() < 0 || file.size() > engine.budget.maxPdfBytes)
         throw PdfLimitException(PdfLimitReason::pdfBytes);
 
@@ -352,7 +346,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
         } catch (const JobCancelledException&) {
             throw;
         } catch (...) {
-            throw PdfStageException(kDrawLabel, std::current_exception());
+            throw PdfStageException(pdf_stage::drawWatermark, std::current_exception());
         }
 
         try {

@@ -1,6 +1,6 @@
 #include "shell/kit/app_button.h"
 
-#include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
 
 namespace dorvalink::shell {
 
@@ -9,29 +9,33 @@ namespace {
 constexpr auto kVariantProperty = "dorvalinkButtonVariant";
 constexpr auto kAutoFocusProperty = "dorvalinkAutoFocus";
 
-QString styleFor(AppButtonVariant variant)
+// The theme's primary colour is the palette's highlight; disabled and focus colours come from the theme.
+QString styleFor(AppButtonVariant variant, const ThemeColors& theme)
 {
-    const QString amber = amberAccent().name();
+    const QString disabled = theme.disabled.name();
     switch (variant) {
     case AppButtonVariant::filled:
-        return QStringLiteral("QPushButton{background:%1;color:#1b1b1b;border:none;border-radius:4px;padding:5px 14px}"
-                              "QPushButton:disabled{background:#4a4a4a;color:#8a8a8a}"
-                              "QPushButton:focus{border:1px solid #ffffff}")
-            .arg(amber);
+        return QStringLiteral("QPushButton{background:palette(highlight);color:palette(highlighted-text);border:none;"
+                              "border-radius:4px;padding:5px 14px}"
+                              "QPushButton:disabled{background:%1;color:%2}"
+                              "QPushButton:focus{border:1px solid palette(window-text)}")
+            .arg(theme.divider.name(), disabled);
     case AppButtonVariant::outlined:
-        return QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid #5a5a5a;border-radius:4px;"
-                              "padding:5px 14px}QPushButton:disabled{color:#777}QPushButton:focus{border-color:%1}")
-            .arg(amber);
+        return QStringLiteral("QPushButton{background:transparent;color:palette(highlight);border:1px solid palette(mid);"
+                              "border-radius:4px;padding:5px 14px}QPushButton:disabled{color:%1}"
+                              "QPushButton:focus{border-color:palette(highlight)}")
+            .arg(disabled);
     case AppButtonVariant::elevated:
-        return QStringLiteral("QPushButton{background:#3a3a3a;color:%1;border:none;border-radius:4px;padding:5px 14px}"
-                              "QPushButton:disabled{color:#777}QPushButton:focus{border:1px solid %1}")
-            .arg(amber);
+        return QStringLiteral("QPushButton{background:palette(button);color:palette(highlight);border:none;"
+                              "border-radius:4px;padding:5px 14px}QPushButton:disabled{color:%1}"
+                              "QPushButton:focus{border:1px solid palette(highlight)}")
+            .arg(disabled);
     case AppButtonVariant::text:
         break;
     }
-    return QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:4px;padding:5px 10px}"
-                          "QPushButton:disabled{color:#777}QPushButton:focus{background:#3a3a3a}")
-        .arg(amber);
+    return QStringLiteral("QPushButton{background:transparent;color:palette(highlight);border:none;border-radius:4px;"
+                          "padding:5px 10px}QPushButton:disabled{color:%1}QPushButton:focus{background:%2}")
+        .arg(disabled, theme.focus.name());
 }
 
 } // namespace
@@ -42,7 +46,7 @@ QPushButton* makeAppButton(const QString& label, AppButtonVariant variant, const
     auto* button = new QPushButton(label, parent);
     button->setProperty(kVariantProperty, static_cast<int>(variant));
     button->setAutoDefault(false);
-    button->setStyleSheet(styleFor(variant));
+    button->setStyleSheet(styleFor(variant, themeColorsOf(button)));
     if (!automationKey.isEmpty())
         button->setObjectName(automationKey);
     return button;

@@ -1,15 +1,11 @@
 #include "shell/kit/app_checkbox.h"
 
+#include "shell/kit/app_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace dorvalink::shell {
-
-namespace {
-
-const QColor kDisabledColor(0x61, 0x61, 0x61);
-
-} // namespace
 
 AppCheckbox::AppCheckbox(bool value, std::function<void(bool)> onChanged, std::optional<QColor> fill,
                          QColor checkColor, QWidget* parent)
@@ -29,7 +25,7 @@ void AppCheckbox::setValue(bool value)
 
 QColor AppCheckbox::markColor() const
 {
-    return m_onChanged ? m_checkColor : kDisabledColor;
+    return m_onChanged ? m_checkColor : themeColorsOf(this).disabled;
 }
 
 void AppCheckbox::nextCheckState()
@@ -44,7 +40,7 @@ void AppCheckbox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (hasFocus())
-        painter.fillRect(rect(), QColor(255, 255, 255, 30));
+        painter.fillRect(rect(), themeColorsOf(this).focus);
     const QRectF box(3, 3, 18, 18);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_fill);

@@ -1,6 +1,6 @@
 #include "shell/kit/app_dialog.h"
 
-#include "common/async.h"
+#include "platform/modal_dialog.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/dialog_enter_rule.h"
 #include "shell/kit/route_stack.h"
@@ -68,7 +68,8 @@ AppDialogRoute::AppDialogRoute(QWidget* parentWindow, bool barrierDismissible)
     setObjectName(QStringLiteral("app-dialog-route"));
     setFocusPolicy(Qt::ClickFocus);
     m_panel->setObjectName(QStringLiteral("app-dialog-panel"));
-    m_panel->setStyleSheet(QStringLiteral("#app-dialog-panel{background:#2b2b2b;border-radius:6px;color:#e6e6e6}"));
+    m_panel->setStyleSheet(QStringLiteral("#app-dialog-panel{background:palette(base);border:1px solid palette(mid);border-radius:6px;"
+                                          "color:palette(window-text)}"));
     m_panel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     new QVBoxLayout(m_panel);
     m_panel->layout()->setContentsMargins(24, 20, 24, 16);
@@ -266,19 +267,11 @@ QCoro::Task<std::optional<QVariant>> showAppDialogValue(QWidget* parent, AppDial
         delete route;
         throw;
     }
-    SharedPromise<std::optional<QVariant>> closed;
-    auto alive = std::make_shared<bool>(true);
-    QObject::connect(route, &QDialog::finished, route, [route, closed]() mutable { closed.resolve(route->closedValue()); });
     // A parent that goes away takes the dialog with it: the caller then gets no result.
-    QObject::connect(route, &QObject::destroyed, [closed, alive]() mutable {
-        *alive = false;
-        closed.resolve(std::nullopt);
-    });
-    route->open();
-    const std::optional<QVariant> result = co_await closed;
-    if (*alive)
-        route->deleteLater();
-    co_return result;
+    const std::optional<int> finished = co_await platform::openModalDialog(route);
+    if (!finished)
+        co_return std::nullopt;
+    co_return route->closedValue();
 }
 
 } // namespace dorvalink::shell

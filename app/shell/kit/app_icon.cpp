@@ -3,6 +3,7 @@
 #include "shell/kit/approved_icons.h"
 #include "shell/kit/material_icon_font.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -21,11 +22,12 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
-        const QColor color = mode == QIcon::Disabled ? QColor(0x61, 0x61, 0x61) : m_color;
+        const QPalette palette = QGuiApplication::palette();
+        const QColor color = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText) : m_color;
         const double side = qMin(rect.width(), rect.height());
         QRectF square(0, 0, side, side);
         square.moveCenter(QRectF(rect).center());
-        paintAppIcon(*painter, m_identifier, square, color, QColor(0x2b, 0x2b, 0x2b));
+        paintAppIcon(*painter, m_identifier, square, color, palette.color(QPalette::Base));
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override

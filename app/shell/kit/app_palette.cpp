@@ -5,16 +5,12 @@
 
 namespace dorvalink::shell {
 
-namespace {
-
 QColor lerpColor(const QColor& a, const QColor& b, double t)
 {
     const auto mix = [t](int from, int to) { return qRound(from + (to - from) * t); };
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()),
                   mix(a.alpha(), b.alpha()));
 }
-
-} // namespace
 
 QColor amberAccent()
 {

@@ -12,6 +12,9 @@ namespace dorvalink::shell {
 
 QColor amberAccent(); // #FEB71B
 
+// The colour a fraction t (0 … 1) of the way from `from` to `to`, alpha included.
+QColor lerpColor(const QColor& from, const QColor& to, double t);
+
 struct AppPalette {
     QColor mutedText;
     QColor faintText;

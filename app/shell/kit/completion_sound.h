@@ -4,6 +4,7 @@
 // bytes to the host, which owns the audio player. Every failure on the way is swallowed, the sound is
 // optional.
 
+#include "platform/host_channels.h"
 #include "platform/method_channel.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@
 
 namespace dorvalink::shell {
 
-inline constexpr auto kCompletionSoundChannel = "com.kestrowline.app/completion_sound";
+using platform::kCompletionSoundChannel;
 inline constexpr auto kCompletionSoundAsset = "assets/audio/vessa_dorvalink.wav";
 
 // Owned by the export progress dialog; once silenced (the dialog went away) it never plays again.

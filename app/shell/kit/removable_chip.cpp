@@ -19,7 +19,7 @@ RemovableChip::RemovableChip(QWidget* child, std::function<void()> onRemove, con
     m_remove = appIconButton(QStringLiteral("close"), std::move(onRemove), {removeTooltip, {}, 16, 0}, this);
     m_remove->setObjectName(QStringLiteral("removable-chip-remove"));
     m_remove->setFixedSize(24, 24);
-    m_remove->setStyleSheet(QStringLiteral("QToolButton{background:#242424;border:none;padding:0}"));
+    m_remove->setStyleSheet(QStringLiteral("QToolButton{background:palette(base);border:none;padding:0}"));
     m_opacity = new QGraphicsOpacityEffect(m_remove);
     m_remove->setGraphicsEffect(m_opacity);
     m_remove->installEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,13 +13,6 @@
 
 namespace dorvalink::shell {
 
-namespace {
-
-const QColor kDivider(0x45, 0x45, 0x45);
-const QColor kSurface(0x24, 0x24, 0x24);
-
-} // namespace
-
 SectionPanel::SectionPanel(const SectionPanelParts& parts, QWidget* parent)
     : QWidget(parent), m_header(new QWidget(this)), m_title(new QLabel(parts.title, m_header))
 {
@@ -25,8 +20,8 @@ SectionPanel::SectionPanel(const SectionPanelParts& parts, QWidget* parent)
     m_header->setObjectName(QStringLiteral("section-panel-header"));
     m_header->setFixedHeight(38);
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("#section-panel-header{background:%1;border-bottom:1px solid %2}")
-                                .arg(appPaletteOf(this).panelBackground.name(), kDivider.name()));
+    m_header->setStyleSheet(QStringLiteral("#section-panel-header{background:%1;border-bottom:1px solid palette(mid)}")
+                                .arg(appPaletteOf(this).panelBackground.name()));
 
     auto* row = new QHBoxLayout(m_header);
     const QMargins padding = parts.headerPadding.value_or(QMargins(12, 0, parts.middle ? 3 : 12, 0));
@@ -34,10 +29,7 @@ SectionPanel::SectionPanel(const SectionPanelParts& parts, QWidget* parent)
     row->setSpacing(8);
     if (!parts.leadingIcon.isEmpty())
         row->addWidget(new AppIcon(parts.leadingIcon, 18.0, std::nullopt, m_header));
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(13);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    setTextSize(m_title, 13, QFont::Bold);
     if (parts.middle) {
         row->addWidget(m_title);
         row->addWidget(parts.middle, 1);
@@ -65,8 +57,9 @@ SectionPanel::SectionPanel(const SectionPanelParts& parts, QWidget* parent)
 void SectionPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), kSurface);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), kDivider);
+    const ThemeColors colors = themeColorsOf(this);
+    painter.fillRect(rect(), colors.surface);
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), colors.divider);
 }
 
 } // namespace dorvalink::shell

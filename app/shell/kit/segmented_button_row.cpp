@@ -1,6 +1,7 @@
 #include "shell/kit/segmented_button_row.h"
 
 #include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
 
 #include <QHBoxLayout>
 
@@ -37,16 +38,17 @@ QString SegmentedButtonRow::segmentStyleSheet(int index) const
     const bool selected = m_selected.value(index, false);
     const int left = first ? m_style.leftRadius : 0;
     const int right = last ? m_style.rightRadius : 0;
+    const ThemeColors theme = themeColorsOf(this);
     return QStringLiteral("QPushButton{border:1px solid %1;padding:0;"
                           "border-top-left-radius:%2px;border-bottom-left-radius:%2px;"
                           "border-top-right-radius:%3px;border-bottom-right-radius:%3px;"
                           "background:%4;color:%5}"
                           "QPushButton:focus{background:%6}")
-        .arg(m_style.border.name())
+        .arg(m_style.border.value_or(theme.divider).name())
         .arg(left)
         .arg(right)
         .arg(selected ? m_style.selectedBackground.name() : QStringLiteral("transparent"),
-             selected ? amberAccent().name() : QStringLiteral("#e6e6e6"), QStringLiteral("#4a4a4a"));
+             selected ? amberAccent().name() : theme.onSurface.name(), theme.focus.name());
 }
 
 void SegmentedButtonRow::setSelected(const QList<bool>& selected)

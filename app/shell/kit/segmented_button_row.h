@@ -8,13 +8,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace dorvalink::shell {
 
 struct SegmentedButtonStyle {
     QSize minimumSize{0, 0};
     QColor selectedBackground{0x41, 0x41, 0x41};
-    QColor border{0x45, 0x45, 0x45};
+    std::optional<QColor> border; // none: the theme's divider colour
     int leftRadius = 4;
     int rightRadius = 4;
 };

@@ -5,6 +5,7 @@
 #include "shell/kit/app_palette.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_editing.h"
+#include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,16 +44,14 @@ WatermarkTextBox::WatermarkTextBox(const QString& fieldKey, const QString& hintT
     setObjectName(QStringLiteral("watermark-text-box"));
     setAttribute(Qt::WA_StyledBackground);
     const QString fill = isDarkTheme(this) ? appPaletteOf(this).panelBackground.name() : QStringLiteral("#F9FAFD");
-    setStyleSheet(QStringLiteral("#watermark-text-box{background:%1;border:1px solid #454545;border-radius:5px}"
+    setStyleSheet(QStringLiteral("#watermark-text-box{background:%1;border:1px solid palette(mid);border-radius:5px}"
                                  "QPlainTextEdit{background:transparent;border:none}")
                       .arg(fill));
     setMinimumHeight(34);
 
     m_field->setObjectName(fieldKey);
     m_field->setPlaceholderText(hintText);
-    QFont font = m_field->font();
-    font.setPixelSize(13);
-    m_field->setFont(font);
+    setTextSize(m_field, 13);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
