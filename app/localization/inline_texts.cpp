@@ -1,5 +1,6 @@
 #include "localization/inline_texts.h"
 
+#include "common/site_url.h"
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -10,8 +11,7 @@ namespace dorvalink::shell {
 
 namespace {
 
-// Endpoints of the product web site and the video service the tutorial lives on.
-const QString kTutorialPage = QStringLiteral("https://dorvalink.app/tutorial");
+// Endpoints of the video service the tutorial lives on.
 const QString kTutorialThumbnail = QStringLiteral("https://i.ytimg.com/vi/dVx7Lk2Qm8c/hqdefault.jpg");
 const QString kVideoPlatform = QStringLiteral("YouTube");
 
@@ -87,11 +87,10 @@ HelpVideoEntry defaultOnboardingEntry(const QString& tag)
         u"觀看短影片，了解如何為 PDF 加入浮水印。您可以隨時從說明中再次開啟。",
         u"短い動画で PDF に透かしを入れる方法をご覧ください。ヘルプからいつでも開けます。"};
 
-    QUrl page(kTutorialPage);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("lang"),
                        supportedUiLanguageTags().contains(tag) ? tag : QStringLiteral("en"));
-    page.setQuery(query);
+    const QUrl page = siteUrl(QStringLiteral("/tutorial"), query);
 
     return HelpVideoEntry{englishDefault(title, tag), englishDefault(body, tag), kVideoPlatform, page,
                           QUrl(kTutorialThumbnail)};
