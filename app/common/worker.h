@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -13,15 +14,15 @@
 
 namespace dorvalink {
 
-// Runs `work` on a thread of Qt's global pool and resumes the caller on its own thread with the result. An
-// exception `work` throws is rethrown to the caller as it is. `work` owns everything it touches (values
-// captured by copy or by move), since the caller may do other things meanwhile.
+// Runs `work` on a thread of `pool` and resumes the caller on its own thread with the result. An exception
+// `work` throws is rethrown to the caller as it is. `work` owns everything it touches (values captured by
+// copy or by move), since the caller may do other things meanwhile.
 template <typename Work>
-QCoro::Task<std::invoke_result_t<Work&>> onWorker(Work work)
+QCoro::Task<std::invoke_result_t<Work&>> onWorker(QThreadPool* pool, Work work)
 {
     using Result = std::invoke_result_t<Work&>;
     if constexpr (std::is_void_v<Result>) {
-        QFuture<std::exception_ptr> running = QtConcurrent::run([work = std::move(work)]() mutable -> std::exception_ptr {
+        QFuture<std::exception_ptr> running = QtConcurrent::run(pool, [work = std::move(work)]() mutable -> std::exception_ptr {
             try {
                 work();
                 return nullptr;
@@ -34,7 +35,7 @@ QCoro::Task<std::invoke_result_t<Work&>> onWorker(Work work)
             std::rethrow_exception(error);
     } else {
         using Outcome = std::pair<std::optional<Result>, std::exception_ptr>;
-        QFuture<Outcome> running = QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+        QFuture<Outcome> running = QtConcurrent::run(pool, [work = std::move(work)]() mutable -> Outcome {
             try {
                 return {work(), nullptr};
             } catch (...) {
@@ -48,6 +49,14 @@ QCoro::Task<std::invoke_result_t<Work&>> onWorker(Work work)
             std::rethrow_exception(outcome.second);
         co_return std::move(*outcome.first);
     }
+}
+
+// The same on Qt's global pool.
+template <typename Work>
+QCoro::Task<std::invoke_result_t<Work&>> onWorker(Work work)
+{
+    QCoro::Task<std::invoke_result_t<Work&>> running = onWorker(QThreadPool::globalInstance(), std::move(work));
+    co_return co_await std::move(running);
 }
 
 } // namespace dorvalink

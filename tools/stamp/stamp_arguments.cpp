@@ -36,7 +36,8 @@ QString stampUsage()
         "usage: dorvalink_stamp IN.pdf OUT.pdf --text TEXT [--source-password P]\n"
         "         [--anchor topLeft|topCenter|topRight|middleLeft|center|middleRight|bottomLeft|bottomCenter|bottomRight]\n"
         "         [--rotation DEG] [--font FILE] [--raster 150|300]\n"
-        "         [--protect [--open-password P] [--allow-print] [--allow-copy] [--allow-edit]] [--stages]");
+        "         [--protect [--open-password P] [--allow-print] [--allow-copy] [--allow-edit]] [--stages]\n"
+        "         [--probe-stalls]");
 }
 
 StampArguments parseStampArguments(const QStringList& arguments)
@@ -95,6 +96,8 @@ StampArguments parseStampArguments(const QStringList& arguments)
             parsed.recipe.allowEditing = true;
         } else if (argument == QLatin1String("--stages")) {
             parsed.printStages = true;
+        } else if (argument == QLatin1String("--probe-stalls")) {
+            parsed.probeStalls = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             refuse(QStringLiteral("unknown option: ") + argument);
         } else {

@@ -1,6 +1,7 @@
 // Stamps one PDF the way an export stamps each output: the same stamp run with an input cache, a stage
 // recorder and prepared fonts, and the export's atomic write (temporary sibling, no-replace rename).
 
+#include "event_loop_stall_probe.h"
 #include "stamp_arguments.h"
 
 #include "common/errors.h"
@@ -41,6 +42,9 @@ QCoro::Task<int> runStamp(tools::StampArguments arguments)
     const auto recorder = std::make_shared<exporting::ExportStageRecorder>(
         arguments.recipe.rasterizePages ? arguments.recipe.rasterDpi : 0, [](exporting::PdfExportStage) {});
     const auto inputCache = std::make_shared<engine::PdfInputCache>();
+    std::optional<tools::EventLoopStallProbe> stallProbe;
+    if (arguments.probeStalls)
+        stallProbe.emplace([recorder] { return QString::fromStdString(recorder->stageReport()["last_stage"].get<std::string>()); });
     bool succeeded = false;
     try {
         const std::optional<QByteArray> primary = readRecipeFont(arguments.recipe.fontPath);
@@ -69,6 +73,9 @@ QCoro::Task<int> runStamp(tools::StampArguments arguments)
         std::fprintf(stderr, "%s\n", qPrintable(exporting::describeError(std::current_exception())));
     }
     engine::clearInputCache(*inputCache);
+    if (stallProbe)
+        std::fprintf(stderr, "longest event-loop stall: %lld ms (last stage event: %s)\n",
+                     static_cast<long long>(stallProbe->longestStallMs()), qPrintable(stallProbe->longestStallWhere()));
     if (arguments.printStages)
         std::printf("%s\n", qPrintable(dumpJson(recorder->finishReport(succeeded ? 1 : 0, succeeded ? 0 : 1, 1, 0))));
     co_return succeeded ? 0 : 1;
