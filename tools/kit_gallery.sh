@@ -11,5 +11,5 @@ runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
 for language in ko en; do
   XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1100x24" "$ROOT/build/tools/tools/kit_gallery" "$OUT/kit-gallery-$language.png" "$language"
+    xvfb-run -a -s "-screen 0 1280x1200x24" "$ROOT/build/tools/tools/kit_gallery" "$OUT/kit-gallery-$language.png" "$language"
 done

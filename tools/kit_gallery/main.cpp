@@ -32,6 +32,7 @@
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -144,7 +145,7 @@ QWidget* controlsColumn()
     return column;
 }
 
-QWidget* taskPanel(QList<QWidget*>& focusLater)
+QWidget* taskPanel(QList<QWidget*>& hoverLater, QWidget*& focusLater)
 {
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
@@ -159,7 +160,7 @@ QWidget* taskPanel(QList<QWidget*>& focusLater)
         label->setStyleSheet(QStringLiteral("border:1px solid #555;border-radius:5px;padding:4px 30px 4px 8px"));
         auto* chip = new RemovableChip(label, [] {}, text("제거", "Remove"));
         chipsRow->addWidget(chip);
-        focusLater << chip->removeButton();
+        hoverLater << chip;
     }
     chipsRow->addStretch(1);
     layout->addWidget(chips);
@@ -174,7 +175,8 @@ QWidget* taskPanel(QList<QWidget*>& focusLater)
     auto* trailing = new QWidget;
     auto* actions = new QHBoxLayout(trailing);
     actions->setContentsMargins(0, 0, 0, 0);
-    actions->addWidget(appIconButton(QStringLiteral("playlist_add"), [] {}, {text("여러 문구 추가", "Add multiple watermarks")}));
+    focusLater = appIconButton(QStringLiteral("playlist_add"), [] {}, {text("여러 문구 추가", "Add multiple watermarks")});
+    actions->addWidget(focusLater);
     actions->addWidget(appIconButton(QStringLiteral("delete_outline"), {}, {text("삭제", "Delete")}));
     return new SectionPanel({text("작업 문구", "Task watermarks"), body, trailing, nullptr,
                              QStringLiteral("description_outlined"), std::nullopt});
@@ -310,8 +312,9 @@ int main(int argc, char** argv)
     brand->addStretch(1);
     grid->addLayout(brand, 0, 0, 1, 2);
 
-    QList<QWidget*> focusLater;
-    auto* panel = taskPanel(focusLater);
+    QList<QWidget*> hoverLater;
+    QWidget* focusLater = nullptr;
+    auto* panel = taskPanel(hoverLater, focusLater);
     panel->setFixedSize(520, 330);
     grid->addWidget(panel, 1, 0);
     grid->addWidget(controlsColumn(), 1, 1);
@@ -336,8 +339,11 @@ int main(int argc, char** argv)
     window.activateWindow();
 
     QTimer::singleShot(400, &app, [&] {
-        // The first chip's remove button has the keyboard focus, so it shows; a marquee is half-way.
-        focusLater.first()->setFocus();
+        // An icon button has the keyboard focus; the pointer is over the first chip, so its remove button shows;
+        // a marquee is half-way.
+        focusLater->setFocus();
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), hoverLater.first()->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(hoverLater.first(), &enter);
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 10), marqueeContent->mapToGlobal(QPointF(300, 10)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(marqueeContent, &press);

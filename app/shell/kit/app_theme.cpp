@@ -134,6 +134,10 @@ QString AppTheme::styleSheet() const
                "QMenu::item:disabled{color:%6}"
                "QMenu::separator{height:1px;background:%4;margin:4px 8px}"
                "QAbstractItemView{selection-background-color:%5;selection-color:%2}"
+               "QLineEdit{background:%9;border:1px solid %4;border-radius:4px;padding:3px 6px;"
+               "selection-background-color:%1;selection-color:%10}"
+               "QLineEdit:focus{border-color:%1}"
+               "QLineEdit:disabled{color:%6}"
                "QToolButton:focus{border:1px solid %1;border-radius:4px}"
                "QScrollBar:vertical{background:transparent;width:10px;margin:0}"
                "QScrollBar:horizontal{background:transparent;height:10px;margin:0}"
@@ -145,7 +149,9 @@ QString AppTheme::styleSheet() const
                "QScrollBar::add-page,QScrollBar::sub-page{background:none}"
                "QAbstractScrollArea::corner{background:transparent}")
         .arg(c.primary.name(), c.onSurface.name(), c.control.name(), c.divider.name(),
-             extension.highlightFill.name(), c.disabled.name(), c.scrollHandle.name(), scrollHandleHover);
+             extension.highlightFill.name(), c.disabled.name(), c.scrollHandle.name(), scrollHandleHover,
+             extension.panelBackground.name())
+        .arg(c.onPrimary.name());
 }
 
 QStringList appFontFamilies(const QLocale& locale)
