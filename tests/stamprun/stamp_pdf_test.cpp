@@ -4,6 +4,7 @@
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
 #include "engine/stamp_placement.h"
+#include "export/export_stage_recorder.h"
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -307,6 +308,28 @@ TEST(StampPdf, StopsAtEveryCancellationCheckAndDisposesEveryHandle)
             }
             ASSERT_LT(allowed, 200);
         }
+    }
+}
+
+TEST(StampPdf, AStopReachesTheEngineOperationOfEveryEngineStep)
+{
+    // The polled check never says stop: only the run's engine cancel group does, as each engine step starts.
+    const std::vector<PdfExportStage> engineSteps{PdfExportStage::inputParse,      PdfExportStage::stampEmbed,
+                                                  PdfExportStage::compositeSave,   PdfExportStage::renderNormalize,
+                                                  PdfExportStage::finalOpen,       PdfExportStage::finalCompressEncrypt};
+    for (const PdfExportStage step : engineSteps) {
+        SCOPED_TRACE(exporting::pdfExportStageName(step).toStdString());
+        const auto engineCancel = std::make_shared<EngineCancelGroup>();
+        StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
+        run.settings.rasterizePages = true;
+        run.settings.rasterDpi = 150;
+        run.options.engineCancel = engineCancel;
+        run.options.recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
+            if (started == step)
+                engineCancel->cancel();
+        });
+        EXPECT_EQ(failureOf(run), JobCancelledException().textForm());
+        EXPECT_EQ(test::liveEngineHandles(), 0);
     }
 }
 

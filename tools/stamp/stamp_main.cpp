@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "export/atomic_write.h"
 #include "export/describe_error.h"
+#include "export/export_stage_recorder.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/fonts/font_file_reader.h"
 #include "engine/run/pdf_input_cache.h"

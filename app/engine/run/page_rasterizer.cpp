@@ -79,10 +79,11 @@ void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMe
         throw PdfLimitException(PdfLimitReason::pagePixels);
 }
 
-QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf)
+QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf, EngineCancelGroupPtr cancel)
 {
     PdfEngineClient& client = engine.engineClient();
-    EngineOperation<PdfEditorPtr> opening = openPdfEditor(client, std::make_shared<BytesDataSource>(std::move(pdf)), std::nullopt);
+    EngineOperation<PdfEditorPtr> opening =
+        watchedBy(cancel, openPdfEditor(client, std::make_shared<BytesDataSource>(std::move(pdf)), std::nullopt));
     PdfEditorPtr editor = co_await opening;
     std::exception_ptr failure;
     auto sink = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
@@ -92,18 +93,19 @@ QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray 
         options.garbageCollect = true;
         options.withoutSourceEncryption = true;
         options.flattenFormFields = true;
-        EngineOperation<void> saving = savePdfEditor(client, editor, sink, options);
+        EngineOperation<void> saving = watchedBy(cancel, savePdfEditor(client, editor, sink, options));
         co_await saving;
     } catch (...) {
         failure = std::current_exception();
     }
     // The editor and its copy of the input go before the rewrite is gathered into one buffer.
-    co_await disposeEditorOnExit(client, editor, failure);
+    QCoro::Task<void> disposing = disposeEditorOnExit(client, editor, failure);
+    co_await std::move(disposing);
     co_return sink->takeSinkBytes();
 }
 
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                PdfMemoryBudget budget, std::shared_ptr<ExportStageRecorder> recorder)
+                                PdfMemoryBudget budget, std::shared_ptr<StageRecorder> recorder)
 {
     const int width = bitmap.width();
     const int height = bitmap.height();
@@ -134,14 +136,14 @@ QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder)
 }
 
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          std::shared_ptr<ExportStageRecorder> recorder, RasterProgress progress,
-                                          CancellationCheck isCancelled)
+                                          std::shared_ptr<StageRecorder> recorder, RasterProgress progress,
+                                          CancellationCheck isCancelled, EngineCancelGroupPtr engineCancel)
 {
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
 
-    const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf)); };
+    const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
     QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
     const QByteArray normalised = co_await std::move(normalizing);
     throwIfCancelled(isCancelled);

@@ -11,7 +11,8 @@
 namespace dorvalink::engine {
 
 QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                           CancellationCheck isCancelled, std::optional<int> pageIndex)
+                                           CancellationCheck isCancelled, std::optional<int> pageIndex,
+                                           EngineCancelGroupPtr engineCancel)
 {
     try {
         QCoro::Task<LoadedFontBytes> loadingSelected =
@@ -33,6 +34,7 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
         options.primaryCoverage = coverage;
         options.pageIndex = pageIndex;
         options.firstPageOnly = !pageIndex.has_value();
+        options.engineCancel = std::move(engineCancel);
         QCoro::Task<QByteArray> stamping = stampPdf(engine, cache, path, previewStampSettings(request.recipe), isCancelled,
                                                     request.sourcePassword, request.text, std::move(options));
         const QByteArray stamped = co_await std::move(stamping);
@@ -45,10 +47,11 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
 }
 
 QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                            int pageIndex, CancellationCheck isCancelled)
+                                            int pageIndex, CancellationCheck isCancelled,
+                                            EngineCancelGroupPtr engineCancel)
 {
-    QCoro::Task<PreviewResult> preview =
-        runPreviewStamp(engine, std::move(request), std::move(path), std::move(isCancelled), pageIndex);
+    QCoro::Task<PreviewResult> preview = runPreviewStamp(engine, std::move(request), std::move(path),
+                                                         std::move(isCancelled), pageIndex, std::move(engineCancel));
     co_return co_await std::move(preview);
 }
 

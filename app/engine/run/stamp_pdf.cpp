@@ -106,6 +106,20 @@ QCoro::Task<std::shared_ptr<DataSource>> openStampInput(std::shared_ptr<PdfInput
     co_return co_await std::move(reading);
 }
 
+// The engine as one stamp run uses it: every operation the run starts is watched by the run's cancel group
+// (when it has one), so that a stop cancels the engine job in flight instead of waiting for it to end.
+// Disposals are not watched: they must run after a stop too.
+struct RunEngine {
+    PdfEngineClient* client;
+    EngineCancelGroupPtr cancel;
+
+    template <typename T>
+    EngineOperation<T> watch(EngineOperation<T> operation) const
+    {
+        return watchedBy(cancel, std::move(operation));
+    }
+};
+
 bool placementIgnoresRotation(const StampSettings& settings)
 {
     return settings.anchor == WatermarkAnchor::center && settings.offsetX == 0 && settings.offsetY == 0;
@@ -114,21 +128,22 @@ bool placementIgnoresRotation(const StampSettings& settings)
 // The working editor, opened as openPdfEditor does: the source's document first, whose page list gives
 // the page boxes and rotations, then the editor. Where the rotations decide the placement, a failure of
 // the document's open is that of reading the rotations and passes unwrapped (password failures typed).
-QCoro::Task<PdfEditorPtr> openWorkingEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+QCoro::Task<PdfEditorPtr> openWorkingEditor(RunEngine engine, std::shared_ptr<DataSource> source,
                                             std::optional<QString> password, bool rotationsDecide)
 {
+    PdfEngineClient& client = *engine.client;
     if (!rotationsDecide) {
-        EngineOperation<PdfEditorPtr> opening = openPdfEditor(client, source, password);
+        EngineOperation<PdfEditorPtr> opening = engine.watch(openPdfEditor(client, source, password));
         co_return co_await opening;
     }
     EngineDocumentPtr document;
     try {
-        QCoro::Task<EngineDocumentPtr> opening = openDocumentWithTypedPasswordErrors(client, source, password);
+        QCoro::Task<EngineDocumentPtr> opening = openDocumentWithTypedPasswordErrors(client, source, password, engine.cancel);
         document = co_await std::move(opening);
     } catch (...) {
         throw RotationReadFailure{std::current_exception()};
     }
-    EngineOperation<PdfEditorPtr> opening = openPdfEditorForDocument(client, source, password, document);
+    EngineOperation<PdfEditorPtr> opening = engine.watch(openPdfEditorForDocument(client, source, password, document));
     co_return co_await opening;
 }
 
@@ -136,43 +151,50 @@ QCoro::Task<PdfEditorPtr> openWorkingEditor(PdfEngineClient& client, std::shared
 // selection is saved without the pages left out and opened again as the new working editor (the previous
 // one goes only once the new one is open), so that the later saves and the stamp patch handle one page's
 // objects instead of the whole document's.
-QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, PdfMemoryBudget budget,
+QCoro::Task<void> selectPages(RunEngine engine, PdfEditorPtr& working, PdfMemoryBudget budget,
                               std::optional<int> pageIndex, bool firstPageOnly)
 {
     if (!pageIndex && !firstPageOnly)
         co_return;
-    const int count = co_await readEditorPageCount(client, working);
+    PdfEngineClient& client = *engine.client;
+    const EngineOperation<int> counting = engine.watch(readEditorPageCount(client, working));
+    const int count = co_await counting;
     const int page = pageIndex.value_or(0);
     if (page < 0 || page >= count)
         throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(page).arg(count - 1));
     const QList<int> kept{page};
-    co_await selectEditorPages(client, working, kept);
+    const EngineOperation<void> selecting = engine.watch(selectEditorPages(client, working, kept));
+    co_await selecting;
     auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-    co_await savePdfEditor(client, working, sink, intermediateSave(true));
+    const EngineOperation<void> saving = engine.watch(savePdfEditor(client, working, sink, intermediateSave(true)));
+    co_await saving;
     auto selection = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
-    PdfEditorPtr reopened = co_await openPdfEditor(client, selection, std::nullopt);
+    const EngineOperation<PdfEditorPtr> reopening = engine.watch(openPdfEditor(client, selection, std::nullopt));
+    PdfEditorPtr reopened = co_await reopening;
     PdfEditorPtr previous = std::exchange(working, reopened);
-    co_await disposePdfEditor(client, previous);
+    QCoro::Task<void> disposing = disposePdfEditor(client, previous);
+    co_await std::move(disposing);
 }
 
 // The media box and rotation of the source's page `sourcePage`, from the source's page list, or asked of
 // the working editor (its page `page`) when the list does not have it.
-QCoro::Task<EnginePageInfo> pageOfSource(PdfEngineClient& client, PdfEditorPtr working, QList<EnginePageInfo> sourcePages,
+QCoro::Task<EnginePageInfo> pageOfSource(RunEngine engine, PdfEditorPtr working, QList<EnginePageInfo> sourcePages,
                                          qsizetype sourcePage, int page)
 {
     if (sourcePage < sourcePages.size())
         co_return sourcePages[sourcePage];
-    const EnginePageBox box = co_await readPageMediaBox(client, working, page);
+    const EngineOperation<EnginePageBox> reading = engine.watch(readPageMediaBox(*engine.client, working, page));
+    const EnginePageBox box = co_await reading;
     co_return EnginePageInfo{box.width, box.height, 0, box.x, box.y};
 }
 
 // One placement per page of the working editor, then the stamp image as one annotation on the first page.
 // `sourcePages` is the source's page list, so a page's box and rotation come without a request per page.
-QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, PdfEditorPtr working, int pages,
+QCoro::Task<std::vector<StampPlacement>> placeStamp(RunEngine engine, PdfEditorPtr working, int pages,
                                                     StampImage stamp, StampSettings settings,
                                                     QList<EnginePageInfo> sourcePages, std::optional<int> pageIndex,
                                                     CancellationCheck isCancelled,
-                                                    std::shared_ptr<ExportStageRecorder> recorder)
+                                                    std::shared_ptr<StageRecorder> recorder)
 {
     std::vector<StampPlacement> placements;
     placements.reserve(size_t(std::max(pages, 0)));
@@ -180,7 +202,7 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, Pdf
         co_await yieldToEventLoop();
         throwIfCancelled(isCancelled);
         QCoro::Task<EnginePageInfo> reading =
-            pageOfSource(client, working, sourcePages, pageIndex.value_or(0) + qsizetype(page), page);
+            pageOfSource(engine, working, sourcePages, pageIndex.value_or(0) + qsizetype(page), page);
         const EnginePageInfo info = co_await std::move(reading);
         const PdfBox box{info.x, info.y, info.width, info.height};
         // The stamp turns with the page, so that it reads on every page as on an upright one.
@@ -193,7 +215,8 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, Pdf
         placements.push_back(computeStampPlacement(rotation, settings, box, stamp.width * scale, stamp.height * scale));
     }
     const StageStep<void> embed = [&] {
-        return engineTask(addEditorImageStamp(client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height}));
+        return engineTask(engine.watch(
+            addEditorImageStamp(*engine.client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height})));
     };
     QCoro::Task<void> embedding = runOptionalStage<void>(recorder.get(), PdfExportStage::stampEmbed, embed);
     co_await std::move(embedding);
@@ -246,37 +269,38 @@ EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePag
 
 // Steps from the final open to the output bytes; the final editor goes on every path, and before the
 // output is gathered into one buffer, so that its parsed document and source bytes are freed first.
-QCoro::Task<QByteArray> saveOutput(PdfEngineClient& client, QByteArray document, EditorSaveOptions options,
+QCoro::Task<QByteArray> saveOutput(RunEngine engine, QByteArray document, EditorSaveOptions options,
                                    PdfMemoryBudget budget, CancellationCheck isCancelled,
-                                   std::shared_ptr<ExportStageRecorder> recorder)
+                                   std::shared_ptr<StageRecorder> recorder)
 {
     auto source = std::make_shared<BytesDataSource>(std::move(document));
-    const StageStep<PdfEditorPtr> open = [&] { return engineTask(openPdfEditor(client, source, std::nullopt)); };
+    PdfEngineClient& client = *engine.client;
+    const StageStep<PdfEditorPtr> open = [&] { return engineTask(engine.watch(openPdfEditor(client, source, std::nullopt))); };
     QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::finalOpen, open);
     PdfEditorPtr finalEditor = co_await std::move(opening);
     source.reset();
     std::exception_ptr failure;
     auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
     try {
-        const StageStep<void> save = [&] { return engineTask(savePdfEditor(client, finalEditor, sink, options)); };
+        const StageStep<void> save = [&] { return engineTask(engine.watch(savePdfEditor(client, finalEditor, sink, options))); };
         QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::finalCompressEncrypt, save);
         co_await std::move(saving);
         throwIfCancelled(isCancelled);
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await disposeEditorOnExit(client, finalEditor, failure);
+    QCoro::Task<void> disposing = disposeEditorOnExit(client, finalEditor, failure);
+    co_await std::move(disposing);
     co_return sink->takeSinkBytes();
 }
 
-} // namespace
-
-QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
-                                 StampSettings settings, CancellationCheck isCancelled,
-                                 std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
+QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                      StampSettings settings, CancellationCheck isCancelled,
+                                      std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
 {
     PdfEngineClient& client = engine.engineClient();
-    const std::shared_ptr<ExportStageRecorder> recorder = options.recorder;
+    const RunEngine run{&client, options.engineCancel};
+    const std::shared_ptr<StageRecorder> recorder = options.recorder;
 
     throwIfCancelled(isCancelled);
     if (trimText(text).isEmpty())
@@ -313,7 +337,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
     PdfEditorPtr working;
     try {
         const StageStep<PdfEditorPtr> open = [&] {
-            return openWorkingEditor(client, source, sourcePassword, rotationsDecide);
+            return openWorkingEditor(run, source, sourcePassword, rotationsDecide);
         };
         QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::inputParse, open);
         working = co_await std::move(opening);
@@ -333,15 +357,18 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
     try {
         // What the run needs of the source's document is taken: its engine copy goes now rather than with
         // the editor, so that the source is held parsed once, not twice.
-        co_await disposeEngineDocument(client, working->document);
-        co_await selectPages(client, working, engine.budget, options.pageIndex, options.firstPageOnly);
-        pages = co_await readEditorPageCount(client, working);
+        QCoro::Task<void> disposingDocument = disposeEngineDocument(client, working->document);
+        co_await std::move(disposingDocument);
+        QCoro::Task<void> selecting = selectPages(run, working, engine.budget, options.pageIndex, options.firstPageOnly);
+        co_await std::move(selecting);
+        const EngineOperation<int> counting = run.watch(readEditorPageCount(client, working));
+        pages = co_await counting;
         if (recorder)
             recorder->addPagesSeen(pages);
 
         try {
             QCoro::Task<std::vector<StampPlacement>> placing =
-                placeStamp(client, working, pages, stamp, settings, sourcePages, options.pageIndex, isCancelled, recorder);
+                placeStamp(run, working, pages, stamp, settings, sourcePages, options.pageIndex, isCancelled, recorder);
             placements = co_await std::move(placing);
         } catch (const JobCancelledException&) {
             throw;
@@ -351,7 +378,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
 
         try {
             const StageStep<void> save = [&] {
-                return engineTask(savePdfEditor(client, working, composite, intermediateSave(false)));
+                return engineTask(run.watch(savePdfEditor(client, working, composite, intermediateSave(false))));
             };
             QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::compositeSave, save);
             co_await std::move(saving);
@@ -365,7 +392,8 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
         failure = std::current_exception();
     }
     try {
-        co_await disposeEditorOnExit(client, working, failure);
+        QCoro::Task<void> disposing = disposeEditorOnExit(client, working, failure);
+        co_await std::move(disposing);
     } catch (...) {
         if (failure)
             throw;
@@ -384,17 +412,38 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
         QByteArray patched = co_await std::move(patching);
 
         if (settings.rasterizePages) {
-            QCoro::Task<QByteArray> rasterizing = rasterizePdfPages(engine, std::move(patched), settings.rasterDpi,
-                                                                    recorder, options.rasterProgress, isCancelled);
+            QCoro::Task<QByteArray> rasterizing = rasterizePdfPages(engine, std::move(patched), settings.rasterDpi, recorder,
+                                                                    options.rasterProgress, isCancelled, run.cancel);
             patched = co_await std::move(rasterizing);
         }
         throwIfCancelled(isCancelled);
         const bool singlePage = options.firstPageOnly || options.pageIndex.has_value();
-        QCoro::Task<QByteArray> saving = saveOutput(client, std::move(patched), finalSaveOptions(settings, singlePage, protection),
+        QCoro::Task<QByteArray> saving = saveOutput(run, std::move(patched), finalSaveOptions(settings, singlePage, protection),
                                                     engine.budget, isCancelled, recorder);
         co_return co_await std::move(saving);
     } catch (...) {
         rethrowAsSaveFailure(std::current_exception());
+    }
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                 StampSettings settings, CancellationCheck isCancelled,
+                                 std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
+{
+    const EngineCancelGroupPtr engineCancel = options.engineCancel;
+    QCoro::Task<QByteArray> running = runStampSteps(std::move(engine), std::move(inputCache), std::move(path),
+                                                    std::move(settings), isCancelled, std::move(sourcePassword),
+                                                    std::move(text), std::move(options));
+    try {
+        co_return co_await std::move(running);
+    } catch (...) {
+        // A step that failed because the run was stopped (an engine job cancelled where it stood, its
+        // failure then sorted as that step's) ends as the stop it is.
+        if ((engineCancel && engineCancel->isCancelled()) || (isCancelled && isCancelled()))
+            throw JobCancelledException();
+        throw;
     }
 }
 

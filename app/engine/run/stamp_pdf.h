@@ -3,9 +3,10 @@
 // The stamp run: one source PDF and one watermark text in, the bytes of the output PDF out. The export
 // calls it once per output, the preview for the first page of a source, the page viewer for one page.
 
+#include "engine/engine_cancel_group.h"
 #include "engine/fonts/font_coverage.h"
 #include "engine/run/cancellation.h"
-#include "engine/run/optional_stage.h"
+#include "engine/run/stage_recorder.h"
 #include "engine/run/page_rasterizer.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
@@ -24,7 +25,10 @@ namespace dorvalink::engine {
 
 struct StampPdfOptions {
     // The run's stage timings; shared, so that it stays sound when whoever started the run lets go of it.
-    std::shared_ptr<ExportStageRecorder> recorder;
+    std::shared_ptr<StageRecorder> recorder;
+    // Cancelled when the run is stopped (the export's stop, a preview superseded): the engine job in flight
+    // stops where it is, on top of the checks between steps.
+    EngineCancelGroupPtr engineCancel;
     // The export's fonts, prepared once per run; the preview passes the loose values below instead.
     std::optional<PreparedFonts> preparedFonts;
     RasterProgress rasterProgress;
