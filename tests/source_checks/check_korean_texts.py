@@ -132,7 +132,9 @@ def untranslated(root):
         for line, value in string_literals(path.read_text(encoding="utf-8")):
             if not HANGUL.search(value) or (relative, value) in ALLOWED:
                 continue
-            if value in exact or any(value in template for template in templates):
+            # Qt's numbered arguments (%1, %2, ...) stand where a pattern's wording has {p0}, {p1}, ...
+            wording = re.sub(r"%([1-9])", lambda number: "{p%d}" % (int(number.group(1)) - 1), value)
+            if value in exact or any(wording in template for template in templates):
                 continue
             missing.append(f"app/{relative}:{line}: no translation row for {json.dumps(value, ensure_ascii=False)}")
     return missing
