@@ -33,38 +33,9 @@ if [ "$#" -eq 0 ]; then
   set -- "$CORPUS/text-14p-tracemonkey.pdf" "$book" "$WORK/book-2464p-objstm.pdf" "$CORPUS/scan-8p-jbig2-ocr-layer.pdf"
 fi
 
-# The one-page stamp PDF qpdf overlays: the same text, drawn in the middle of a Letter page.
-cat >"$WORK/stamp-raw.pdf" <<'PDF'
-%PDF-1.4
-1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
-2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
-3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> /ExtGState << /G1 << /ca 0.3 >> >> >> /Contents 5 0 R >> endobj
-4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> endobj
-5 0 obj << /Length 96 >> stream
-q /G1 gs 0.12 0.16 0.22 rg 0.707 0.707 -0.707 0.707 306 396 cm BT /F1 40 Tf -170 -14 Td (CONFIDENTIAL) Tj ET Q
-endstream endobj
-trailer << /Root 1 0 R >>
-%%EOF
-PDF
-qpdf "$WORK/stamp-raw.pdf" "$WORK/stamp.pdf" 2>/dev/null || [ -s "$WORK/stamp.pdf" ]
-
-# Best wall-clock seconds of $RUNS runs of the command; the output file is removed before each run.
-best_of() {
-  local out="$1"; shift
-  local best=""
-  for _ in $(seq "$RUNS"); do
-    rm -f "$out"
-    local start end
-    start=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>"$WORK/err"; then
-      echo "failed($(tail -n 1 "$WORK/err"))"
-      return 0
-    fi
-    end=$(date +%s.%N)
-    best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  echo "$best"
-}
+# The one-page stamp PDF qpdf overlays, the timing and the ratio.
+. "$ROOT/bench/compare_helpers.sh"
+write_overlay_stamp
 
 # Peak resident megabytes of one run of the command.
 peak_mb() {
@@ -76,8 +47,6 @@ peak_mb() {
   fi
   awk '{ printf "%.0f", $1 / 1024 }' "$WORK/peak"
 }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
 
 printf '%-42s %-10s %9s %9s %7s\n' file task ours peer ratio
 printf '%-42s %-10s %9s %9s %7s\n' '' '' '(s)' '(s)' ''
