@@ -42,7 +42,7 @@ protected:
                 std::fflush(stderr);
                 watched->removeEventFilter(this);
                 if (m_quitAfter)
-                    QCoreApplication::quit();
+                    QCoreApplication::exit(0); // quit() asks the windows first, and the workspace refuses
                 deleteLater();
             });
         }

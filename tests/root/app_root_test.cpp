@@ -9,6 +9,7 @@
 #include "root/root_fakes.h"
 #include "root/screen_slot.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -229,6 +230,24 @@ TEST(AuthGateScreens, StageAndLocalViewPickTheScreen)
     }
     EXPECT_NE(root::gateLoadingStatus(AccountStage::checking), root::gateLoadingStatus(AccountStage::restoring));
     EXPECT_EQ(root::gateLoadingStatus(AccountStage::checking), u"로그인 상태를 확인하고 있습니다.");
+}
+
+TEST(AuthGateScreens, TheNoticeHoldsTheMessagesThereAreAndALinkMessageReachesTheSignInScreen)
+{
+    test::RootFakes fakes;
+    const auto controller = test::makeOfflineController();
+    auto gate = std::make_unique<AuthGate>(controller, fakes.services());
+    EXPECT_FALSE(root::signedInWorkspaceInputs(controller).notice.has_value()) << "no messages, no notice";
+
+    controller->reportLinkFailed();
+    const std::optional<QString> notice = root::signedInWorkspaceInputs(controller).notice;
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(*notice, *controller->linkMessage());
+    auto* label = gate->slot()->current()->findChild<QLabel*>(QStringLiteral("login-link-message"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), *controller->linkMessage()) << "the shown sign-in screen takes the message in place";
+    gate.reset();
+    test::finishPendingEvents();
 }
 
 TEST(AuthGateScreens, TheLocalViewComesAndGoesFromTheSignInScreen)
