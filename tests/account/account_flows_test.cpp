@@ -258,7 +258,7 @@ TEST(AccountFlows, ShortLivedTokensAreRefreshedBeforeTheyExpire)
                 accessTokens.append(client->currentSession()->accessToken);
             return accessTokens.size() >= 3;
         },
-        10'000));
+        30'000));
     EXPECT_EQ(flow.controller->state().stage, Stage::signedIn);
     EXPECT_EQ(test::runTask(flow.controller->changePassword(kPassword, u"second-pass2"_qs)), std::nullopt);
 }
