@@ -5,10 +5,12 @@
 #include "engine/fonts/system_font_scan.h"
 #include "export/describe_error.h"
 #include "localization/korean_translation.h"
+#include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
 #include "workspace/workspace_texts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace dorvalink::workspace {
 
@@ -71,10 +73,15 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_services.temporaryFolder = [] { return QDir::tempPath(); };
     if (!m_services.stampOutput)
         m_services.stampOutput = stampOutputWithEngine;
+    if (!m_services.preferencesFolder)
+        m_services.preferencesFolder = [] {
+            return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
+        };
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
     releaseServiceReady.resolve();
+    m_backupFlowEnded.resolve();
     previewDebounceTimer.setSingleShot(true);
     previewDebounceTimer.setInterval(kPreviewDebounceMs);
     connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
@@ -141,18 +148,13 @@ QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
 QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    QCoro::Task<void> saved = pendingSaves();
-    co_await std::move(saved);
-    // A backup or import keeps no promise of its end; its flag is looked at every few frames.
-    while (state && isBackupRunning) {
-        QCoro::Task<void> pause = delayFor(std::chrono::milliseconds(50));
-        co_await std::move(pause);
-    }
+    const SharedPromise<void> backupEnded = m_backupFlowEnded;
+    co_await backupEnded;
     if (!state)
         co_return;
-    // Saves queued while the backup ran (an import's commit) finish as well.
-    QCoro::Task<void> savedAfter = pendingSaves();
-    co_await std::move(savedAfter);
+    // Saves queued before or by the backup flow (an import's commit) finish as well.
+    QCoro::Task<void> saved = pendingSaves();
+    co_await std::move(saved);
 }
 
 void WorkspaceScreenState::dispose()

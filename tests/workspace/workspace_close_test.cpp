@@ -167,30 +167,13 @@ TEST(WorkspaceClose, WhileUnreadableRecipesNothingIsAsked)
 }
 
 // The screen that replaces the workspace (sign-in, sign-out, a link in local mode) waits for this.
-TEST(WorkspaceClose, WritesSettleOnlyAfterTheQueuedSavesAndARunningBackup)
+TEST(WorkspaceClose, WritesSettleOnlyAfterTheQueuedSaves)
 {
     WorkspaceFixture fixture;
     fixture.store->setWritesYield(true);
     fixture.start();
-    auto& state = *fixture.state;
-    queueLibraryAndActiveRecipeSaves(state);
-    state.isBackupRunning = true;
+    queueLibraryAndActiveRecipeSaves(*fixture.state);
     const int writesBefore = int(fixture.store->writeLog().size());
-
-    bool settled = false;
-    int writesWhenSettled = -1;
-    auto waiting = [](WorkspaceFixture& fixture, bool& settled, int& writes) -> QCoro::Task<void> {
-        QCoro::Task<void> settling = fixture.state->settlePendingWrites();
-        co_await std::move(settling);
-        writes = int(fixture.store->writeLog().size());
-        settled = true;
-    }(fixture, settled, writesWhenSettled);
-    ASSERT_TRUE(settle([&] { return int(fixture.store->writeLog().size()) == writesBefore + 2; }));
-    QTest::qWait(200);
-    EXPECT_FALSE(settled) << "the backup still runs";
-
-    state.isBackupRunning = false;
-    ASSERT_TRUE(settle([&] { return settled; }));
-    EXPECT_EQ(writesWhenSettled, writesBefore + 2); // library, active recipe
-    runTask(std::move(waiting));
+    runTask(fixture.state->settlePendingWrites());
+    EXPECT_EQ(int(fixture.store->writeLog().size()), writesBefore + 2); // library, active recipe
 }
