@@ -6,7 +6,10 @@
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/text_size.h"
+#include "workspace/confirm_action.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
+#include "workspace/recipes/color_wheel_dialog.h"
+#include "workspace/recipes/name_prompt_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +132,27 @@ ExportProgressDialogHandle WidgetWorkspaceDialogs::showExportProgress(ExportProg
                 if (*dialog)
                     shell::closeDialog(dialog->data());
             }};
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::promptName(QString title, QString initialText)
+{
+    QCoro::Task<std::optional<QString>> asking = showNamePrompt(m_parent, std::move(title), std::move(initialText));
+    const std::optional<QString> name = co_await std::move(asking);
+    co_return name;
+}
+
+QCoro::Task<bool> WidgetWorkspaceDialogs::confirm(QString title, QString message)
+{
+    QCoro::Task<bool> asking = confirmAction(m_parent, std::move(title), std::move(message));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+QCoro::Task<std::optional<int>> WidgetWorkspaceDialogs::chooseColor(int initialRgb, int lastWheelRgb)
+{
+    QCoro::Task<std::optional<int>> asking = showColorWheelDialog(m_parent, initialRgb, lastWheelRgb);
+    const std::optional<int> chosen = co_await std::move(asking);
+    co_return chosen;
 }
 
 } // namespace dorvalink::workspace

@@ -18,6 +18,9 @@ public:
     QCoro::Task<void> showMessage(QString text) override;
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+    QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
+    QCoro::Task<bool> confirm(QString title, QString message) override;
+    QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -32,6 +32,7 @@
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
 #include "workspace/workspace_dialogs.h"
@@ -65,6 +66,11 @@ inline constexpr auto kInitialAppVersionText = "1.0.2+100";
 
 // How long a workspace change or a keystroke in the quick input holds the preview back.
 inline constexpr int kPreviewDebounceMs = 180;
+
+// The recipe picker's value for no recipe.
+inline constexpr auto kNoRecipeValue = "__none__";
+// Recipe names hold at most this many code points.
+inline constexpr int kMaxRecipeNameLength = 40;
 
 // A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
 // comes (so saves queued one after another each see the one before).
@@ -158,6 +164,43 @@ public:
     QCoro::Task<bool> persistRecipes(RecipeChange change);
     // Saves the screen's settings into the active recipe; false without one or when not stored.
     QCoro::Task<bool> updateActiveRecipe();
+    // The picker's choice: a recipe id applies that recipe; kNoRecipeValue or none keeps the settings and
+    // clears the active recipe.
+    void selectRecipeFromPicker(const std::optional<QString>& value);
+    // Puts the recipe's settings on the screen (its font adapted to this machine) and makes it active.
+    void applyRecipe(const data::WatermarkPreset& recipe);
+    // Asks for a new name; false when unchanged, refused or not stored.
+    QCoro::Task<bool> renameRecipe(data::WatermarkPreset recipe);
+    // Asks for confirmation; the screen's settings stay.
+    QCoro::Task<bool> deleteRecipe(data::WatermarkPreset recipe);
+    // Whether another recipe than `exceptId` has this name, trimmed, ignoring letter case.
+    bool isRecipeNameTaken(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
+    void runRecipeAction(QCoro::Task<void> action);
+    void runRecipeAction(QCoro::Task<bool> action);
+
+    // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
+
+    // What a settings change touches besides the history: the stamp (the preview follows) or only the
+    // output's protection and the panel itself.
+    enum class RecipeSettingEffect { stamp, outputOnly };
+    // Runs `change` on the recipe fields, records history, and for stamp changes ends in onWorkspaceChanged.
+    void updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    // Protection and the open-password switch; switching either off empties the open password.
+    void setProtectPdf(bool protect);
+    void setRequireOpenPassword(bool require);
+    // The protection summary under the panel, in the UI language.
+    QString securitySummaryText() const;
+    // The colour wheel over the recipe colour; a chosen colour is also remembered for the next launch.
+    QCoro::Task<void> chooseColorFromWheel();
+    // The font menu's entries and the value it shows.
+    QList<FontChoiceEntry> fontChoiceEntries() const;
+    QString selectedFontChoice() const;
+    // A pick in the font menu: a listed font, or kFontFileChoice to ask for a file.
+    void onFontChoiceSelected(const QString& value);
+    void selectListedFont(const QString& value);
+    // Asks for a font file; a usable one joins the font list and is chosen.
+    QCoro::Task<void> chooseFontFile();
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 

@@ -73,7 +73,15 @@ public:
             outputDirectory = *chosenFolder;
         co_return;
     }
-    QCoro::Task<bool> saveAsNewRecipe() override { co_return saveAsNewAnswer; }
+    // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
+    QCoro::Task<bool> saveAsNewRecipe() override
+    {
+        if (saveAsNewAnswer)
+            co_return *saveAsNewAnswer;
+        QCoro::Task<bool> saving = WorkspaceScreenState::saveAsNewRecipe();
+        const bool saved = co_await std::move(saving);
+        co_return saved;
+    }
 
     int commitEditorCalls = 0;
     std::function<void(bool)> onCommitEditor;
@@ -82,7 +90,7 @@ public:
     int previewRefreshes = 0;
     int folderChoices = 0;
     std::optional<QString> chosenFolder;
-    bool saveAsNewAnswer = false;
+    std::optional<bool> saveAsNewAnswer;
 };
 
 // A store that holds an empty library and task, as after a first run without samples.
