@@ -121,8 +121,9 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
         EXPECT_EQ(namesOf(storedRecipes(*fixture)), c.stored) << c.name;
         EXPECT_EQ(namesOf(state.savedRecipes), c.stored) << c.name;
         EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
-        if (!c.renamed)
+        if (!c.renamed) {
             EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore) << c.name;
+        }
     }
 }
 
@@ -167,6 +168,7 @@ TEST(RecipeOperations, ADeleteMadeWhileARenameIsWrittenKeepsTheRename)
     QCoro::Task<bool> remove = state.deleteRecipe(state.savedRecipes[1]);
     EXPECT_TRUE(runTask(std::move(rename)));
     EXPECT_TRUE(runTask(std::move(remove)));
+    runTask(state.pendingActiveRecipeSave());
     EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Monthly")});
     EXPECT_EQ(namesOf(state.savedRecipes), QStringList{QStringLiteral("Monthly")});
 }
