@@ -84,16 +84,21 @@ QCoro::Task<bool> WorkspaceScreenState::persistRecipes(RecipeChange change)
 
 QCoro::Task<bool> WorkspaceScreenState::updateActiveRecipe()
 {
-    const QPointer<WorkspaceScreenState> state = self();
     if (!activeRecipe() || !ensureWritable())
         co_return false;
-    const QString id = *activeRecipeId;
-    const data::WatermarkSettings settings = buildWatermarkSettings();
-    QCoro::Task<bool> persist = persistRecipes([id, settings](const data::SavedPresets& stored) {
+    QCoro::Task<bool> persist = persistRecipeEdit(
+        *activeRecipeId, [settings = buildWatermarkSettings()](data::WatermarkPreset& preset) { preset.settings = settings; });
+    co_return co_await std::move(persist);
+}
+
+QCoro::Task<bool> WorkspaceScreenState::persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit)
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    QCoro::Task<bool> persist = persistRecipes([id, edit](const data::SavedPresets& stored) {
         data::SavedPresets updated = stored;
         for (data::WatermarkPreset& preset : updated.presets) {
             if (preset.id == id)
-                preset.settings = settings;
+                edit(preset);
         }
         return updated;
     });
@@ -222,20 +227,8 @@ QCoro::Task<bool> WorkspaceScreenState::renameRecipe(data::WatermarkPreset recip
         co_return false;
     }
 
-    const QString id = recipe.id;
-    QCoro::Task<bool> persist = persistRecipes([id, name](const data::SavedPresets& stored) {
-        data::SavedPresets updated = stored;
-        for (data::WatermarkPreset& preset : updated.presets) {
-            if (preset.id == id)
-                preset.name = name;
-        }
-        return updated;
-    });
-    const bool saved = co_await std::move(persist);
-    if (!saved || !mounted(state))
-        co_return false;
-    recordHistorySnapshot();
-    co_return true;
+    QCoro::Task<bool> persist = persistRecipeEdit(recipe.id, [name](data::WatermarkPreset& preset) { preset.name = name; });
+    co_return co_await std::move(persist);
 }
 
 QCoro::Task<bool> WorkspaceScreenState::deleteRecipe(data::WatermarkPreset recipe)

@@ -464,6 +464,8 @@ private:
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
     // Runs a task that nobody waits for and reports its failure in a message.
     void startDetached(QCoro::Task<void> task);
+    // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
+    QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;

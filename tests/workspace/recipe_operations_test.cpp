@@ -255,3 +255,32 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_FALSE(state.activeRecipeId);
     EXPECT_EQ(state.fontSize, 20);
 }
+
+TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlace)
+{
+    auto fixture = screenWithRecipes(
+        {recipe(QStringLiteral("w"), QStringLiteral("Weekly")), recipe(QStringLiteral("d"), QStringLiteral("Daily"), 30)});
+    auto& state = *fixture->state;
+
+    // Without an active recipe nothing is written.
+    const int writesBefore = int(fixture->store->writeLog().size());
+    EXPECT_FALSE(runTask(state.updateActiveRecipe()));
+    EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore);
+
+    state.applyRecipe(state.savedRecipes.first());
+    state.updateRecipeSetting([&] { state.fontSize = 80; });
+    ASSERT_TRUE(state.isActiveRecipeModified());
+    const int undoBefore = int(state.history().undoEntries().size());
+    EXPECT_TRUE(runTask(state.updateActiveRecipe()));
+
+    const QList<data::WatermarkPreset> stored = storedRecipes(*fixture);
+    EXPECT_EQ(namesOf(stored), (QStringList{QStringLiteral("Weekly"), QStringLiteral("Daily")}));
+    EXPECT_EQ(stored[0].id, QStringLiteral("w"));
+    EXPECT_EQ(stored[0].settings.fontSize, 80);
+    EXPECT_EQ(stored[1].settings.fontSize, 30);
+    EXPECT_EQ(state.savedRecipes, stored);
+    EXPECT_FALSE(state.isActiveRecipeModified());
+    EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + 1);
+    EXPECT_TRUE(fixture->dialogs->messages.isEmpty());
+    runTask(state.pendingActiveRecipeSave());
+}
