@@ -23,12 +23,8 @@ data::WatermarkPreset recipe(const QString& id, const QString& name, double font
 // A started screen whose store already holds these recipes.
 std::unique_ptr<WorkspaceFixture> screenWithRecipes(const QList<data::WatermarkPreset>& recipes)
 {
-    auto store = test::emptyWorkspaceStore();
-    if (!recipes.isEmpty()) {
-        runTask(store->setString(data::kPresetsKey,
-                                 QString::fromStdString(data::savedPresetsToJson({std::nullopt, recipes}).dump())));
-    }
-    auto fixture = std::make_unique<WorkspaceFixture>(store);
+    auto fixture = std::make_unique<WorkspaceFixture>(recipes.isEmpty() ? test::emptyWorkspaceStore()
+                                                                         : test::workspaceStoreWithRecipes(recipes));
     fixture->start();
     return fixture;
 }

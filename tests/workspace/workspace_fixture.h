@@ -100,6 +100,16 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
         {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kSamplesInitializedKey, true}});
 }
 
+// That store holding these saved recipes as well.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRecipes(
+    const QList<data::WatermarkPreset>& recipes)
+{
+    auto store = emptyWorkspaceStore();
+    runTask(store->setString(data::kPresetsKey,
+                             QString::fromStdString(data::savedPresetsToJson({std::nullopt, recipes}).dump())));
+    return store;
+}
+
 struct WorkspaceFixture {
     WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
     explicit WorkspaceFixture(std::shared_ptr<platform::InMemoryPreferencesStore> preferences,
