@@ -35,6 +35,13 @@ struct ScopedFileDialogs {
     std::shared_ptr<ScriptedFileDialogs> dialogs = std::make_shared<ScriptedFileDialogs>();
 };
 
+// A small file standing in for a font: the choice checks the kind and size of a file, never its bytes.
+bool writeFontStandIn(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
@@ -82,11 +89,7 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString good = folder.filePath(QStringLiteral("Good Sans.ttf"));
-    {
-        QFile file(good);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("\x00\x01\x00\x00", 4);
-    }
+    ASSERT_TRUE(writeFontStandIn(good, QByteArray("\x00\x01\x00\x00", 4)));
     // A folder with a font's name, and a file larger than any font is allowed to be (sparse: no disk used).
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Folder.ttf")));
     const QString huge = folder.filePath(QStringLiteral("Huge.otf"));
@@ -156,11 +159,7 @@ TEST(RecipeFontFile, APickedFileIsListedOnceAndTheScreenMayCloseMeanwhile)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString font = folder.filePath(QStringLiteral("Once.otf"));
-    {
-        QFile file(font);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("OTTO", 4);
-    }
+    ASSERT_TRUE(writeFontStandIn(font, QByteArrayLiteral("OTTO")));
     int changes = 0;
     ScopedFileDialogs files;
     WorkspaceFixture fixture;
