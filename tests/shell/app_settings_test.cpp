@@ -9,7 +9,9 @@
 #include "shell/settings/app_settings.h"
 #include "shell/settings/app_shell.h"
 #include "shell/settings/shell_settings_menus.h"
+#include "support/routed_network_access.h"
 #include "support/run_task.h"
+#include "support/scripted_http_server.h"
 #include "support/widget_helpers.h"
 
 #include <QAction>
@@ -191,6 +193,7 @@ TEST(AppSettings, LanguageChoiceIsAnnouncedOnlyOnceStoredAndSeeded)
 TEST(AppShell, FirstRunAsksForTheLanguageBeforeTheRoot)
 {
     auto store = std::make_shared<InMemoryPreferencesStore>();
+    ScriptedHttpServer offline; // the guide is not found: the introduction shows its built-in entry
     int rootsBuilt = 0;
     shell::AppShell shell(
         [&](QWidget* parent) {
@@ -199,7 +202,7 @@ TEST(AppShell, FirstRunAsksForTheLanguageBeforeTheRoot)
             root->setObjectName(QStringLiteral("test-root"));
             return root;
         },
-        store);
+        store, networkAccessRoutedTo(offline.baseUrl()));
     shell.resize(800, 600);
     shell.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.isLoaded(); }));
@@ -222,13 +225,18 @@ TEST(AppShell, FirstRunAsksForTheLanguageBeforeTheRoot)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rootsBuilt == 1; }));
     EXPECT_NE(waitForShown(QStringLiteral("test-root")), nullptr);
     EXPECT_EQ(store->getString(kLocaleKey), QStringLiteral("ja"));
+    // A new installation then gets its introduction over the root, in the language just chosen.
+    EXPECT_NE(waitForShown(QStringLiteral("tutorial-dialog")), nullptr);
+    EXPECT_EQ(waitForShown<QPushButton>(QStringLiteral("tutorial-close"))->text(), QStringLiteral("閉じる"));
     EXPECT_EQ(shell::localeControllerOf(), &shell.localeController());
 }
 
 TEST(AppShell, AUsedInstallationGoesStraightToTheRoot)
 {
     auto store = std::make_shared<InMemoryPreferencesStore>(with(usedInstallation(), kLocaleKey, QStringLiteral("en")));
-    shell::AppShell shell([](QWidget* parent) { return new QLabel(QStringLiteral("root"), parent); }, store);
+    ScriptedHttpServer offline;
+    shell::AppShell shell([](QWidget* parent) { return new QLabel(QStringLiteral("root"), parent); }, store,
+                          networkAccessRoutedTo(offline.baseUrl()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shell.root() != nullptr; }));
     EXPECT_EQ(shell.localeController().locale().language(), QLocale::English);
     EXPECT_EQ(shell.findChild<QWidget*>(QStringLiteral("language-choice-screen")), nullptr);

@@ -1,8 +1,10 @@
 #include "shell/settings/app_shell.h"
 
 #include "shell/kit/app_theme.h"
+#include "shell/help/tutorial_host.h"
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/progress_ring.h"
+#include "shell/kit/system_opener.h"
 #include "shell/settings/app_settings.h"
 #include "shell/settings/language_choice_screen.h"
 
@@ -24,8 +26,10 @@ QWidget* loadingPage(QWidget* parent)
 
 } // namespace
 
-AppShell::AppShell(RootBuilder buildRoot, std::shared_ptr<platform::PreferencesStore> store, QWidget* parent)
+AppShell::AppShell(RootBuilder buildRoot, std::shared_ptr<platform::PreferencesStore> store,
+                   platform::NetworkAccessFactory makeNetwork, QWidget* parent)
     : QWidget(parent), m_buildRoot(std::move(buildRoot)), m_store(std::move(store)),
+      m_makeNetwork(std::move(makeNetwork)),
       m_locale(new LocaleController(this)), m_theme(new ThemeModeController(this)),
       m_tooltips(new TooltipSettings(this))
 {
@@ -78,7 +82,8 @@ void AppShell::showCurrentPage()
     }
     if (m_root)
         return;
-    m_root = m_buildRoot(this);
+    // The introduction after installation shows over whatever the root shows first.
+    m_root = new TutorialHost(m_buildRoot(nullptr), m_store, openWebPage, m_makeNetwork, this);
     m_pages->addWidget(m_root);
     m_pages->setCurrentWidget(m_root);
     if (m_languagePage)
