@@ -48,12 +48,6 @@ bool WorkspaceScreenState::canChooseOutputFolder() const
     return !isExporting && !isFolderPickerOpen;
 }
 
-bool WorkspaceScreenState::canOpenBackupMenu() const
-{
-    const bool restored = isLibraryRestored && areRecipesRestored;
-    return (restored || isWorkspaceReadOnly) && !isExporting;
-}
-
 bool WorkspaceScreenState::canOpenAppInformation() const
 {
     return !isExporting && !isBackupRunning;
@@ -68,12 +62,6 @@ void WorkspaceScreenState::onOutputFolderEntry()
 {
     if (canChooseOutputFolder())
         startDetached(chooseOutputFolder());
-}
-
-void WorkspaceScreenState::onBackupEntry()
-{
-    if (canOpenBackupMenu())
-        startDetached(runBackupMenu());
 }
 
 void WorkspaceScreenState::onAppInformationEntry()

@@ -21,16 +21,11 @@ using namespace dorvalink::test;
 
 namespace {
 
-// A state whose account, backup, release and help operations are counted.
+// A state whose release and help operations are counted.
 class TopBarState : public TestWorkspaceState {
 public:
     using TestWorkspaceState::TestWorkspaceState;
 
-    QCoro::Task<void> runBackupMenu() override
-    {
-        ++backupMenus;
-        co_return;
-    }
     QCoro::Task<void> openAppInformationDialog() override
     {
         ++appInformationDialogs;
@@ -43,7 +38,6 @@ public:
         co_return;
     }
 
-    int backupMenus = 0;
     int appInformationDialogs = 0;
     int helpDialogs = 0;
     bool releaseAvailable = false;
@@ -181,7 +175,8 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         appInformation->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(top.state().folderChoices, c.outputFolder ? 1 : 0);
-        EXPECT_EQ(top.state().backupMenus, c.backup ? 1 : 0);
+        // The menu itself turns a second flow away while one runs.
+        EXPECT_EQ(top.fixture.dialogs->backupMenusShown, c.backup && !top.state().isBackupRunning ? 1 : 0);
         EXPECT_EQ(top.state().appInformationDialogs, c.appInformation ? 1 : 0);
     }
 }

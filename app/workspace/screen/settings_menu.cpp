@@ -45,7 +45,7 @@ SettingsMenu::SettingsMenu(WorkspaceScreenState& state, QWidget* parent) : QMenu
     m_outputFolder = addEntry(QStringLiteral("workspace-output-folder-entry"), QStringLiteral("folder_outlined"),
                               [this] { m_state.onOutputFolderEntry(); });
     m_backup = addEntry(QStringLiteral("workspace-backup-settings"), QStringLiteral("settings_backup_restore"),
-                        [this] { m_state.onBackupEntry(); });
+                        [this] { m_state.openBackupMenu(); });
     m_tooltips = addEntry(QStringLiteral("app-tooltip-toggle"), QString(), [this] {
         m_state.toggleTooltips();
         sync(); // a checkable entry flips its own mark; it shows the setting
