@@ -4,7 +4,6 @@
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
 #include "localization/language_tags.h"
-#include "shell/kit/app_theme.h"
 #include "shell/kit/message_dialog.h"
 #include "shell/kit/text_size.h"
 #include "shell/settings/app_settings.h"
@@ -31,14 +30,14 @@ LanguageChoiceScreen::LanguageChoiceScreen(QPointer<LocaleController> controller
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("language-choice-card"));
     card->setFixedWidth(kCardWidth);
-    const ThemeColors colours = themeColorsOf(this);
-    card->setStyleSheet(QStringLiteral("#language-choice-card{background:%1;border:1px solid %2;border-radius:12px}"
+    // Palette references, resolved when the card is drawn: the theme may be installed after it was built.
+    card->setStyleSheet(QStringLiteral("#language-choice-card{background:palette(base);border:1px solid palette(mid);"
+                                       "border-radius:12px}"
                                        "#language-choice-card QPushButton{text-align:left;padding:10px 14px;"
-                                       "border:none;border-radius:8px;color:%3;background:transparent}"
+                                       "border:none;border-radius:8px;color:palette(window-text);"
+                                       "background:transparent}"
                                        "#language-choice-card QPushButton:hover,"
-                                       "#language-choice-card QPushButton:focus{background:%4}")
-                            .arg(colours.surface.name(), colours.divider.name(), colours.onSurface.name(),
-                                 colours.control.name()));
+                                       "#language-choice-card QPushButton:focus{background:palette(button)}"));
     page->addWidget(card, 0, Qt::AlignCenter);
 
     auto* column = new QVBoxLayout(card);
