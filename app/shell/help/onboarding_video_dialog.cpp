@@ -109,7 +109,7 @@ OnboardingVideoView::OnboardingVideoView(QPointer<HelpVideoCatalog> catalog, Hel
     setObjectName(QStringLiteral("tutorial-dialog"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_layout = new AppDialogLayout(QString(), QString(), kContentWidth + 24, this);
+    m_layout = new AppDialogLayout(QString(), QString(), kContentWidth, this);
     outer->addWidget(m_layout);
 
     auto* scroll = new QScrollArea(m_layout);
