@@ -169,10 +169,11 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         EXPECT_EQ(backup->isEnabled(), c.backup);
         EXPECT_EQ(appInformation->isEnabled(), c.appInformation);
 
-        // A disabled entry does nothing even when triggered some other way.
+        // A disabled entry does nothing even when triggered some other way. (The backup entry goes last: its
+        // running flow holds the app information back.)
         outputFolder->trigger();
-        backup->trigger();
         appInformation->trigger();
+        backup->trigger();
         QCoreApplication::processEvents();
         EXPECT_EQ(top.state().folderChoices, c.outputFolder ? 1 : 0);
         // The menu itself turns a second flow away while one runs.
