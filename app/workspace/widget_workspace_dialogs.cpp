@@ -7,7 +7,7 @@
 #include "localization/korean_translation.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
-#include "shell/kit/app_icon.h"
+#include "shell/kit/message_dialog.h"
 #include "shell/kit/text_size.h"
 #include "workspace/confirm_action.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
@@ -46,29 +46,7 @@ QCoro::Task<void> settleWhenClosed(QCoro::Task<std::optional<QVariant>> dialog, 
 
 QCoro::Task<void> WidgetWorkspaceDialogs::showMessage(QString text)
 {
-    const QString okText = shell::appLocalizationsOf().okButton();
-    shell::AppDialogBuilder builder = [text, okText](shell::AppDialogRoute&) {
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("workspace-message-dialog"));
-        auto* column = new QVBoxLayout(content);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(new shell::AppIcon(QStringLiteral("info_outline"), 24.0, std::nullopt, content), 0, Qt::AlignTop);
-        auto* message = wrappedLabel(text, 14, false, content);
-        message->setObjectName(QStringLiteral("workspace-message-text"));
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(message, 1);
-        column->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        QPushButton* ok = shell::makeAppButton(okText, shell::AppButtonVariant::text,
-                                               QStringLiteral("workspace-message-ok"), content);
-        QObject::connect(ok, &QPushButton::clicked, ok, [ok] { shell::closeDialog(ok); });
-        buttons->addWidget(ok);
-        column->addLayout(buttons);
-        return content;
-    };
-    QCoro::Task<std::optional<QVariant>> shown = shell::showAppDialogValue(m_parent, std::move(builder), true);
+    QCoro::Task<void> shown = shell::showMessageDialog(m_parent, std::move(text));
     co_await std::move(shown);
 }
 

@@ -30,6 +30,7 @@
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_run.h"
+#include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
@@ -45,6 +46,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -255,6 +257,25 @@ public:
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
+    // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
+
+    // Whether the undo (or redo) button can start a step now: nothing busy, the stored recipes readable and
+    // a step to take.
+    bool canApplyHistoryStep(bool redo) const;
+    void onHistoryButton(bool redo);
+    // The account button and entry: sign-in while signed out, else the account dialog.
+    void onAccountButton();
+    bool canChooseOutputFolder() const;
+    bool canOpenAppInformation() const;
+    // The menu's entries: each acts only when it can, and a failure is shown in a message.
+    void onHelpEntry();
+    void onOutputFolderEntry();
+    void onAppInformationEntry();
+    // The settings menu's app settings, stored in the preferences; a failure is shown in a message.
+    void chooseAppLanguage(const QLocale& locale);
+    void chooseThemeMode(shell::ThemeMode mode);
+    void toggleTooltips();
+
     // ---- Backups (workspace_backup.cpp, workspace_backup_import.cpp) ------------------------------------------
 
     // Whether the top bar's backup entry is enabled: the workspace was restored, or its restore failed (then
@@ -300,6 +321,12 @@ public:
     virtual void disposeReleaseCheckService();
     // Account: opens the password-reset dialog once when a recovery sign-in is pending.
     virtual void schedulePasswordResetDialog();
+    // Release check: the app information dialog, and whether a newer release is flagged (the settings
+    // button's badge).
+    virtual QCoro::Task<void> openAppInformationDialog();
+    virtual bool hasAvailableRelease() const;
+    // Help: the help video dialog over the in-app guide.
+    virtual QCoro::Task<void> openHelpVideos();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
