@@ -34,6 +34,7 @@ WatermarkLibraryPanelState::WatermarkLibraryPanelState(WatermarkLibraryPanelInpu
     : QObject(parent), m_inputs(std::move(inputs)), m_services(std::move(services))
 {
     Q_ASSERT(m_inputs.library != nullptr);
+    m_builtFrom = library();
     connect(&textEditFocus, &FocusNodeModel::focusChanged, this, &WatermarkLibraryPanelState::onTextEditFocusChanged);
     connect(&textEditController, &TextFieldModel::changed, this, &WatermarkLibraryPanelState::onTextEditTextChanged);
     connect(&renameFocus, &FocusNodeModel::focusChanged, this, &WatermarkLibraryPanelState::onRenameFocusChanged);
@@ -59,6 +60,7 @@ const data::LibraryIndex& WatermarkLibraryPanelState::index() const
 
 void WatermarkLibraryPanelState::invalidateColumns()
 {
+    m_builtFrom = library();
     m_index.reset();
     m_columnItems.clear();
     m_columnPositions.clear();
@@ -67,6 +69,10 @@ void WatermarkLibraryPanelState::invalidateColumns()
 
 void WatermarkLibraryPanelState::syncWithLibrary()
 {
+    // The screen rebuilds after every change of its state, most of which leave the library alone (a copy
+    // shares the library's data until either changes, so an unchanged library compares at once).
+    if (m_builtFrom == library())
+        return;
     invalidateColumns();
     pruneSelection();
     notify(columnsChanged | selectionChanged);

@@ -197,16 +197,16 @@ QCoro::Task<void> WatermarkLibraryPanelState::removeSelectedLibraryItems()
         if (contacts.isEmpty())
             co_return;
         title = QStringLiteral("워터마크 영구 삭제");
-        message = QStringLiteral("선택한 문구 %1개를 라이브러리·모든 그룹·이번 작업에서 영구 삭제합니다. 계속할까요?")
-                      .arg(contacts.size());
+        message = QStringLiteral("선택한 문구 ") + QString::number(contacts.size())
+                  + QStringLiteral("개를 라이브러리·모든 그룹·이번 작업에서 영구 삭제합니다. 계속할까요?");
     } else if (!column) {
         title = QStringLiteral("그룹 삭제");
-        message = QStringLiteral("선택한 그룹 %1개를 삭제할까요?\n워터마크 문구는 유지됩니다. 하위 그룹도 삭제되지 않습니다.")
-                      .arg(items.size());
+        message = QStringLiteral("선택한 그룹 ") + QString::number(items.size())
+                  + QStringLiteral("개를 삭제할까요?\n워터마크 문구는 유지됩니다. 하위 그룹도 삭제되지 않습니다.");
     } else {
         title = QStringLiteral("그룹에서 제외");
-        message = QStringLiteral("선택한 항목 %1개를 이 그룹에서 제외할까요?\n워터마크 문구와 다른 그룹 소속은 유지됩니다.")
-                      .arg(items.size());
+        message = QStringLiteral("선택한 항목 ") + QString::number(items.size())
+                  + QStringLiteral("개를 이 그룹에서 제외할까요?\n워터마크 문구와 다른 그룹 소속은 유지됩니다.");
     }
     if (!m_inputs.ensureWritable() || !m_services.confirm)
         co_return;

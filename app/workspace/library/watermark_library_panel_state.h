@@ -135,8 +135,8 @@ public:
     bool isRowSelected(const LibraryColumn& column, const data::LibraryItemRef& item) const;
     // The focused column when it names an existing group.
     std::optional<QString> targetGroupId() const;
-    // The screen rebuilt the panel (the library may have changed outside): the lookups start afresh and
-    // the selection keeps only rows of the active column.
+    // The screen rebuilt the panel: when the library changed meanwhile (an edit outside the panel), the
+    // lookups start afresh and the selection keeps only rows of the active column.
     void syncWithLibrary();
 
     // ---- Selection, keys and marquee (watermark_library_selection.cpp) ------------------------------------
@@ -271,6 +271,8 @@ private:
     WatermarkLibraryPanelInputs m_inputs;
     WatermarkLibraryPanelServices m_services;
     QSet<data::LibraryItemRef> m_selectionKeys;
+    // The library as the cached columns and lookups saw it.
+    data::ContactLibrary m_builtFrom;
     mutable std::optional<data::LibraryIndex> m_index;
     mutable std::map<LibraryColumn, QList<data::LibraryItemRef>> m_columnItems;
     mutable std::map<LibraryColumn, QHash<data::LibraryItemRef, qsizetype>> m_columnPositions;
