@@ -9,6 +9,7 @@
 #include "workspace/library/library_row_widget.h"
 #include "workspace/library/library_text_metrics.h"
 #include "workspace/library/watermark_library_panel.h"
+#include "support/input_method_events.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -29,6 +30,8 @@
 using namespace dorvalink;
 using namespace dorvalink::workspace;
 using namespace dorvalink::workspace::test;
+using dorvalink::test::sendCommit;
+using dorvalink::test::sendPreedit;
 using data::LibraryItemRef;
 
 namespace {
@@ -36,19 +39,6 @@ namespace {
 const auto C = LibraryItemRef::contact;
 const auto G = LibraryItemRef::group;
 const QString kAll = data::kAllContactsColumn;
-
-void sendPreedit(QWidget* field, const QString& preedit)
-{
-    QInputMethodEvent event(preedit, {});
-    QApplication::sendEvent(field, &event);
-}
-
-void sendCommit(QWidget* field, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(field, &event);
-}
 
 // A key press where Qt delivers it: the focus widget.
 void pressKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
