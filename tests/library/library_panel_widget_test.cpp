@@ -243,6 +243,12 @@ TEST_F(PanelWidgets, RowEditorCommitsOnEnterShowsItsErrorAndWaitsForTheInputMeth
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("문구는 1~10,000자로 입력해주세요."));
     EXPECT_TRUE(error->isVisible());
+    // The text wraps in a narrow column: the row grows until every line of it shows.
+    QCoreApplication::processEvents();
+    QWidget* row = find(QStringLiteral("__all_contacts__/c:b"));
+    EXPECT_GT(error->heightForWidth(error->width()), error->fontMetrics().lineSpacing()); // it did wrap
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    EXPECT_LE(error->mapTo(row, QPoint(0, error->height())).y(), row->height());
 
     editor->selectAll();
     sendCommit(editor, QStringLiteral("대외"));

@@ -143,8 +143,12 @@ int LibraryColumnList::contentTop() const
 
 int LibraryColumnList::rowHeightAt(int index) const
 {
-    if (LibraryRowWidget* row = rowWidgetFor(m_items.at(index)); row && row->isInEdit())
-        return row->sizeHint().height();
+    if (LibraryRowWidget* row = rowWidgetFor(m_items.at(index)); row && row->isInEdit()) {
+        // An editor's error text wraps: the row's height follows the width it is laid out at.
+        const int width = viewport()->width() - 2 * kSidePadding;
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        return std::max(height, kMinimumRowHeight);
+    }
     return m_heights.at(index);
 }
 
