@@ -274,6 +274,9 @@ void BM_DropADraggedGroup(benchmark::State& run)
         const GroupDrag drag = nextGroupDrag();
         const std::unique_ptr<QMimeData> mime = groupDragMime(drag);
         const QPoint at = rowCentre(root, drag.target);
+        // Qt hands moves and the drop only to the widget that took the drag's entry.
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root->viewport(), &enter);
         QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root->viewport(), &move);
         b.repaint();

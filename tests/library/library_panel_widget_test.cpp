@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace dorvalink;
@@ -303,4 +304,23 @@ TEST_F(PanelWidgets, MarqueeInAColumnSelectsItsRowsAndEscapeRestores)
     pressKey(Qt::Key_Escape);
     EXPECT_EQ(h.selectionKeys(), QStringList{"c:d"});
     mouse(area, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+TEST(LibraryLineMeasurer, RemembersWidthsOnlyWhileTheFontStays)
+{
+    const std::function<double(const QString&)> measure = libraryLineMeasurer();
+    const QString line = QStringLiteral("WWWW 영업본부");
+    const double plain = measure(line);
+    EXPECT_GT(plain, 0.0);
+    EXPECT_EQ(measure(line), plain);
+    EXPECT_LT(measure(QStringLiteral("W")), plain);
+
+    const QFont original = QApplication::font();
+    QFont bold = original;
+    bold.setBold(true);
+    QApplication::setFont(bold);
+    const double widened = measure(line); // a remembered width would be stale here
+    QApplication::setFont(original);
+    EXPECT_GT(widened, plain);
+    EXPECT_EQ(measure(line), plain);
 }

@@ -164,12 +164,7 @@ void LibraryRowWidget::showItem(const data::LibraryItemRef& item, int index)
 
 bool LibraryRowWidget::isInEdit() const
 {
-    if (!m_item)
-        return false;
-    const WatermarkLibraryPanelState& panel = state();
-    if (m_isGroup)
-        return panel.renamingGroupId == m_item->id && panel.renamingColumn == m_list.column();
-    return panel.editingContactId == m_item->id && panel.editingColumn == m_list.column();
+    return m_item && state().isRowInEdit(m_list.column(), *m_item);
 }
 
 void LibraryRowWidget::refreshState()
