@@ -180,6 +180,27 @@ public:
     bool handleUndoRedoKey(const UndoRedoKeyContext& context);
     bool handleScreenKey(const UndoRedoKeyContext& context);
 
+    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+
+    // Puts a text into a field with no selection and no composing range.
+    void setFieldText(TextFieldModel& field, const QString& text);
+    // Empties a field: no text, the caret at 0, no composing range.
+    void clearFieldText(TextFieldModel& field);
+    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
+    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
+    // same values reports nothing.
+    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
+    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
+    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
+    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
+    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
+    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
+    WatermarkLibraryPanelState* libraryPanel() const;
+    // Makes the panel's state afresh for the overlay, with the display's services.
+    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
+    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
+    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
+
     // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
 
     void onWindowCloseRequested();
@@ -209,27 +230,6 @@ public:
     QCoro::Task<std::optional<QByteArray>> findFallbackFontForText(std::optional<engine::FontCoverage> coverage,
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
-
-    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
-
-    // Puts a text into a field with no selection and no composing range.
-    void setFieldText(TextFieldModel& field, const QString& text);
-    // Empties a field: no text, the caret at 0, no composing range.
-    void clearFieldText(TextFieldModel& field);
-    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
-    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
-    // same values reports nothing.
-    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
-    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
-    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
-    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
-    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
-    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
-    WatermarkLibraryPanelState* libraryPanel() const;
-    // Makes the panel's state afresh for the overlay, with the display's services.
-    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
-    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
-    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
@@ -433,6 +433,8 @@ private:
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
     void onOpenPasswordChanged();
     void onQuickInputChanged();
+    // What the library panel is given: the screen's library and the operations it reports to.
+    WatermarkLibraryPanelInputs libraryPanelInputs();
     void onQuickInputFocusChanged(bool hasFocus);
     void onTaskEditFocusChanged(bool hasFocus);
     void onTaskEditTextChanged();
@@ -443,13 +445,14 @@ private:
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
     // Runs a task that nobody waits for and reports its failure in a message.
     void startDetached(QCoro::Task<void> task);
-    // What the library panel is given: the screen's library and the operations it reports to.
-    WatermarkLibraryPanelInputs libraryPanelInputs();
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
     bool m_started = false;
     bool m_mounted = false;
+    // The library panel's state (a child of this object) and the key it was made under.
+    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
+    ViewKey m_libraryPanelMountKey;
     std::unique_ptr<HistoryHost> m_historyHost;
     data::WorkspaceHistoryRecorder m_historyRecorder;
     data::WorkspaceSaves m_saves;
@@ -459,9 +462,6 @@ private:
     QList<QMetaObject::Connection> m_listenerConnections;
     // The running export's progress dialog, closed by the quit step.
     std::optional<ExportProgressDialogHandle> m_exportDialog;
-    // The library panel's state (a child of this object) and the key it was made under.
-    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
-    ViewKey m_libraryPanelMountKey;
 };
 
 } // namespace dorvalink::workspace
