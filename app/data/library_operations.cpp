@@ -8,35 +8,45 @@ namespace dorvalink::data {
 
 namespace {
 
-bool itemCanGoUnder(const ContactLibrary& library, const LibraryItemRef& item, const QString& targetGroupId)
+QSet<QString> groupIdsOf(const QList<LibraryItemRef>& items)
 {
-    if (!item.isGroup)
-        return findContactById(library, item.id) != nullptr;
-    return library.groups.contains(item.id) && !collectGroupSubtree(library, item.id).contains(targetGroupId);
+    QSet<QString> ids;
+    for (const LibraryItemRef& item : items) {
+        if (item.isGroup)
+            ids.insert(item.id);
+    }
+    return ids;
 }
 
-bool isPlaceableAtRoot(const ContactLibrary& library, const LibraryItemRef& item)
+QSet<QString> contactIdsOf(const QList<LibraryItemRef>& items)
 {
-    return item.isGroup && library.groups.contains(item.id);
+    QSet<QString> ids;
+    for (const LibraryItemRef& item : items) {
+        if (!item.isGroup)
+            ids.insert(item.id);
+    }
+    return ids;
 }
 
-void unlinkFromEveryParent(ContactLibrary& library, const QString& groupId)
+void unlinkFromEveryParent(ContactLibrary& library, const QSet<QString>& groupIds)
 {
+    if (groupIds.isEmpty())
+        return;
     for (const QString& id : library.groups.ids())
-        library.groups.find(id)->children.remove(groupId);
+        library.groups.find(id)->children.removeAll(groupIds);
 }
 
 void moveToRoot(ContactLibrary& library, const QList<LibraryItemRef>& items, bool copy)
 {
-    const bool allGroups = std::all_of(items.cbegin(), items.cend(),
-                                       [&](const LibraryItemRef& item) { return isPlaceableAtRoot(library, item); });
+    const bool allGroups = std::all_of(items.cbegin(), items.cend(), [&](const LibraryItemRef& item) {
+        return item.isGroup && library.groups.contains(item.id);
+    });
     if (!allGroups)
         throw ArgumentError(QStringLiteral("Only groups can be placed at the root."));
-    for (const LibraryItemRef& item : items) {
-        if (!copy)
-            unlinkFromEveryParent(library, item.id);
+    if (!copy)
+        unlinkFromEveryParent(library, groupIdsOf(items));
+    for (const LibraryItemRef& item : items)
         library.groups.find(item.id)->topLevel = true;
-    }
 }
 
 void moveIntoGroup(ContactLibrary& library, const QList<LibraryItemRef>& items,
@@ -98,13 +108,47 @@ QSet<QString> collectGroupSubtree(const ContactLibrary& library, const QString& 
     return visited;
 }
 
+GroupPlacementCheck::GroupPlacementCheck(const ContactLibrary& library, const QList<LibraryItemRef>& items)
+    : m_library(library), m_groupItems(groupIdsOf(items))
+{
+    QSet<QString> contactIds;
+    contactIds.reserve(library.contacts.size());
+    for (const WatermarkContact& contact : library.contacts)
+        contactIds.insert(contact.id);
+    m_itemsExist = std::all_of(items.cbegin(), items.cend(), [&](const LibraryItemRef& item) {
+        return item.isGroup ? library.groups.contains(item.id) : contactIds.contains(item.id);
+    });
+    if (m_groupItems.isEmpty())
+        return;
+    for (const QString& id : library.groups.ids()) {
+        for (const QString& child : library.groups.find(id)->children.values())
+            m_parents[child].append(id);
+    }
+}
+
+bool GroupPlacementCheck::allowsTarget(const QString& targetGroupId) const
+{
+    if (!m_library.groups.contains(targetGroupId) || !m_itemsExist)
+        return false;
+    // A group item may not be the target or anything above it.
+    QSet<QString> visited;
+    QStringList pending{targetGroupId};
+    while (!pending.isEmpty()) {
+        const QString id = pending.takeLast();
+        if (visited.contains(id))
+            continue;
+        visited.insert(id);
+        if (m_groupItems.contains(id))
+            return false;
+        pending.append(m_parents.value(id));
+    }
+    return true;
+}
+
 bool canPlaceInGroup(const ContactLibrary& library, const QList<LibraryItemRef>& items,
                      const QString& targetGroupId)
 {
-    if (!library.groups.contains(targetGroupId))
-        return false;
-    return std::all_of(items.cbegin(), items.cend(),
-                       [&](const LibraryItemRef& item) { return itemCanGoUnder(library, item, targetGroupId); });
+    return GroupPlacementCheck(library, items).allowsTarget(targetGroupId);
 }
 
 void addItemsToGroup(ContactLibrary& library, const QList<LibraryItemRef>& items, const QString& targetGroupId)
@@ -132,26 +176,34 @@ void moveLibraryItems(ContactLibrary& library, const QList<LibraryItemRef>& item
 void removeItemsFromGroup(ContactLibrary& library, const QList<LibraryItemRef>& items,
                           const std::optional<QString>& groupId)
 {
-    for (const LibraryItemRef& item : items) {
-        if (groupId) {
-            ContactGroup* group = library.groups.find(*groupId);
-            if (group == nullptr)
-                continue;
-            if (item.isGroup)
-                group->children.remove(item.id);
-            else
-                group->contacts.remove(item.id);
-        } else if (item.isGroup && library.groups.remove(item.id)) {
-            unlinkFromEveryParent(library, item.id);
-        }
+    if (groupId) {
+        ContactGroup* group = library.groups.find(*groupId);
+        if (group == nullptr)
+            return;
+        group->contacts.removeAll(contactIdsOf(items));
+        group->children.removeAll(groupIdsOf(items));
+        return;
     }
+    QSet<QString> removed;
+    for (const QString& id : groupIdsOf(items)) {
+        if (library.groups.remove(id))
+            removed.insert(id);
+    }
+    unlinkFromEveryParent(library, removed);
 }
 
 void deleteContactEverywhere(ContactLibrary& library, const QString& contactId)
 {
-    library.contacts.removeIf([&](const WatermarkContact& contact) { return contact.id == contactId; });
+    deleteContactsEverywhere(library, {contactId});
+}
+
+void deleteContactsEverywhere(ContactLibrary& library, const QSet<QString>& contactIds)
+{
+    if (contactIds.isEmpty())
+        return;
+    library.contacts.removeIf([&](const WatermarkContact& contact) { return contactIds.contains(contact.id); });
     for (const QString& id : library.groups.ids())
-        library.groups.find(id)->contacts.remove(contactId);
+        library.groups.find(id)->contacts.removeAll(contactIds);
 }
 
 } // namespace dorvalink::data

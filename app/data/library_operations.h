@@ -3,6 +3,7 @@
 #include "data/contact_library.h"
 #include "data/library_item_ref.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -27,6 +28,20 @@ QSet<QString> collectGroupSubtree(const ContactLibrary& library, const QString& 
 bool canPlaceInGroup(const ContactLibrary& library, const QList<LibraryItemRef>& items,
                      const QString& targetGroupId);
 
+// canPlaceInGroup for one list of items and many targets: the library is read once, each target then costs
+// a walk up from it through the groups. The library must not change while the check is used.
+class GroupPlacementCheck {
+public:
+    GroupPlacementCheck(const ContactLibrary& library, const QList<LibraryItemRef>& items);
+    bool allowsTarget(const QString& targetGroupId) const;
+
+private:
+    const ContactLibrary& m_library;
+    bool m_itemsExist = true;
+    QSet<QString> m_groupItems;
+    QHash<QString, QStringList> m_parents; // child group id → the groups that list it
+};
+
 void addItemsToGroup(ContactLibrary& library, const QList<LibraryItemRef>& items, const QString& targetGroupId);
 
 // Moves or copies items dragged from `sourceColumn` (a group id, none for the root column, or any other
@@ -39,5 +54,7 @@ void removeItemsFromGroup(ContactLibrary& library, const QList<LibraryItemRef>& 
                           const std::optional<QString>& groupId);
 
 void deleteContactEverywhere(ContactLibrary& library, const QString& contactId);
+// The same for many entries at once, in one pass over the library.
+void deleteContactsEverywhere(ContactLibrary& library, const QSet<QString>& contactIds);
 
 } // namespace dorvalink::data

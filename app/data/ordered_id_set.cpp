@@ -22,4 +22,16 @@ void OrderedIdSet::remove(const QString& id)
         m_order.removeOne(id);
 }
 
+void OrderedIdSet::removeAll(const QSet<QString>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    m_order.removeIf([&](const QString& id) {
+        if (!ids.contains(id))
+            return false;
+        m_index.remove(id);
+        return true;
+    });
+}
+
 } // namespace dorvalink::data

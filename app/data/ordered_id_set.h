@@ -15,6 +15,8 @@ public:
     // Adds `id` at the end unless it is already present, where it keeps its place.
     void insert(const QString& id);
     void remove(const QString& id);
+    // Removes every id of `ids` in one pass over the set.
+    void removeAll(const QSet<QString>& ids);
     bool contains(const QString& id) const { return m_index.contains(id); }
     qsizetype size() const { return m_order.size(); }
     bool isEmpty() const { return m_order.isEmpty(); }

@@ -263,15 +263,18 @@ TEST_F(AppDialogTest, AMultilineEditorThatHandlesEnterKeepsIt)
     EXPECT_EQ(editor->textCursor().position(), 1);
     EXPECT_EQ(applied, 0);
 
-    // While an input method composes, Enter belongs to it.
+    // While an input method composes, and right after the commit that ends it, Enter belongs to it.
     QInputMethodEvent composing(QStringLiteral("ㅎ"), {});
     QApplication::sendEvent(editor, &composing);
     EXPECT_TRUE(isComposing(editor));
-    EXPECT_EQ(handleBulkInputKey(editor, std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier).get()),
-              KeyEventResult::ignored);
+    pressKey(Qt::Key_Return);
     QInputMethodEvent done;
-    done.setCommitString(QString());
+    done.setCommitString(QStringLiteral("한"));
     QApplication::sendEvent(editor, &done);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("\n한"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("\n한\n"));
     EXPECT_EQ(handleBulkInputKey(editor, std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier).get()),
               KeyEventResult::ignored);
     EXPECT_EQ(applied, 0);

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +234,65 @@ TEST_F(AreaFixture, HoldingThePointerNearTheBottomScrollsTheList)
     EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->value() == bar->maximum(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !reports.empty() && reports.back().contains("r4"); }));
     sendMouse(content, QEvent::MouseButtonRelease, nearBottom, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST(MarqueeColumnArea, RowsByGeometryAndAFreeStripBelowTheColumn)
+{
+    // A column: a header that blocks, a list of ten 30 px rows known only by their geometry (no row widgets
+    // exist), and a 40 px strip under the column.
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* header = new QLabel(QStringLiteral("header"));
+    header->setFixedHeight(30);
+    auto* list = new QScrollArea;
+    auto* rows = new QWidget;
+    rows->setFixedSize(200, 300);
+    list->setWidget(rows);
+    list->setFixedHeight(150);
+    layout->addWidget(header);
+    layout->addWidget(list);
+    MarqueeSelectionArea area(column, list, 40);
+    area.setBlockingWidgets({QPointer<QWidget>(header)});
+    area.setItemGeometry([&] { // the rows in view, as a list that lays out only those would give them
+        QHash<QString, QRectF> boxes;
+        const QRect viewport(list->viewport()->mapTo(&area, QPoint(0, 0)), list->viewport()->size());
+        for (int i = 0; i < 10; ++i) {
+            const QRectF box(viewport.x(), viewport.y() + i * 30 - list->verticalScrollBar()->value(), 120, 30);
+            if (box.intersects(viewport))
+                boxes.insert(QStringLiteral("r%1").arg(i), box);
+        }
+        return boxes;
+    });
+    std::vector<Items> reports;
+    std::vector<bool> starts;
+    std::vector<QPoint> taps;
+    area.onSelectionChanged = [&](const Items& items) { reports.push_back(items); };
+    area.onMarqueeStart = [&](bool toggle) { starts.push_back(toggle); };
+    area.onFreeTap = [&](QPoint point) { taps.push_back(point); };
+    area.resize(220, 30 + 150 + 40);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && area.height() == 220; }));
+
+    const QPoint strip(100, 200);
+    EXPECT_TRUE(area.marqueeMayStart(strip));
+    EXPECT_FALSE(area.marqueeMayStart(QPoint(10, 10))); // the header
+    const QPoint row = list->viewport()->mapTo(&area, QPoint(10, 40));
+    EXPECT_FALSE(area.marqueeMayStart(row)); // a row, known by its box only
+    EXPECT_TRUE(area.marqueeMayStart(list->viewport()->mapTo(&area, QPoint(150, 40)))); // right of the rows
+
+    sendMouse(&area, QEvent::MouseButtonPress, strip, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&area, QEvent::MouseButtonRelease, strip, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(taps, std::vector<QPoint>{strip});
+    EXPECT_TRUE(starts.empty());
+
+    sendMouse(&area, QEvent::MouseButtonPress, strip, Qt::LeftButton, Qt::LeftButton);
+    const QPoint up = list->viewport()->mapTo(&area, QPoint(60, 100));
+    sendMouse(&area, QEvent::MouseMove, up, Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    ASSERT_TRUE(area.isMarqueeRunning());
+    EXPECT_EQ(starts, std::vector<bool>{true});
+    EXPECT_EQ(reports.back(), (Items{"r3", "r4"})); // rows 3 and 4 show between y 100 and the list's end
+    sendMouse(&area, QEvent::MouseButtonRelease, up, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(taps.size(), 1u);
 }

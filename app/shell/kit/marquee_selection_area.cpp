@@ -49,15 +49,27 @@ private:
 };
 
 MarqueeSelectionArea::MarqueeSelectionArea(QAbstractScrollArea* list, QWidget* parent)
+    : MarqueeSelectionArea(list, list, 0, parent)
+{
+}
+
+MarqueeSelectionArea::MarqueeSelectionArea(QWidget* content, QAbstractScrollArea* list, int freeStripBelow,
+                                           QWidget* parent)
     : QWidget(parent), m_list(list), m_box(new MarqueeBox(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(list);
+    layout->setSpacing(0);
+    layout->addWidget(content, 1);
+    if (freeStripBelow > 0)
+        layout->addSpacing(freeStripBelow);
     m_box->raise();
-    list->viewport()->installEventFilter(this);
+    watch(this);
+    if (content != list)
+        watch(content);
+    watch(list->viewport());
     if (auto* scroll = qobject_cast<QScrollArea*>(list); scroll && scroll->widget())
-        scroll->widget()->installEventFilter(this);
+        watch(scroll->widget());
 
     m_autoScroll.setInterval(kMarqueeTickMs);
     connect(&m_autoScroll, &QTimer::timeout, this, &MarqueeSelectionArea::autoScrollTick);
@@ -70,6 +82,11 @@ MarqueeSelectionArea::MarqueeSelectionArea(QAbstractScrollArea* list, QWidget* p
         if (onMarqueeEnd)
             onMarqueeEnd();
     };
+}
+
+void MarqueeSelectionArea::watch(QWidget* widget)
+{
+    widget->installEventFilter(this);
 }
 
 MarqueeSelectionArea::~MarqueeSelectionArea()
@@ -91,12 +108,16 @@ bool MarqueeSelectionArea::marqueeMayStart(QPoint areaPoint) const
             return false;
         return QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()).contains(areaPoint);
     };
-    return std::none_of(m_itemWidgets.begin(), m_itemWidgets.end(), covers)
-        && std::none_of(m_blocking.begin(), m_blocking.end(), covers);
+    if (std::any_of(m_blocking.begin(), m_blocking.end(), covers))
+        return false;
+    const QHash<QString, QRectF> items = laidOutItemRects();
+    return std::none_of(items.begin(), items.end(), [&](const QRectF& box) { return box.contains(areaPoint); });
 }
 
 QHash<QString, QRectF> MarqueeSelectionArea::laidOutItemRects() const
 {
+    if (m_itemGeometry)
+        return m_itemGeometry();
     QHash<QString, QRectF> rects;
     for (auto it = m_itemWidgets.begin(); it != m_itemWidgets.end(); ++it) {
         const QWidget* widget = it.value();
@@ -109,6 +130,8 @@ QHash<QString, QRectF> MarqueeSelectionArea::laidOutItemRects() const
 bool MarqueeSelectionArea::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -136,13 +159,19 @@ bool MarqueeSelectionArea::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        const std::optional<QPoint> press = m_pressPoint;
         m_pressPoint.reset();
         if (m_model.isRunning()) {
             endMarquee(false);
             return true;
         }
+        if (press && onFreeTap) {
+            onFreeTap(*press);
+            return true;
+        }
         return false;
+    }
     case QEvent::Hide:
     case QEvent::WindowDeactivate:
         endMarquee(true); // the pointer was taken away: put the selection back
@@ -156,6 +185,8 @@ void MarqueeSelectionArea::startMarquee(QPoint current, Qt::KeyboardModifiers mo
 {
     const bool toggle = modifiers & (Qt::ControlModifier | Qt::MetaModifier);
     const QPoint press = m_pressPoint.value_or(current);
+    if (onMarqueeStart)
+        onMarqueeStart(toggle);
     KeyEventRouter::instance().addHandler(this);
     m_autoScroll.start();
     m_model.start(press, current, m_selected, toggle, scrollOffset(), laidOutItemRects());

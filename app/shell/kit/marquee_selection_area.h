@@ -1,7 +1,9 @@
 #pragma once
 
-// The widget side of marquee selection: wraps a scroll area, watches presses on its empty space, draws the
-// amber box and drives MarqueeSelectionModel. Items are identified by text keys.
+// The widget side of marquee selection: wraps a scroll area (alone, or inside a larger content such as a
+// whole column with a free strip below it), watches presses on its empty space, draws the amber box and
+// drives MarqueeSelectionModel. Items are identified by text keys; their boxes come from their widgets or,
+// for lists that build rows only for what is in view, from a geometry function.
 
 #include "shell/kit/key_event_router.h"
 #include "shell/kit/marquee_selection_model.h"
@@ -25,15 +27,24 @@ class MarqueeSelectionArea : public QWidget, public EarlyKeyHandler {
     Q_OBJECT
 public:
     MarqueeSelectionArea(QAbstractScrollArea* list, QWidget* parent = nullptr);
+    // `content` holds `list` and the places around it; a marquee may also start on a free strip of
+    // `freeStripBelow` pixels under the content. Auto-scroll follows the whole area's edges.
+    MarqueeSelectionArea(QWidget* content, QAbstractScrollArea* list, int freeStripBelow, QWidget* parent = nullptr);
     ~MarqueeSelectionArea() override;
 
     void setItemWidgets(QHash<QString, QPointer<QWidget>> itemWidgets) { m_itemWidgets = std::move(itemWidgets); }
+    // Every item's box, area-local at the current scroll offset, in place of item widgets.
+    void setItemGeometry(std::function<QHash<QString, QRectF>()> geometry) { m_itemGeometry = std::move(geometry); }
     void setBlockingWidgets(QList<QPointer<QWidget>> blocking) { m_blocking = std::move(blocking); }
     void setSelectedItems(QSet<QString> selected) { m_selected = std::move(selected); }
     void setMarqueeEnabled(bool enabled) { m_enabled = enabled; }
 
     std::function<void(const QSet<QString>&)> onSelectionChanged;
     std::function<void()> onMarqueeEnd;
+    // A marquee begins; `toggle` when Control or Command was held (its results flip the starting selection).
+    std::function<void(bool toggle)> onMarqueeStart;
+    // A press and release on free space that started no marquee (area-local point).
+    std::function<void(QPoint areaPoint)> onFreeTap;
 
     bool isMarqueeRunning() const { return m_model.isRunning(); }
     // A marquee may start at this area-local point: enabled, and no item or blocking widget under it.
@@ -54,12 +65,14 @@ private:
     void endMarquee(bool restore);
     void autoScrollTick();
     void refreshBox();
+    void watch(QWidget* widget);
 
     QAbstractScrollArea* m_list;
     MarqueeBox* m_box;
     QTimer m_autoScroll;
     MarqueeSelectionModel<QString> m_model;
     QHash<QString, QPointer<QWidget>> m_itemWidgets;
+    std::function<QHash<QString, QRectF>()> m_itemGeometry;
     QList<QPointer<QWidget>> m_blocking;
     QSet<QString> m_selected;
     bool m_enabled = true;

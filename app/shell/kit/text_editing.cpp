@@ -1,9 +1,9 @@
 #include "shell/kit/text_editing.h"
 
+#include "shell/kit/composition_tracker.h"
+
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextLayout>
 
 namespace dorvalink::shell {
 
@@ -14,22 +14,22 @@ void insertNewlineAtSelection(QPlainTextEdit* editor)
     editor->setTextCursor(cursor);
 }
 
-bool isComposing(const QPlainTextEdit* editor)
+bool isComposing(const QWidget* field)
 {
-    const QTextLayout* layout = editor->textCursor().block().layout();
-    return layout && !layout->preeditAreaText().isEmpty();
+    const CompositionTracker* tracker = CompositionTracker::find(field);
+    return tracker && tracker->isComposing();
 }
 
 KeyEventResult handleBulkInputKey(QPlainTextEdit* editor, const QKeyEvent* event)
 {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+    if (!isEnterKey(event))
         return KeyEventResult::ignored;
     if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
         return KeyEventResult::ignored;
-    if (isComposing(editor))
-        return KeyEventResult::ignored;
     if (event->type() != QEvent::KeyPress)
         return KeyEventResult::ignored;
+    if (CompositionTracker::of(editor)->takeEnterForInputMethod(event))
+        return KeyEventResult::handled;
     if (!event->isAutoRepeat())
         insertNewlineAtSelection(editor);
     return KeyEventResult::handled;

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
+#include "shell/kit/composition_tracker.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_editing.h"
 #include "shell/kit/text_size.h"
@@ -59,10 +60,11 @@ WatermarkTextBox::WatermarkTextBox(const QString& fieldKey, const QString& hintT
     row->addWidget(new AppIcon(QStringLiteral("add"), 17.0, QColor(0x58, 0x67, 0xA0), this), 0, Qt::AlignTop);
     row->addWidget(m_field, 1);
 
-    new KeyEventScope(m_field, [this](QKeyEvent* event) {
-        if (event->type() != QEvent::KeyPress || event->key() != Qt::Key_Return)
+    CompositionTracker* composition = CompositionTracker::of(m_field);
+    new KeyEventScope(m_field, [this, composition](QKeyEvent* event) {
+        if (event->type() != QEvent::KeyPress || !isEnterKey(event))
             return KeyEventResult::ignored;
-        if (event->isAutoRepeat())
+        if (event->isAutoRepeat() || composition->takeEnterForInputMethod(event))
             return KeyEventResult::handled;
         if (event->modifiers() & Qt::ShiftModifier)
             insertNewlineAtSelection(m_field);

@@ -21,7 +21,7 @@ private:
 };
 
 // The quick input for watermark texts: Enter submits the trimmed text, Shift+Enter starts a new line,
-// a held Enter submits once. `onSubmit` answers true when it took the text; the box then empties and keeps
+// a held Enter submits once, and an Enter that belongs to the input method does nothing. `onSubmit` answers true when it took the text; the box then empties and keeps
 // the focus for the next one.
 class WatermarkTextBox : public QWidget {
     Q_OBJECT

@@ -1,0 +1,77 @@
+// The yes-or-no dialog the library panel and the recipes ask through.
+#include "shell/kit/app_dialog.h"
+#include "support/run_task.h"
+#include "workspace/confirm_action.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using dorvalink::test::runTask;
+
+namespace {
+
+template <typename T>
+T* waitForChild(const QString& key)
+{
+    T* found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        // A closed dialog lingers until it is deleted: only a shown one counts.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            for (T* candidate : window->findChildren<T*>(key)) {
+                if (candidate->isVisible()) {
+                    found = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(shown) << key.toStdString();
+    return found;
+}
+
+// A key press where Qt would deliver it while the dialog is shown: its focus widget, else the dialog.
+void pressOnDialog(int key)
+{
+    QWidget* dialog = waitForChild<QPushButton>(QStringLiteral("confirm-action-ok"))->window();
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* target = focus && dialog->isAncestorOf(focus) ? focus : dialog;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+TEST(ConfirmAction, OnlyTheConfirmingButtonSaysYes)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+
+    const struct {
+        const char* name;
+        std::function<void()> answer;
+        bool expected;
+    } cases[] = {
+        {"confirm", [] { waitForChild<QPushButton>(QStringLiteral("confirm-action-ok"))->click(); }, true},
+        {"cancel", [] { waitForChild<QPushButton>(QStringLiteral("confirm-action-cancel"))->click(); }, false},
+        {"Escape",
+         [] { pressOnDialog(Qt::Key_Escape); },
+         false},
+        {"Enter presses the confirming button",
+         [] { pressOnDialog(Qt::Key_Return); },
+         true},
+    };
+    for (const auto& c : cases) {
+        auto asking = workspace::confirmAction(&window, QStringLiteral("그룹 삭제"), QStringLiteral("삭제할까요?"));
+        EXPECT_EQ(waitForChild<QLabel>(QStringLiteral("confirm-action-title"))->text(), QStringLiteral("그룹 삭제"));
+        c.answer();
+        EXPECT_EQ(runTask(std::move(asking)), c.expected) << c.name;
+    }
+}
