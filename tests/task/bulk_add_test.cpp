@@ -74,39 +74,11 @@ TEST(BulkAddDialog, ContentHeightFollowsTheWindowWithinItsBounds)
     EXPECT_EQ(bulkAddContentHeight(2000), 460);
 }
 
-TEST(BulkAddPreview, AKeystrokeChangesOneRowAndKeepsTheRest)
+TEST(BulkAddPreview, RowsCarryTheirAutomationKeys)
 {
     BulkAddPreviewModel model;
-    QStringList lines;
-    for (int i = 1; i <= 40; ++i)
-        lines.append(QStringLiteral("line %1").arg(i));
-    model.setLines(lines);
-
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-
-    lines[20] += "x";
-    model.setLines(lines);
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toModelIndex().row(), 20);
-    EXPECT_EQ(changed[0][1].toModelIndex().row(), 20);
-
-    lines.insert(10, "new");
-    model.setLines(lines);
-    ASSERT_EQ(inserted.size(), 1);
-    EXPECT_EQ(inserted[0][1].toInt(), 10);
-
-    lines.remove(3, 2);
-    model.setLines(lines);
-    ASSERT_EQ(removed.size(), 1);
-    EXPECT_EQ(removed[0][1].toInt(), 3);
-    EXPECT_EQ(removed[0][2].toInt(), 4);
-
-    model.setLines({"a", "b"});
-    EXPECT_EQ(model.lines(), QStringList({"a", "b"}));
-    EXPECT_EQ(reset.size(), 0);
+    model.setTexts({"a", "b"});
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole), QStringLiteral("b"));
     EXPECT_EQ(model.data(model.index(1), kAutomationKeyRole), QStringLiteral("bulk-watermark-chip-2"));
     EXPECT_EQ(model.data(model.index(1), kNumberAutomationKeyRole), QStringLiteral("bulk-watermark-number-2"));
 }

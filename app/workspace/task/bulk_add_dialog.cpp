@@ -5,6 +5,7 @@
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_theme.h"
+#include "shell/kit/composition_tracker.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_editing.h"
 #include "shell/kit/text_size.h"
@@ -169,7 +170,7 @@ BulkAddDialog::BulkAddDialog(QSet<QString> existingTexts, shell::InlineTexts tex
     m_preview->setModel(m_model);
     m_preview->setItemDelegate(new BulkAddPreviewDelegate(m_preview));
     m_preview->setUniformItemSizes(true);
-    m_preview->setSpacing(2); // 2 on each side: 4 between rows
+    m_preview->setSpacing(4);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
     m_preview->setFocusPolicy(Qt::NoFocus);
     m_preview->setFrameShape(QFrame::NoFrame);
@@ -211,6 +212,7 @@ BulkAddDialog::BulkAddDialog(QSet<QString> existingTexts, shell::InlineTexts tex
             shell::closeDialogWith(this, QVariant(m_analysis.lines));
     });
     connect(m_input, &QPlainTextEdit::textChanged, this, &BulkAddDialog::refresh);
+    shell::CompositionTracker::of(m_input); // follows the input method from the first keystroke on
     new shell::KeyEventScope(m_input, [this](QKeyEvent* event) { return shell::handleBulkInputKey(m_input, event); });
     refresh();
 }
@@ -218,7 +220,7 @@ BulkAddDialog::BulkAddDialog(QSet<QString> existingTexts, shell::InlineTexts tex
 void BulkAddDialog::refresh()
 {
     m_analysis = BulkAddAnalysis::of(m_input->toPlainText(), m_existingTexts);
-    m_model->setLines(m_analysis.lines);
+    m_model->setTexts(m_analysis.lines);
     const int count = int(m_analysis.lines.size());
     m_previewTitle->setText(m_texts.bulkAddPreviewTitle() + QStringLiteral(" (") + QString::number(count)
                             + QStringLiteral(")"));

@@ -6,8 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
 namespace dorvalink::workspace {
 
 namespace {
@@ -22,53 +20,13 @@ constexpr qsizetype kTooltipLength = 600;
 
 } // namespace
 
-void BulkAddPreviewModel::setLines(const QStringList& lines)
-{
-    const qsizetype oldCount = m_lines.size();
-    const qsizetype newCount = lines.size();
-    qsizetype prefix = 0;
-    while (prefix < oldCount && prefix < newCount && m_lines[prefix] == lines[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < oldCount - prefix && suffix < newCount - prefix
-           && m_lines[oldCount - 1 - suffix] == lines[newCount - 1 - suffix])
-        ++suffix;
-    const qsizetype oldMiddle = oldCount - prefix - suffix;
-    const qsizetype newMiddle = newCount - prefix - suffix;
-    const qsizetype replaced = std::min(oldMiddle, newMiddle);
-
-    for (qsizetype i = 0; i < replaced; ++i)
-        m_lines[prefix + i] = lines[prefix + i];
-    if (replaced > 0)
-        Q_EMIT dataChanged(index(int(prefix)), index(int(prefix + replaced - 1)));
-
-    const qsizetype at = prefix + replaced;
-    if (newMiddle > oldMiddle) {
-        beginInsertRows({}, int(at), int(at + newMiddle - oldMiddle - 1));
-        for (qsizetype i = at; i < prefix + newMiddle; ++i)
-            m_lines.insert(i, lines[i]);
-        endInsertRows();
-    } else if (oldMiddle > newMiddle) {
-        beginRemoveRows({}, int(at), int(at + oldMiddle - newMiddle - 1));
-        m_lines.remove(at, oldMiddle - newMiddle);
-        endRemoveRows();
-    }
-}
-
-int BulkAddPreviewModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_lines.size());
-}
-
 QVariant BulkAddPreviewModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.size())
+    if (!index.isValid() || index.row() >= texts().size())
         return {};
-    const QString& line = m_lines[index.row()];
+    const QString& line = texts()[index.row()];
     const QString ordinal = QString::number(index.row() + 1);
     switch (role) {
-    case Qt::DisplayRole:
-        return line;
     case Qt::ToolTipRole:
         return line.size() > kTooltipLength ? line.left(kTooltipLength) + QChar(0x2026) : line;
     case kAutomationKeyRole:
@@ -76,7 +34,7 @@ QVariant BulkAddPreviewModel::data(const QModelIndex& index, int role) const
     case kNumberAutomationKeyRole:
         return QStringLiteral("bulk-watermark-number-") + ordinal;
     default:
-        return {};
+        return TextListModel::data(index, role);
     }
 }
 

@@ -4,8 +4,8 @@
 // keystroke touches one row and the list keeps its scroll position), and a delegate that draws each row as
 // its ordinal and the line in an outlined chip, on one line.
 
-#include <QAbstractListModel>
-#include <QStringList>
+#include "shell/kit/text_list_model.h"
+
 #include <QStyledItemDelegate>
 
 namespace dorvalink::workspace {
@@ -14,20 +14,13 @@ namespace dorvalink::workspace {
 inline constexpr int kAutomationKeyRole = Qt::UserRole + 1;
 inline constexpr int kNumberAutomationKeyRole = Qt::UserRole + 2;
 
-class BulkAddPreviewModel : public QAbstractListModel {
+// The lines to add; a tooltip shows the start of a long line.
+class BulkAddPreviewModel : public shell::TextListModel {
     Q_OBJECT
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using TextListModel::TextListModel;
 
-    const QStringList& lines() const { return m_lines; }
-    // Replaces the lines, reporting only the rows that changed, appeared or went.
-    void setLines(const QStringList& lines);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-
-private:
-    QStringList m_lines;
 };
 
 class BulkAddPreviewDelegate : public QStyledItemDelegate {
