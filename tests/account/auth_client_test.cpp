@@ -359,3 +359,23 @@ TEST(AuthClient, APasswordUpdateCarriesTheSessionTokenAndKeepsTheSession)
     EXPECT_EQ(t.client->currentSession()->user.email, u"renamed@example.co"_qs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.events.empty() && t.events.back().event == AuthEvent::userUpdated; }));
 }
+
+TEST(AuthService, ReauthenticationNeedsAUserWithAnEmailAndTheSameUserBack)
+{
+    ClientUnderTest t;
+    AccountService service(t.client);
+    EXPECT_EQ(failureOf(service.reauthenticate(u"password1"_qs)), AccountAuthFailure::invalidCredentials);
+
+    AuthSession noEmail = storedSession(u"u1"_qs, nowSeconds() + 3600);
+    noEmail.user.email.clear();
+    t.store->put(kSessionKey, storedSessionText(noEmail));
+    test::runTask(t.client->initialize());
+    EXPECT_EQ(failureOf(service.reauthenticate(u"password1"_qs)), AccountAuthFailure::invalidCredentials);
+    EXPECT_TRUE(t.server.requests().isEmpty());
+
+    t.signIn(u"u1"_qs);
+    t.server.queueReply("POST", kTokenPath, ScriptedReply::json(200, sessionJson(u"someone-else"_qs, u"a"_qs, u"r"_qs)));
+    EXPECT_EQ(failureOf(service.reauthenticate(u"password1"_qs)), AccountAuthFailure::invalidCredentials);
+    EXPECT_EQ(t.server.requestsTo("POST", kTokenPath).last().json().object().value(u"email").toString(),
+              u"u1@example.co"_qs);
+}

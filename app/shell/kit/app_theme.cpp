@@ -19,6 +19,10 @@ constexpr double kFocusTint = 0.20;
 constexpr double kOutlineTint = 0.30;
 constexpr double kDisabledTint = 0.38;
 
+// Error texts: a light red on the dark theme, a deep red on the light one.
+const QColor kDarkThemeError(0xFF, 0xB4, 0xAB);
+const QColor kLightThemeError(0xBA, 0x1A, 0x1A);
+
 // Dark text on a light seed, white text on a dark one.
 QColor contrastingText(const QColor& background)
 {
@@ -80,10 +84,12 @@ AppTheme buildAppTheme(Brightness brightness)
         theme.seedColor = amberAccent();
         theme.colors = deriveColorScheme(theme.seedColor, QColor(0x2D, 0x2D, 0x2D), QColor(0xC3, 0xC3, 0xC3),
                                          QColor(0x2D, 0x2D, 0x2D));
+        theme.colors.error = kDarkThemeError;
     } else {
         theme.seedColor = QColor(0x49, 0x6C, 0xF1);
         theme.colors = deriveColorScheme(theme.seedColor, QColor(0xFF, 0xFF, 0xFF), QColor(0x17, 0x20, 0x33),
                                          QColor(0xF4, 0xF6, 0xFA));
+        theme.colors.error = kLightThemeError;
     }
     return theme;
 }
@@ -193,6 +199,7 @@ ThemeColors themeColorsOf(const QWidget* widget)
     colors.outline = lerpColor(colors.surface, colors.onSurface, kOutlineTint);
     colors.focus = lerpColor(colors.surface, colors.onSurface, kFocusTint);
     colors.disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
+    colors.error = isDarkTheme(widget) ? kDarkThemeError : kLightThemeError;
     return colors;
 }
 

@@ -57,6 +57,7 @@ struct AppColorScheme {
     QColor focus;     // the overlay of a focused control without a ring of its own
     QColor disabled;  // text and marks of disabled controls
     QColor scrollHandle;
+    QColor error;     // error texts and icons
 };
 
 struct AppTheme {
@@ -92,6 +93,7 @@ struct ThemeColors {
     QColor control;
     QColor focus;
     QColor disabled;
+    QColor error;
 };
 
 ThemeColors themeColorsOf(const QWidget* widget);

@@ -72,7 +72,8 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, bool value, 
     m_title->setWordWrap(true);
     m_subtitle->setWordWrap(true);
     const QColor muted = appPaletteOf(this).mutedText;
-    m_subtitle->setStyleSheet(QStringLiteral("color:%1").arg(muted.name()));
+    m_subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1}QLabel:disabled{color:%2}")
+                                  .arg(muted.name(), themeColorsOf(this).disabled.name()));
     setTextSize(m_subtitle, 12);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
