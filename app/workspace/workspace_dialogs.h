@@ -44,6 +44,9 @@ public:
     virtual QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) = 0;
     // Opens the export progress dialog (not dismissible) and returns at once.
     virtual ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) = 0;
+    // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
+    // the user leaves the file out. Not dismissible by a click outside.
+    virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
 };
 
 } // namespace dorvalink::workspace

@@ -181,8 +181,15 @@ void SourcePdfList::leaveEvent(QEvent* event)
     QListView::leaveEvent(event);
 }
 
+void SourcePdfList::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    Q_EMIT focusChanged(true);
+}
+
 void SourcePdfList::focusOutEvent(QFocusEvent* event)
 {
+    Q_EMIT focusChanged(false);
     if (!m_remove->hasFocus() && !viewport()->underMouse())
         hoverRow(-1);
     QListView::focusOutEvent(event);

@@ -66,12 +66,14 @@ public:
 Q_SIGNALS:
     void rowPressed(int row);
     void removeRequested(int row);
+    void focusChanged(bool hasFocus);
 
 protected:
     bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
