@@ -15,15 +15,63 @@ QCoro::Task<void> TextWorkspaceDialogs::showMessage(QString text)
     co_return;
 }
 
+namespace {
+
+// The next scripted answer, or none once the script is used up.
+template <typename T>
+std::optional<T> takeAnswer(std::deque<std::optional<T>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<RecipeChangesChoice>> TextWorkspaceDialogs::askRecipeChanges(QString recipeName)
 {
     recipeQuestions.append(recipeName);
-    std::optional<RecipeChangesChoice> answer;
-    if (!recipeAnswers.empty()) {
-        answer = recipeAnswers.front();
-        recipeAnswers.pop_front();
-    }
-    co_return answer;
+    co_return takeAnswer(recipeAnswers);
+}
+
+QCoro::Task<std::optional<backup::BackupMenuChoice>> TextWorkspaceDialogs::chooseBackupAction()
+{
+    ++backupMenusShown;
+    // Like a dialog, the answer comes from a later turn of the event loop.
+    co_await yieldToEventLoop();
+    co_return takeAnswer(backupMenuAnswers);
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askNewBackupPassword(QString title)
+{
+    newBackupPasswordTitles.append(title);
+    co_await yieldToEventLoop();
+    co_return takeAnswer(newBackupPasswordAnswers);
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askBackupPassword(QString previousError)
+{
+    backupPasswordErrors.append(previousError);
+    co_await yieldToEventLoop();
+    co_return takeAnswer(backupPasswordAnswers);
+}
+
+QCoro::Task<std::optional<backup::ShareSelection>>
+TextWorkspaceDialogs::chooseShareSelection(data::ContactLibrary library, QList<data::WatermarkPreset>)
+{
+    sharedLibraries.append(std::move(library));
+    co_await yieldToEventLoop();
+    co_return takeAnswer(shareAnswers);
+}
+
+QCoro::Task<std::optional<backup::ImportChoice>> TextWorkspaceDialogs::chooseImport(backup::OpenedBackup,
+                                                                                    backup::ImportPreview preview)
+{
+    importPreviews.append(std::move(preview));
+    co_await yieldToEventLoop();
+    co_return takeAnswer(importAnswers);
 }
 
 QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,

@@ -1,8 +1,8 @@
 #pragma once
 
 // The screen's dialogs without a window, for tests and the command-line export: messages are collected
-// (and handed to a line sink), the recipe question answers from a script, and the export progress dialog
-// records every snapshot and closes by itself once the run has ended.
+// (and handed to a line sink), the questions answer from scripts, and the export progress dialog records
+// every snapshot and closes by itself once the run has ended.
 
 #include "export/export_progress_snapshot.h"
 #include "workspace/workspace_dialogs.h"
@@ -26,6 +26,13 @@ public:
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
+    QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
+    QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;
+    QCoro::Task<std::optional<backup::ShareSelection>> chooseShareSelection(data::ContactLibrary library,
+                                                                            QList<data::WatermarkPreset> savedRecipes) override;
+    QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
+                                                                  backup::ImportPreview preview) override;
 
     // Every message shown, in order.
     QStringList messages;
@@ -47,6 +54,18 @@ public:
     // its close button at once); otherwise closeProgress() closes it.
     bool closeProgressWhenFinished = true;
     int progressDialogsOpened = 0;
+
+    // The backup dialogs' answers, taken in turn (none once a script is used up), and what they were shown.
+    std::deque<std::optional<backup::BackupMenuChoice>> backupMenuAnswers;
+    int backupMenusShown = 0;
+    std::deque<std::optional<QString>> newBackupPasswordAnswers;
+    QStringList newBackupPasswordTitles;
+    std::deque<std::optional<QString>> backupPasswordAnswers;
+    QStringList backupPasswordErrors; // the previous error each unlock dialog showed
+    std::deque<std::optional<backup::ShareSelection>> shareAnswers;
+    QList<data::ContactLibrary> sharedLibraries;
+    std::deque<std::optional<backup::ImportChoice>> importAnswers;
+    QList<backup::ImportPreview> importPreviews;
 
     bool isProgressOpen() const { return m_openProgress.has_value(); }
     // Presses the open progress dialog's Stop button.

@@ -1,5 +1,8 @@
 #include "workspace/widget_workspace_dialogs.h"
 
+#include "backup/dialogs/backup_password_dialog.h"
+#include "backup/dialogs/backup_unlock_dialog.h"
+#include "backup/dialogs/import_preview_dialog.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 #include "shell/kit/app_button.h"
@@ -137,6 +140,35 @@ QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askSourcePdfPassword
 {
     QCoro::Task<std::optional<QString>> asking = showSourcePdfPasswordDialog(m_parent, fileName, showWrongPassword);
     co_return co_await std::move(asking);
+}
+
+// The backup dialogs live with the backups; here they open over the screen's window.
+
+QCoro::Task<std::optional<backup::BackupMenuChoice>> WidgetWorkspaceDialogs::chooseBackupAction()
+{
+    return backup::showBackupMenu(m_parent);
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askNewBackupPassword(QString title)
+{
+    return backup::showBackupPasswordDialog(m_parent, std::move(title));
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askBackupPassword(QString previousError)
+{
+    return backup::showBackupUnlockDialog(m_parent, std::move(previousError));
+}
+
+QCoro::Task<std::optional<backup::ShareSelection>>
+WidgetWorkspaceDialogs::chooseShareSelection(data::ContactLibrary library, QList<data::WatermarkPreset> savedRecipes)
+{
+    return backup::showShareBackupDialog(m_parent, std::move(library), std::move(savedRecipes));
+}
+
+QCoro::Task<std::optional<backup::ImportChoice>> WidgetWorkspaceDialogs::chooseImport(backup::OpenedBackup opened,
+                                                                                      backup::ImportPreview preview)
+{
+    return backup::showImportPreviewDialog(m_parent, std::move(opened), std::move(preview));
 }
 
 } // namespace dorvalink::workspace

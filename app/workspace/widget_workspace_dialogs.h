@@ -19,6 +19,13 @@ public:
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
+    QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
+    QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;
+    QCoro::Task<std::optional<backup::ShareSelection>> chooseShareSelection(data::ContactLibrary library,
+                                                                            QList<data::WatermarkPreset> savedRecipes) override;
+    QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
+                                                                  backup::ImportPreview preview) override;
 
 private:
     QPointer<QWidget> m_parent;

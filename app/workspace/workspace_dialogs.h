@@ -6,7 +6,16 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "backup/dialogs/backup_menu_dialog.h"
+#include "backup/dialogs/share_backup_dialog.h"
+#include "backup/import_preview.h"
+#include "backup/workspace_backup_file.h"
+#include "backup/workspace_merge.h"
 #include "common/async.h"
+#include "data/contact_library.h"
+#include "data/watermark_preset.h"
+
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -47,6 +56,20 @@ public:
     // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
     // the user leaves the file out. Not dismissible by a click outside.
     virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
+
+    // Backups. Each gives none when the user closes the dialog without an answer.
+    // The backup and restore menu.
+    virtual QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() = 0;
+    // A new backup password, asked twice, under `title` (in the UI language).
+    virtual QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) = 0;
+    // The password of an encrypted backup; `previousError` (in the UI language) is the last attempt's.
+    virtual QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) = 0;
+    // What to share from the library and the recipes, and whether to encrypt it.
+    virtual QCoro::Task<std::optional<backup::ShareSelection>>
+    chooseShareSelection(data::ContactLibrary library, QList<data::WatermarkPreset> savedRecipes) = 0;
+    // How to import an opened backup, after showing what it holds against the workspace.
+    virtual QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
+                                                                          backup::ImportPreview preview) = 0;
 };
 
 } // namespace dorvalink::workspace

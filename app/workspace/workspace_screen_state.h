@@ -11,6 +11,8 @@
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
+#include "backup/backup_file_names.h"
+#include "backup/workspace_backup_service.h"
 #include "common/async.h"
 #include "common/insertion_ordered_map.h"
 #include "data/contact_library.h"
@@ -23,6 +25,7 @@
 #include "engine/fonts/font_bytes_cache.h"
 #include "engine/fonts/font_coverage_cache.h"
 #include "engine/fonts/font_fallback.h"
+#include "engine/fonts/recipe_font_resolution.h"
 #include "engine/fonts/system_font_entry.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
@@ -236,6 +239,28 @@ public:
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
+    // ---- Backups (workspace_backup.cpp, workspace_backup_import.cpp) ------------------------------------------
+
+    // Whether the top bar's backup entry is enabled: the workspace was restored, or its restore failed (then
+    // replacing it from a full backup is the way out), and no export runs.
+    bool canOpenBackupMenu() const;
+    // The top bar's backup entry: runs the menu while the entry is enabled; a failure shows its message.
+    void openBackupMenu();
+    // The menu, then the chosen flow; ignored while a backup flow runs and once the window is quitting.
+    QCoro::Task<void> runBackupMenu();
+    QCoro::Task<void> exportFullBackup();
+    QCoro::Task<void> exportShareBackup();
+    QCoro::Task<void> importWorkspaceBackup();
+    // Stores the bytes where the user picks, under the suggested name; false when the user cancelled.
+    QCoro::Task<bool> saveBackupFile(QByteArray bytes, QString suggestedName);
+    // Takes a stored import into the screen in one rebuild; `store` is the store it was committed to.
+    void applyImportedWorkspace(const engine::ResolvedBundleFonts& imported, const backup::ImportChoice& choice,
+                                std::shared_ptr<platform::PreferencesStore> store);
+    // The local date and time as backup file names carry them.
+    QString backupFileTimestamp() const;
+    // Settles when no backup flow runs (quitting waits for it).
+    SharedPromise<void> backupFlowEnded() const { return m_backupFlowEnded; }
+
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
 
@@ -312,7 +337,8 @@ public:
     // Engine
     engine::PdfStampEngine stampEngine;
 
-    // Backup: the backup feature adds `backupService` here.
+    // Backup
+    backup::WorkspaceBackupService backupService;
 
     // Sources
     QStringList sourcePdfPaths;
@@ -448,6 +474,30 @@ private:
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
+    std::shared_ptr<platform::FileDialogs> fileDialogs() const;
+    // A backup flow's failure: the Korean prefix and the error's description, as one message.
+    QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
+    // The chosen flow of the backup menu.
+    QCoro::Task<void> runBackupFlow(backup::BackupMenuChoice choice);
+    // Waits for the library saves, then encodes the bundle `makeBundle` gives and saves it under the kind's
+    // name; a failure shows `failurePrefix` and the error.
+    QCoro::Task<void> writeBackupFile(std::function<data::WorkspaceBundle()> makeBundle,
+                                      std::optional<QString> password, backup::BackupFileKind kind,
+                                      QString failurePrefix);
+    // The live workspace as a full bundle.
+    data::WorkspaceBundle currentBundle() const;
+    // The steps of an import: the picked file's bytes, the opened backup with the password that opened it,
+    // the safety backup before a replace (false when not saved), and the commit with the screen's update.
+    struct OpenedImport {
+        backup::OpenedBackup backup;
+        std::optional<QString> password;
+    };
+    QCoro::Task<std::optional<QByteArray>> readPickedBackup();
+    QCoro::Task<std::optional<OpenedImport>> openPickedBackup(QByteArray file);
+    QCoro::Task<bool> saveSafetyBackup(data::WorkspaceBundle current, std::optional<QString> password);
+    QCoro::Task<void> carryOutImport(data::WorkspaceBundle imported, backup::ImportChoice choice);
+    // The store an import is committed to; raises a StateError when there is none.
+    std::shared_ptr<platform::PreferencesStore> importStore() const;
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
@@ -462,6 +512,8 @@ private:
     QList<QMetaObject::Connection> m_listenerConnections;
     // The running export's progress dialog, closed by the quit step.
     std::optional<ExportProgressDialogHandle> m_exportDialog;
+    // Settled while no backup flow runs.
+    SharedPromise<void> m_backupFlowEnded;
 };
 
 } // namespace dorvalink::workspace

@@ -94,8 +94,10 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
 
 struct WorkspaceFixture {
     WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
+    // `adjust` changes the services before the state is made (other dialogs, file dialogs, folders, clocks).
     explicit WorkspaceFixture(std::shared_ptr<platform::InMemoryPreferencesStore> preferences,
-                              workspace::WorkspaceScreenInputs inputs = {})
+                              workspace::WorkspaceScreenInputs inputs = {},
+                              const std::function<void(workspace::WorkspaceServices&)>& adjust = {})
         : store(std::move(preferences)), dialogs(std::make_shared<workspace::TextWorkspaceDialogs>())
     {
         workspace::WorkspaceServices services;
@@ -106,6 +108,8 @@ struct WorkspaceFixture {
         // What the tests change while the state lives goes through these members.
         services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
         services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
+        if (adjust)
+            adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
     }
 
