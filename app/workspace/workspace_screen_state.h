@@ -30,11 +30,13 @@
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_run.h"
+#include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
 #include "workspace/workspace_dialogs.h"
@@ -44,6 +46,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -70,6 +73,11 @@ inline constexpr auto kInitialAppVersionText = "1.0.2+100";
 
 // How long a workspace change or a keystroke in the quick input holds the preview back.
 inline constexpr int kPreviewDebounceMs = 180;
+
+// The recipe picker's value for no recipe.
+inline constexpr auto kNoRecipeValue = "__none__";
+// Recipe names hold at most this many code points.
+inline constexpr int kMaxRecipeNameLength = 40;
 
 // A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
 // comes (so saves queued one after another each see the one before).
@@ -163,6 +171,43 @@ public:
     QCoro::Task<bool> persistRecipes(RecipeChange change);
     // Saves the screen's settings into the active recipe; false without one or when not stored.
     QCoro::Task<bool> updateActiveRecipe();
+    // The picker's choice: a recipe id applies that recipe; kNoRecipeValue or none keeps the settings and
+    // clears the active recipe.
+    void selectRecipeFromPicker(const std::optional<QString>& value);
+    // Puts the recipe's settings on the screen (its font adapted to this machine) and makes it active.
+    void applyRecipe(const data::WatermarkPreset& recipe);
+    // Asks for a new name; false when unchanged, refused or not stored.
+    QCoro::Task<bool> renameRecipe(data::WatermarkPreset recipe);
+    // Asks for confirmation; the screen's settings stay.
+    QCoro::Task<bool> deleteRecipe(data::WatermarkPreset recipe);
+    // Whether another recipe than `exceptId` has this name, trimmed, ignoring letter case.
+    bool isRecipeNameTaken(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
+    void runRecipeAction(QCoro::Task<void> action);
+    void runRecipeAction(QCoro::Task<bool> action);
+
+    // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
+
+    // What a settings change touches besides the history: the stamp (the preview follows) or only the
+    // output's protection and the panel itself.
+    enum class RecipeSettingEffect { stamp, outputOnly };
+    // Runs `change` on the recipe fields, records history, and for stamp changes ends in onWorkspaceChanged.
+    void updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    // Protection and the open-password switch; switching either off empties the open password.
+    void setProtectPdf(bool protect);
+    void setRequireOpenPassword(bool require);
+    // The protection summary under the panel, in the UI language.
+    QString securitySummaryText() const;
+    // The colour wheel over the recipe colour; a chosen colour is also remembered for the next launch.
+    QCoro::Task<void> chooseColorFromWheel();
+    // The font menu's entries and the value it shows.
+    QList<FontChoiceEntry> fontChoiceEntries() const;
+    QString selectedFontChoice() const;
+    // A pick in the font menu: a listed font, or kFontFileChoice to ask for a file.
+    void onFontChoiceSelected(const QString& value);
+    void selectListedFont(const QString& value);
+    // Asks for a font file; a usable one joins the font list and is chosen.
+    QCoro::Task<void> chooseFontFile();
 
     // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
 
@@ -239,6 +284,25 @@ public:
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
+    // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
+
+    // Whether the undo (or redo) button can start a step now: nothing busy, the stored recipes readable and
+    // a step to take.
+    bool canApplyHistoryStep(bool redo) const;
+    void onHistoryButton(bool redo);
+    // The account button and entry: sign-in while signed out, else the account dialog.
+    void onAccountButton();
+    bool canChooseOutputFolder() const;
+    bool canOpenAppInformation() const;
+    // The menu's entries: each acts only when it can, and a failure is shown in a message.
+    void onHelpEntry();
+    void onOutputFolderEntry();
+    void onAppInformationEntry();
+    // The settings menu's app settings, stored in the preferences; a failure is shown in a message.
+    void chooseAppLanguage(const QLocale& locale);
+    void chooseThemeMode(shell::ThemeMode mode);
+    void toggleTooltips();
+
     // ---- Backups (workspace_backup.cpp, workspace_backup_import.cpp) ------------------------------------------
 
     // Whether the top bar's backup entry is enabled: the workspace was restored, or its restore failed (then
@@ -284,6 +348,12 @@ public:
     virtual void disposeReleaseCheckService();
     // Account: opens the password-reset dialog once when a recovery sign-in is pending.
     virtual void schedulePasswordResetDialog();
+    // Release check: the app information dialog, and whether a newer release is flagged (the settings
+    // button's badge).
+    virtual QCoro::Task<void> openAppInformationDialog();
+    virtual bool hasAvailableRelease() const;
+    // Help: the help video dialog over the in-app guide.
+    virtual QCoro::Task<void> openHelpVideos();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
@@ -474,6 +544,8 @@ private:
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
+    // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
+    QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
     // A backup flow's failure: the Korean prefix and the error's description, as one message.
     QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
