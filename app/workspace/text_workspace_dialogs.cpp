@@ -74,6 +74,22 @@ QCoro::Task<std::optional<backup::ImportChoice>> TextWorkspaceDialogs::chooseImp
     co_return takeAnswer(importAnswers);
 }
 
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                             bool showWrongPassword)
+{
+    passwordQuestions.append({fileName, showWrongPassword});
+    if (passwordAnswerer) {
+        QCoro::Task<std::optional<QString>> answering = passwordAnswerer(fileName);
+        co_return co_await std::move(answering);
+    }
+    std::optional<QString> answer;
+    if (!passwordAnswers.empty()) {
+        answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+    }
+    co_return answer;
+}
+
 QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::promptName(QString title, QString initialText)
 {
     namePrompts.append({title, initialText});

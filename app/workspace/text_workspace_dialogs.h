@@ -26,6 +26,7 @@ public:
     QCoro::Task<void> showMessage(QString text) override;
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
     QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
     QCoro::Task<bool> confirm(QString title, QString message) override;
     QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
@@ -42,6 +43,15 @@ public:
     // The recipes asked about, and the answers given in turn (none once the script is used up).
     QStringList recipeQuestions;
     std::deque<std::optional<RecipeChangesChoice>> recipeAnswers;
+    // The password questions (file name, whether the wrong-password note showed), and how each is answered:
+    // by `passwordAnswerer` when set, else from `passwordAnswers` in turn (none once used up).
+    struct PasswordQuestion {
+        QString fileName;
+        bool showWrongPassword = false;
+    };
+    QList<PasswordQuestion> passwordQuestions;
+    std::deque<std::optional<QString>> passwordAnswers;
+    std::function<QCoro::Task<std::optional<QString>>(QString fileName)> passwordAnswerer;
     // Name prompts (title, initial text) and the names typed in turn (none: cancelled, also once used up).
     QList<QPair<QString, QString>> namePrompts;
     std::deque<std::optional<QString>> nameAnswers;

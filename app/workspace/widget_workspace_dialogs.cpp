@@ -13,6 +13,7 @@
 #include "workspace/export_dialog/export_progress_dialog.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/name_prompt_dialog.h"
+#include "workspace/sources/source_pdf_password_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +114,13 @@ ExportProgressDialogHandle WidgetWorkspaceDialogs::showExportProgress(ExportProg
                 if (*dialog)
                     shell::closeDialog(dialog->data());
             }};
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                               bool showWrongPassword)
+{
+    QCoro::Task<std::optional<QString>> asking = showSourcePdfPasswordDialog(m_parent, fileName, showWrongPassword);
+    co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::promptName(QString title, QString initialText)

@@ -60,6 +60,9 @@ public:
     virtual QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) = 0;
     // Opens the export progress dialog (not dismissible) and returns at once.
     virtual ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) = 0;
+    // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
+    // the user leaves the file out. Not dismissible by a click outside.
+    virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
 
     // Backups. Each gives none when the user closes the dialog without an answer.
     // The backup and restore menu.

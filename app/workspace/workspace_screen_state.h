@@ -61,6 +61,8 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
+
 namespace dorvalink::workspace {
 
 // The example contact the editor shows before the stored library replaces it.
@@ -207,6 +209,31 @@ public:
     void selectListedFont(const QString& value);
     // Asks for a font file; a usable one joins the font list and is chosen.
     QCoro::Task<void> chooseFontFile();
+
+    // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
+
+    // Asks the host for PDF files, remembers their folder and adds them.
+    QCoro::Task<void> pickSourcePdfs();
+    // Checks the paths one after another (only names ending in ".pdf", none listed already) and appends
+    // those that open, in the order given; a protected file asks its password until it opens or is left out.
+    QCoro::Task<void> addSourcePdfs(QStringList paths);
+    // The password question for one protected file; none when the user leaves the file out.
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString path, bool showWrongPassword);
+    void selectSourcePdf(const QString& path);
+    // Removes one row with its password, its previews and the page viewer showing it.
+    void removeSourcePdf(int row);
+    // Empties the list (not during an export).
+    void clearSourcePdfs();
+    // A file drag over the source list's body.
+    void setPdfDropHovering(bool hovering);
+    // Up and Down in the focused list move the selection; true when the key was used.
+    bool handlePdfListKey(const QKeyEvent& event);
+    // The keyboard focus lies in an editable text field (list and grid keys step aside for it).
+    bool isTextFieldFocused() const;
+
+    // Runs a task that nobody waits for and reports its failure in a message (panels start their actions
+    // through it).
+    void startDetached(QCoro::Task<void> task);
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
@@ -537,10 +564,10 @@ private:
     void queueTaskEditCommit();
     void runQueuedTaskEditCommit();
     void restartPreviewDebounce(bool endsTypingPause);
+    // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
+    void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
-    // Runs a task that nobody waits for and reports its failure in a message.
-    void startDetached(QCoro::Task<void> task);
     // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
     QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
