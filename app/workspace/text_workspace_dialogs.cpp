@@ -74,6 +74,57 @@ QCoro::Task<std::optional<backup::ImportChoice>> TextWorkspaceDialogs::chooseImp
     co_return takeAnswer(importAnswers);
 }
 
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                             bool showWrongPassword)
+{
+    passwordQuestions.append({fileName, showWrongPassword});
+    if (passwordAnswerer) {
+        QCoro::Task<std::optional<QString>> answering = passwordAnswerer(fileName);
+        co_return co_await std::move(answering);
+    }
+    std::optional<QString> answer;
+    if (!passwordAnswers.empty()) {
+        answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::promptName(QString title, QString initialText)
+{
+    namePrompts.append({title, initialText});
+    say(title);
+    std::optional<QString> answer;
+    if (!nameAnswers.empty()) {
+        answer = nameAnswers.front();
+        nameAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> TextWorkspaceDialogs::confirm(QString title, QString message)
+{
+    confirmations.append({title, message});
+    say(message);
+    bool answer = false;
+    if (!confirmAnswers.empty()) {
+        answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<int>> TextWorkspaceDialogs::chooseColor(int initialRgb, int lastWheelRgb)
+{
+    colorRequests.append({initialRgb, lastWheelRgb});
+    std::optional<int> answer;
+    if (!colorAnswers.empty()) {
+        answer = colorAnswers.front();
+        colorAnswers.pop_front();
+    }
+    co_return answer;
+}
+
 ExportProgressDialogHandle TextWorkspaceDialogs::showExportProgress(ExportProgressDialogInputs inputs)
 {
     closeProgress();

@@ -8,6 +8,7 @@
 #include "workspace/workspace_dialogs.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ public:
     QCoro::Task<void> showMessage(QString text) override;
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
+    QCoro::Task<bool> confirm(QString title, QString message) override;
+    QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
     QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
     QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
     QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;
@@ -38,6 +43,24 @@ public:
     // The recipes asked about, and the answers given in turn (none once the script is used up).
     QStringList recipeQuestions;
     std::deque<std::optional<RecipeChangesChoice>> recipeAnswers;
+    // The password questions (file name, whether the wrong-password note showed), and how each is answered:
+    // by `passwordAnswerer` when set, else from `passwordAnswers` in turn (none once used up).
+    struct PasswordQuestion {
+        QString fileName;
+        bool showWrongPassword = false;
+    };
+    QList<PasswordQuestion> passwordQuestions;
+    std::deque<std::optional<QString>> passwordAnswers;
+    std::function<QCoro::Task<std::optional<QString>>(QString fileName)> passwordAnswerer;
+    // Name prompts (title, initial text) and the names typed in turn (none: cancelled, also once used up).
+    QList<QPair<QString, QString>> namePrompts;
+    std::deque<std::optional<QString>> nameAnswers;
+    // Questions (title, message) and the answers in turn (false once used up).
+    QList<QPair<QString, QString>> confirmations;
+    std::deque<bool> confirmAnswers;
+    // Colour wheels opened (recipe colour, last wheel colour) and the colours chosen in turn.
+    QList<QPair<int, int>> colorRequests;
+    std::deque<std::optional<int>> colorAnswers;
     // Every snapshot the progress dialog was shown, in order, over all runs.
     QList<exporting::ExportProgressSnapshot> progressSnapshots;
     // Whether the progress dialog closes itself when its run reaches an end phase (like a user pressing

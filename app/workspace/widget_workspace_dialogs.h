@@ -18,6 +18,10 @@ public:
     QCoro::Task<void> showMessage(QString text) override;
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
+    QCoro::Task<bool> confirm(QString title, QString message) override;
+    QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
     QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
     QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
     QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;

@@ -51,8 +51,18 @@ public:
     virtual QCoro::Task<void> showMessage(QString text) = 0;
     // The recipe-changed question for the named recipe; none when cancelled or dismissed.
     virtual QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) = 0;
+    // The name prompt; `title` arrives in the UI language. The name comes back trimmed and never empty; none
+    // when cancelled.
+    virtual QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) = 0;
+    // A yes-or-no question; the texts arrive in the UI language. True only when confirmed.
+    virtual QCoro::Task<bool> confirm(QString title, QString message) = 0;
+    // The colour wheel over the recipe colour; none when cancelled.
+    virtual QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) = 0;
     // Opens the export progress dialog (not dismissible) and returns at once.
     virtual ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) = 0;
+    // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
+    // the user leaves the file out. Not dismissible by a click outside.
+    virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
 
     // Backups. Each gives none when the user closes the dialog without an answer.
     // The backup and restore menu.

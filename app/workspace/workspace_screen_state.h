@@ -30,11 +30,14 @@
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_run.h"
+#include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
+#include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
 #include "workspace/workspace_dialogs.h"
@@ -44,6 +47,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +61,8 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
+
 namespace dorvalink::workspace {
 
 // The example contact the editor shows before the stored library replaces it.
@@ -68,6 +74,11 @@ inline constexpr auto kInitialAppVersionText = "1.0.2+100";
 
 // How long a workspace change or a keystroke in the quick input holds the preview back.
 inline constexpr int kPreviewDebounceMs = 180;
+
+// The recipe picker's value for no recipe.
+inline constexpr auto kNoRecipeValue = "__none__";
+// Recipe names hold at most this many code points.
+inline constexpr int kMaxRecipeNameLength = 40;
 
 // A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
 // comes (so saves queued one after another each see the one before).
@@ -166,6 +177,68 @@ public:
     QCoro::Task<bool> persistRecipes(RecipeChange change);
     // Saves the screen's settings into the active recipe; false without one or when not stored.
     QCoro::Task<bool> updateActiveRecipe();
+    // The picker's choice: a recipe id applies that recipe; kNoRecipeValue or none keeps the settings and
+    // clears the active recipe.
+    void selectRecipeFromPicker(const std::optional<QString>& value);
+    // Puts the recipe's settings on the screen (its font adapted to this machine) and makes it active.
+    void applyRecipe(const data::WatermarkPreset& recipe);
+    // Asks for a new name; false when unchanged, refused or not stored.
+    QCoro::Task<bool> renameRecipe(data::WatermarkPreset recipe);
+    // Asks for confirmation; the screen's settings stay.
+    QCoro::Task<bool> deleteRecipe(data::WatermarkPreset recipe);
+    // Whether another recipe than `exceptId` has this name, trimmed, ignoring letter case.
+    bool isRecipeNameTaken(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
+    void runRecipeAction(QCoro::Task<void> action);
+    void runRecipeAction(QCoro::Task<bool> action);
+
+    // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
+
+    // What a settings change touches besides the history: the stamp (the preview follows) or only the
+    // output's protection and the panel itself.
+    enum class RecipeSettingEffect { stamp, outputOnly };
+    // Runs `change` on the recipe fields, records history, and for stamp changes ends in onWorkspaceChanged.
+    void updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    // Protection and the open-password switch; switching either off empties the open password.
+    void setProtectPdf(bool protect);
+    void setRequireOpenPassword(bool require);
+    // The protection summary under the panel, in the UI language.
+    QString securitySummaryText() const;
+    // The colour wheel over the recipe colour; a chosen colour is also remembered for the next launch.
+    QCoro::Task<void> chooseColorFromWheel();
+    // The font menu's entries and the value it shows.
+    QList<FontChoiceEntry> fontChoiceEntries() const;
+    QString selectedFontChoice() const;
+    // A pick in the font menu: a listed font, or kFontFileChoice to ask for a file.
+    void onFontChoiceSelected(const QString& value);
+    void selectListedFont(const QString& value);
+    // Asks for a font file; a usable one joins the font list and is chosen.
+    QCoro::Task<void> chooseFontFile();
+
+    // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
+
+    // Asks the host for PDF files, remembers their folder and adds them.
+    QCoro::Task<void> pickSourcePdfs();
+    // Checks the paths one after another (only names ending in ".pdf", none listed already) and appends
+    // those that open, in the order given; a protected file asks its password until it opens or is left out.
+    QCoro::Task<void> addSourcePdfs(QStringList paths);
+    // The password question for one protected file; none when the user leaves the file out.
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString path, bool showWrongPassword);
+    void selectSourcePdf(const QString& path);
+    // Removes one row with its password, its previews and the page viewer showing it.
+    void removeSourcePdf(int row);
+    // Empties the list (not during an export).
+    void clearSourcePdfs();
+    // A file drag over the source list's body.
+    void setPdfDropHovering(bool hovering);
+    // Up and Down in the focused list move the selection; true when the key was used.
+    bool handlePdfListKey(const QKeyEvent& event);
+    // The keyboard focus lies in an editable text field (list and grid keys step aside for it).
+    bool isTextFieldFocused() const;
+
+    // Runs a task that nobody waits for and reports its failure in a message (panels start their actions
+    // through it).
+    void startDetached(QCoro::Task<void> task);
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
@@ -186,6 +259,27 @@ public:
     // The screen's key handling: true when the key was used.
     bool handleUndoRedoKey(const UndoRedoKeyContext& context);
     bool handleScreenKey(const UndoRedoKeyContext& context);
+
+    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+
+    // Puts a text into a field with no selection and no composing range.
+    void setFieldText(TextFieldModel& field, const QString& text);
+    // Empties a field: no text, the caret at 0, no composing range.
+    void clearFieldText(TextFieldModel& field);
+    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
+    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
+    // same values reports nothing.
+    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
+    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
+    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
+    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
+    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
+    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
+    WatermarkLibraryPanelState* libraryPanel() const;
+    // Makes the panel's state afresh for the overlay, with the display's services.
+    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
+    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
+    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
 
     // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
 
@@ -216,6 +310,25 @@ public:
     QCoro::Task<std::optional<QByteArray>> findFallbackFontForText(std::optional<engine::FontCoverage> coverage,
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
+
+    // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
+
+    // Whether the undo (or redo) button can start a step now: nothing busy, the stored recipes readable and
+    // a step to take.
+    bool canApplyHistoryStep(bool redo) const;
+    void onHistoryButton(bool redo);
+    // The account button and entry: sign-in while signed out, else the account dialog.
+    void onAccountButton();
+    bool canChooseOutputFolder() const;
+    bool canOpenAppInformation() const;
+    // The menu's entries: each acts only when it can, and a failure is shown in a message.
+    void onHelpEntry();
+    void onOutputFolderEntry();
+    void onAppInformationEntry();
+    // The settings menu's app settings, stored in the preferences; a failure is shown in a message.
+    void chooseAppLanguage(const QLocale& locale);
+    void chooseThemeMode(shell::ThemeMode mode);
+    void toggleTooltips();
 
     // ---- Backups (workspace_backup.cpp, workspace_backup_import.cpp) ------------------------------------------
 
@@ -262,6 +375,12 @@ public:
     virtual void disposeReleaseCheckService();
     // Account: opens the password-reset dialog once when a recovery sign-in is pending.
     virtual void schedulePasswordResetDialog();
+    // Release check: the app information dialog, and whether a newer release is flagged (the settings
+    // button's badge).
+    virtual QCoro::Task<void> openAppInformationDialog();
+    virtual bool hasAvailableRelease() const;
+    // Help: the help video dialog over the in-app guide.
+    virtual QCoro::Task<void> openHelpVideos();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
@@ -442,16 +561,20 @@ private:
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
     void onOpenPasswordChanged();
     void onQuickInputChanged();
+    // What the library panel is given: the screen's library and the operations it reports to.
+    WatermarkLibraryPanelInputs libraryPanelInputs();
     void onQuickInputFocusChanged(bool hasFocus);
     void onTaskEditFocusChanged(bool hasFocus);
     void onTaskEditTextChanged();
     void queueTaskEditCommit();
     void runQueuedTaskEditCommit();
     void restartPreviewDebounce(bool endsTypingPause);
+    // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
+    void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
-    // Runs a task that nobody waits for and reports its failure in a message.
-    void startDetached(QCoro::Task<void> task);
+    // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
+    QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
     // A backup flow's failure: the Korean prefix and the error's description, as one message.
     QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
@@ -481,6 +604,9 @@ private:
     WorkspaceServices m_services;
     bool m_started = false;
     bool m_mounted = false;
+    // The library panel's state (a child of this object) and the key it was made under.
+    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
+    ViewKey m_libraryPanelMountKey;
     std::unique_ptr<HistoryHost> m_historyHost;
     data::WorkspaceHistoryRecorder m_historyRecorder;
     data::WorkspaceSaves m_saves;

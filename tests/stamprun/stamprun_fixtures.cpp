@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -93,19 +91,6 @@ QByteArray makePdf(const std::vector<FixturePage>& pages)
     pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(objects.size() + 1)) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
-}
-
-ToolResult runTool(const QString& program, const QStringList& arguments)
-{
-    if (QStandardPaths::findExecutable(program).isEmpty()) {
-        ADD_FAILURE() << program.toStdString() << " is missing: run ./dev setup";
-        return {};
-    }
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120'000);
-    return ToolResult{process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-                      process.readAllStandardError()};
 }
 
 QString corpusFile(const QString& name) { return QStringLiteral(DORVALINK_CORPUS_DIR "/") + name; }

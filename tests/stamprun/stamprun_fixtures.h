@@ -3,6 +3,8 @@
 // Small PDFs made by code, the outside tools the checks use (qpdf, mutool), and the process-wide engine
 // client's handle counts.
 
+#include "support/outside_tool.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,15 +33,6 @@ struct FixturePage {
 
 // A PDF with one line of text per page, classic cross-reference table.
 QByteArray makePdf(const std::vector<FixturePage>& pages);
-
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray output; // stdout
-    QByteArray errors; // stderr
-};
-
-// Runs an outside tool; fails the test with a clear message when the tool is missing.
-ToolResult runTool(const QString& program, const QStringList& arguments);
 
 QString corpusFile(const QString& name);
 

@@ -63,8 +63,16 @@ public:
         if (onCommitEditor)
             onCommitEditor(releaseFocus);
     }
-    bool flushLibraryPanelEdits() override { return libraryPanelFlushes; }
-    void refreshContactEditor() override { ++contactEditorRefreshes; }
+    bool flushLibraryPanelEdits() override
+    {
+        return fakeLibraryPanel ? libraryPanelFlushes : WorkspaceScreenState::flushLibraryPanelEdits();
+    }
+    void refreshContactEditor() override
+    {
+        ++contactEditorRefreshes;
+        if (!fakeLibraryPanel)
+            WorkspaceScreenState::refreshContactEditor();
+    }
     void refreshPreviewIfIdle() override { ++previewRefreshes; }
     QCoro::Task<void> chooseOutputFolder() override
     {
@@ -73,16 +81,26 @@ public:
             outputDirectory = *chosenFolder;
         co_return;
     }
-    QCoro::Task<bool> saveAsNewRecipe() override { co_return saveAsNewAnswer; }
+    // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
+    QCoro::Task<bool> saveAsNewRecipe() override
+    {
+        if (saveAsNewAnswer)
+            co_return *saveAsNewAnswer;
+        QCoro::Task<bool> saving = WorkspaceScreenState::saveAsNewRecipe();
+        const bool saved = co_await std::move(saving);
+        co_return saved;
+    }
 
     int commitEditorCalls = 0;
     std::function<void(bool)> onCommitEditor;
+    // Off: the library panel's seams and the contact editor are the real ones.
+    bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;
     int folderChoices = 0;
     std::optional<QString> chosenFolder;
-    bool saveAsNewAnswer = false;
+    std::optional<bool> saveAsNewAnswer;
 };
 
 // A store that holds an empty library and task, as after a first run without samples.
@@ -90,6 +108,16 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
 {
     return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
         {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kSamplesInitializedKey, true}});
+}
+
+// That store holding these saved recipes as well.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRecipes(
+    const QList<data::WatermarkPreset>& recipes)
+{
+    auto store = emptyWorkspaceStore();
+    runTask(store->setString(data::kPresetsKey,
+                             QString::fromStdString(data::savedPresetsToJson({std::nullopt, recipes}).dump())));
+    return store;
 }
 
 struct WorkspaceFixture {

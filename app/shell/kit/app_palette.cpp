@@ -24,16 +24,16 @@ AppPalette AppPalette::lerp(const AppPalette* other, double t) const
     return {lerpColor(mutedText, other->mutedText, t),         lerpColor(faintText, other->faintText, t),
             lerpColor(panelBackground, other->panelBackground, t), lerpColor(highlightFill, other->highlightFill, t),
             lerpColor(positive, other->positive, t),           lerpColor(caution, other->caution, t),
-            lerpColor(ink, other->ink, t)};
+            lerpColor(ink, other->ink, t),                     lerpColor(error, other->error, t)};
 }
 
 AppPalette appPaletteForBrightness(Brightness brightness)
 {
     if (brightness == Brightness::dark)
         return {QColor(0xC3C3C3), QColor(0xA3A3A3), QColor(0x303030), QColor(0x414141),
-                QColor(0x74D6A0), QColor(0xFFC66D), QColor(0x172033)};
+                QColor(0x74D6A0), QColor(0xFFC66D), QColor(0x172033), QColor(0xFF8A80)};
     return {QColor(0x596172), QColor(0x7C8493), QColor(0xF7F8FC), QColor(0xDCE3FF),
-            QColor(0x276749), QColor(0x8A5A16), QColor(0x172033)};
+            QColor(0x276749), QColor(0x8A5A16), QColor(0x172033), QColor(0xB3261E)};
 }
 
 bool isDarkTheme(const QWidget* widget)

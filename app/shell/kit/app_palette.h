@@ -23,6 +23,7 @@ struct AppPalette {
     QColor positive;
     QColor caution;
     QColor ink;
+    QColor error; // refusals and limits shown next to a field
 
     // Each colour moved linearly towards `other`'s by t (0 … 1); without another palette it stays.
     AppPalette lerp(const AppPalette* other, double t) const;

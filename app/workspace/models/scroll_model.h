@@ -22,10 +22,13 @@ public:
     void setPosition(double offset, double viewportExtent);
     // Asks the bound widget to scroll to `offset`.
     void jumpTo(double offset) { Q_EMIT jumpRequested(offset); }
+    // Asks the bound widget to scroll smoothly to `offset` (80 ms, easing out), within its range.
+    void animateTo(double offset) { Q_EMIT animateRequested(offset); }
 
 Q_SIGNALS:
     void scrolled();
     void jumpRequested(double offset);
+    void animateRequested(double offset);
 
 private:
     double m_offset = 0;
