@@ -5,6 +5,7 @@
 #include "data/workspace_preference_keys.h"
 #include "localization/language_tags.h"
 #include "platform/in_memory_preferences_store.h"
+#include "shell/help/help_video_catalog.h"
 #include "shell/help/tutorial_flags.h"
 #include "shell/settings/app_settings.h"
 #include "shell/settings/app_shell.h"
@@ -229,6 +230,11 @@ TEST(AppShell, FirstRunAsksForTheLanguageBeforeTheRoot)
     EXPECT_NE(waitForShown(QStringLiteral("tutorial-dialog")), nullptr);
     EXPECT_EQ(waitForShown<QPushButton>(QStringLiteral("tutorial-close"))->text(), QStringLiteral("閉じる"));
     EXPECT_EQ(shell::localeControllerOf(), &shell.localeController());
+    // The introduction's picture is still on its way: let it settle before the server goes.
+    shell::HelpVideoCatalog* catalog = shell::installedHelpVideoCatalog();
+    ASSERT_NE(catalog, nullptr);
+    SharedPromise<QByteArray> picture = catalog->thumbnail(catalog->entryFor(QStringLiteral("ja")).thumbnail);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return picture.isSettled(); }));
 }
 
 TEST(AppShell, AUsedInstallationGoesStraightToTheRoot)
