@@ -28,40 +28,9 @@ WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
 
-# The one-page stamp PDF qpdf overlays: the same text, drawn in the middle of a Letter page.
-cat >"$WORK/stamp-raw.pdf" <<'PDF'
-%PDF-1.4
-1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj
-2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj
-3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> /ExtGState << /G1 << /ca 0.3 >> >> >> /Contents 5 0 R >> endobj
-4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> endobj
-5 0 obj << /Length 96 >> stream
-q /G1 gs 0.12 0.16 0.22 rg 0.707 0.707 -0.707 0.707 306 396 cm BT /F1 40 Tf -170 -14 Td (CONFIDENTIAL) Tj ET Q
-endstream endobj
-trailer << /Root 1 0 R >>
-%%EOF
-PDF
-qpdf "$WORK/stamp-raw.pdf" "$WORK/stamp.pdf" 2>/dev/null || [ -s "$WORK/stamp.pdf" ]
-
-# Best wall-clock seconds of $RUNS runs of the command; the output file is removed before each run.
-best_of() {
-  local out="$1"; shift
-  local best=""
-  for _ in $(seq "$RUNS"); do
-    rm -f "$out"
-    local start end
-    start=$(date +%s.%N)
-    if ! "$@" >/dev/null 2>"$WORK/err"; then
-      echo "failed($(tail -n 1 "$WORK/err"))"
-      return 0
-    fi
-    end=$(date +%s.%N)
-    best=$(awk -v b="$best" -v s="$start" -v e="$end" 'BEGIN { t = e - s; if (b == "" || t < b) b = t; printf "%.3f", b }')
-  done
-  echo "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }
+# The one-page stamp PDF qpdf overlays, the timing and the ratio.
+. "$ROOT/bench/compare_helpers.sh"
+write_overlay_stamp
 
 printf '%-42s %-10s %9s %9s %7s\n' file task ours peer ratio
 printf '%-42s %-10s %9s %9s %7s\n' '' '' '(s)' '(s)' ''

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/json.h"
+#include "data/json_fields.h"
 #include "data/sample_library.h"
 #include "data/workspace_preference_keys.h"
 #include "data/workspace_preferences.h"
@@ -28,6 +29,17 @@ QString libraryStorageText(const ContactLibrary& library, const QStringList& tas
     text["book"] = contactLibraryToJson(library);
     text["task"] = std::move(task);
     return dumpJson(text);
+}
+
+StoredLibrary decodeLibraryStorageText(const QString& text)
+{
+    const Json json = parseJson(text);
+    requireObject(json, "contact_library_v1");
+    const Json* book = jsonMember(json, "book");
+    StoredLibrary stored;
+    stored.library = contactLibraryFromJson(requireObject(book ? *book : Json(), "book"));
+    stored.taskContactIds = requireTextList(json, "task");
+    return stored;
 }
 
 QCoro::Task<QString> loadContactLibraryJson(std::shared_ptr<platform::PreferencesStore> store, QString languageTag)

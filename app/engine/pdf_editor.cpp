@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "checked_narrow.h"
 
 namespace dorvalink::engine {
 
@@ -139,9 +140,17 @@ EngineOperation<PdfEditorHandle> requestEditorOpen(PdfEngineClient& client, std:
 {
     return client.sendRetainingRequest(EngineOp::editorOpen, openRequest(source, password), source)
         .map([](RetainingReply reply) {
-            return PdfEditorHandle{static_cast<std::int32_t>(requiredInteger(reply.reply, "handleId")),
+            return PdfEditorHandle{folioforge::checkedNarrow<std::int32_t>(requiredInteger(reply.reply, "handleId")),
                                    reply.channelId};
         });
+}
+
+// The engine request of a step, cancelled when the step's own operation is (at once when it already was).
+template <typename T>
+EngineOperation<T> cancelledWith(const EngineCancelTokenPtr& step, EngineOperation<T> request)
+{
+    step->setOnCancel([token = request.token()] { token->cancel(); });
+    return request;
 }
 
 // Starts `work` (a coroutine function taking the token and then `args` by value, so nothing it needs lives
@@ -189,9 +198,9 @@ PdfPermissions permissionsFromBits(std::int64_t bits)
 EngineDocument documentFromOpenReply(EngineMap reply, std::optional<std::int64_t> channelId)
 {
     EngineDocument document;
-    document.handle = static_cast<std::int32_t>(requiredInteger(reply, "handleId"));
+    document.handle = folioforge::checkedNarrow<std::int32_t>(requiredInteger(reply, "handleId"));
     document.channelId = channelId;
-    document.pageCount = static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
+    document.pageCount = folioforge::checkedNarrow<int>(optionalInteger(reply, "pageCount").value_or(0));
     if (const EngineValue* pages = codec::findEntry(reply, "pages"); pages && !pages->isNull()) {
         const auto* list = pages->get<std::vector<EngineMap>>();
         if (!list)
@@ -218,7 +227,7 @@ EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, s
     auto work = [](PdfEngineClient* client, EngineOperation<RetainingReply> opened) -> QCoro::Task<EngineDocumentPtr> {
         RetainingReply reply = co_await opened;
         auto partial = std::make_shared<EngineDocument>();
-        partial->handle = static_cast<std::int32_t>(requiredInteger(reply.reply, "handleId"));
+        partial->handle = folioforge::checkedNarrow<std::int32_t>(requiredInteger(reply.reply, "handleId"));
         partial->channelId = reply.channelId;
         std::exception_ptr failure;
         try {
@@ -269,13 +278,14 @@ EngineOperation<PdfEditorPtr> openPdfEditor(PdfEngineClient& client, std::shared
 
 namespace {
 
-QCoro::Task<int> pageCountSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor)
+QCoro::Task<int> pageCountSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor)
 {
     PdfEngineClient& client = *clientPtr;
     requireLive(*editor);
-    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorGetMetadata, handleRequest(*editor));
+    auto metadata = cancelledWith(step, client.sendEngineRequest(EngineOp::editorGetMetadata, handleRequest(*editor)));
+    EngineMap reply = co_await metadata;
     checkDescriptionTexts(reply);
-    co_return static_cast<int>(optionalInteger(reply, "pageCount").value_or(0));
+    co_return folioforge::checkedNarrow<int>(optionalInteger(reply, "pageCount").value_or(0));
 }
 
 } // namespace
@@ -287,12 +297,13 @@ EngineOperation<int> readEditorPageCount(PdfEngineClient& client, const PdfEdito
 
 namespace {
 
-QCoro::Task<EnginePageBox> mediaBoxSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, int pageIndex)
+QCoro::Task<EnginePageBox> mediaBoxSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, int pageIndex)
 {
     PdfEngineClient& client = *clientPtr;
     EngineMap request = handleRequest(*editor);
     request.emplace_back("page", EngineValue(pageIndex));
-    EngineMap reply = co_await client.sendEngineRequest(EngineOp::editorPageMediaBox, std::move(request));
+    auto mediaBox = cancelledWith(step, client.sendEngineRequest(EngineOp::editorPageMediaBox, std::move(request)));
+    EngineMap reply = co_await mediaBox;
     co_return EnginePageBox{requiredNumber(reply, "x"), requiredNumber(reply, "y"), requiredNumber(reply, "width"),
                             requiredNumber(reply, "height")};
 }
@@ -306,14 +317,15 @@ EngineOperation<EnginePageBox> readPageMediaBox(PdfEngineClient& client, const P
 
 namespace {
 
-QCoro::Task<void> selectPagesSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QList<int> pageIndexes)
+QCoro::Task<void> selectPagesSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, QList<int> pageIndexes)
 {
     PdfEngineClient& client = *clientPtr;
     requireLive(*editor);
     EngineMap request = handleRequest(*editor);
     request.emplace_back("editOp", EngineValue("selectPages"));
     request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(pageIndexes.begin(), pageIndexes.end())));
-    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request));
+    auto selection = cancelledWith(step, client.sendEngineRequest(EngineOp::editorMutate, std::move(request)));
+    co_await selection;
 }
 
 } // namespace
@@ -325,7 +337,7 @@ EngineOperation<void> selectEditorPages(PdfEngineClient& client, const PdfEditor
 
 namespace {
 
-QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
+QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
 {
     PdfEngineClient& client = *clientPtr;
     requireLive(*editor);
@@ -339,7 +351,8 @@ QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr, PdfEngineClient* clientP
     request.emplace_back("height", EngineValue(box.height));
     request.emplace_back("opacity", EngineValue(1.0));
     std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(png)};
-    co_await client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources));
+    auto stamping = cancelledWith(step, client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources)));
+    co_await stamping;
 }
 
 } // namespace
@@ -363,7 +376,7 @@ EditorSaveOptions applySourceEncryption(const PdfEditor& editor, EditorSaveOptio
 
 namespace {
 
-QCoro::Task<void> saveSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
 {
     PdfEngineClient& client = *clientPtr;
     requireLive(*editor);
@@ -388,7 +401,8 @@ QCoro::Task<void> saveSteps(EngineCancelTokenPtr, PdfEngineClient* clientPtr, Pd
     if (sent.flattenFormFields)
         request.emplace_back("flattenForms", EngineValue(true));
     std::vector<std::shared_ptr<DataSink>> sinks{sink};
-    co_await client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks));
+    auto saving = cancelledWith(step, client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks)));
+    co_await saving;
 }
 
 } // namespace

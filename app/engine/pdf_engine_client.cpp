@@ -1,6 +1,8 @@
 #include "engine/pdf_engine_client.h"
 
+#include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "checked_narrow.h"
 #include "folioforge_channel_layout.h"
 
 #include <QCoreApplication>
@@ -70,23 +72,32 @@ private:
     }
 };
 
-void onChannelCallback(void* buffer)
+// Called by the engine on a lane thread: nothing may unwind into it. Should the handler not be queued
+// (memory exhausted), the job waits on its channel until it is cancelled.
+void onChannelCallback(void* buffer) noexcept
 {
-    EngineRelay::post([buffer] {
-        auto& handlers = EngineRelay::instance().channelHandlers;
-        if (auto found = handlers.find(buffer); found != handlers.end())
-            found.value()();
-    });
+    try {
+        EngineRelay::post([buffer] {
+            auto& handlers = EngineRelay::instance().channelHandlers;
+            if (auto found = handlers.find(buffer); found != handlers.end())
+                found.value()();
+        });
+    } catch (...) {
+    }
 }
 
-bool postReply(std::int64_t port, const std::uint8_t* message, std::int64_t length)
+bool postReply(std::int64_t port, const std::uint8_t* message, std::int64_t length) noexcept
 {
-    codec::Bytes copy(message, message + std::max<std::int64_t>(length, 0));
-    return EngineRelay::post([port, copy = std::move(copy)]() mutable {
-        auto handler = EngineRelay::instance().replyHandlers.take(port);
-        if (handler)
-            handler(std::move(copy));
-    });
+    try {
+        codec::Bytes copy(message, message + std::max<std::int64_t>(length, 0));
+        return EngineRelay::post([port, copy = std::move(copy)]() mutable {
+            auto handler = EngineRelay::instance().replyHandlers.take(port);
+            if (handler)
+                handler(std::move(copy));
+        });
+    } catch (...) {
+        return false;
+    }
 }
 
 std::int64_t nextReplyPort()
@@ -95,21 +106,67 @@ std::int64_t nextReplyPort()
     return next++;
 }
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
+enum class ChannelKind { read, write };
+
+// The native memory of one channel, set up for the engine. It is destroyed and freed when its last owner
+// lets go: the job or lane that holds the channel, or a read or write still being served after the
+// engine stopped waiting for it (its job was cancelled).
+class ChannelMemory {
+public:
+    ChannelMemory(std::shared_ptr<EngineLibrary> library, ChannelKind kind)
+        : m_library(std::move(library)), m_kind(kind),
+          m_buffer(std::malloc(kind == ChannelKind::read ? layout::kReadBufferSize : layout::kWriteBufferSize))
+    {
+        if (!m_buffer)
+            throw std::bad_alloc();
+        try {
+            if (kind == ChannelKind::read)
+                m_library->channelInitRead(m_buffer);
+            else
+                m_library->channelInitWrite(m_buffer);
+        } catch (...) {
+            std::free(m_buffer);
+            throw;
+        }
+    }
+
+    ~ChannelMemory()
+    {
+        callEngine(&EngineLibrary::channelDestroyRead, &EngineLibrary::channelDestroyWrite, "destroyed");
+        std::free(m_buffer);
+    }
+
+    ChannelMemory(const ChannelMemory&) = delete;
+    ChannelMemory& operator=(const ChannelMemory&) = delete;
+
+    void* buffer() const { return m_buffer; }
+
+    // Tells the lane thread its read was served or its chunk taken.
+    void signal() { callEngine(&EngineLibrary::channelSignalRead, &EngineLibrary::channelSignalWrite, "signalled"); }
+
+private:
+    using ChannelCall = void (EngineLibrary::*)(void* buffer);
+
+    // The read or the write form of a channel call; a failure (the symbol is missing) is only logged.
+    void callEngine(ChannelCall onRead, ChannelCall onWrite, const char* what) noexcept
+    {
+        try {
+            (m_library.get()->*(m_kind == ChannelKind::read ? onRead : onWrite))(m_buffer);
+        } catch (const std::exception& error) {
+            qWarning("Engine channel not %s: %s", what, error.what());
+        }
+    }
+
+    std::shared_ptr<EngineLibrary> m_library;
+    ChannelKind m_kind;
+    void* m_buffer;
 };
-using NativeBuffer = std::unique_ptr<void, FreeDeleter>;
 
-NativeBuffer allocateNative(std::size_t size)
-{
-    void* p = std::malloc(size);
-    if (!p)
-        throw std::bad_alloc();
-    return NativeBuffer(p);
-}
+using ChannelMemoryPtr = std::shared_ptr<ChannelMemory>;
 
-QCoro::Task<void> serveRead(std::shared_ptr<EngineLibrary> library, void* buffer, std::shared_ptr<DataSource> source)
+QCoro::Task<void> serveRead(ChannelMemoryPtr memory, std::shared_ptr<DataSource> source)
 {
+    void* buffer = memory->buffer();
     try {
         const std::int64_t offset = layout::loadI64(buffer, layout::kReadRequestOffsetAt);
         const std::int64_t count = std::clamp<std::int64_t>(layout::loadI64(buffer, layout::kReadRequestCountAt), 0,
@@ -123,11 +180,12 @@ QCoro::Task<void> serveRead(std::shared_ptr<EngineLibrary> library, void* buffer
     } catch (...) {
         layout::orFlags(buffer, layout::kReadFlagsAt, layout::kFlagClientFailed);
     }
-    library->channelSignalRead(buffer);
+    memory->signal();
 }
 
-QCoro::Task<void> takeWrite(std::shared_ptr<EngineLibrary> library, void* buffer, std::shared_ptr<DataSink> sink)
+QCoro::Task<void> takeWrite(ChannelMemoryPtr memory, std::shared_ptr<DataSink> sink)
 {
+    void* buffer = memory->buffer();
     try {
         const std::int64_t length = std::clamp<std::int64_t>(layout::loadI64(buffer, layout::kWriteChunkLengthAt), 0,
                                                              static_cast<std::int64_t>(layout::kWriteDataCapacity));
@@ -139,18 +197,19 @@ QCoro::Task<void> takeWrite(std::shared_ptr<EngineLibrary> library, void* buffer
     } catch (...) {
         layout::orFlags(buffer, layout::kWriteFlagsAt, layout::kFlagClientFailed);
     }
-    library->channelSignalWrite(buffer);
+    memory->signal();
 }
 
 } // namespace
 
 struct PdfEngineClient::Channel {
-    NativeBuffer buffer;
+    ChannelMemoryPtr memory;
     std::shared_ptr<DataSource> source;
+    void* buffer() const { return memory->buffer(); }
 };
 
 struct WriteChannel {
-    NativeBuffer buffer;
+    ChannelMemoryPtr memory;
     std::shared_ptr<DataSink> sink;
 };
 
@@ -196,7 +255,7 @@ PdfEngineClient& PdfEngineClient::shared()
     return *client;
 }
 
-PdfEngineClient::Lane& PdfEngineClient::spawnLane()
+PdfEngineClient::Lane* PdfEngineClient::spawnLane()
 {
     if (!m_posterRegistered) {
         m_library->registerReplyPoster(&postReply);
@@ -204,15 +263,22 @@ PdfEngineClient::Lane& PdfEngineClient::spawnLane()
     }
     auto lane = std::make_unique<Lane>();
     lane->id = m_library->laneSpawn();
+    if (lane->id <= 0)
+        return nullptr; // the engine could not start the lane's thread
     m_lanes.push_back(std::move(lane));
-    return *m_lanes.back();
+    return m_lanes.back().get();
 }
 
 PdfEngineClient::Lane& PdfEngineClient::chooseLane()
 {
     const bool allBusy = std::all_of(m_lanes.begin(), m_lanes.end(), [](const auto& l) { return l->running > 0; });
-    if (m_lanes.empty() || (static_cast<int>(m_lanes.size()) < m_maxLanes && allBusy))
-        return spawnLane();
+    if (m_lanes.empty() || (static_cast<int>(m_lanes.size()) < m_maxLanes && allBusy)) {
+        if (Lane* spawned = spawnLane())
+            return *spawned;
+        // A lane that cannot start leaves the work to the lanes there are.
+        if (m_lanes.empty())
+            throw StateError(QStringLiteral("The PDF engine could not start a lane"));
+    }
     Lane* best = m_lanes.front().get();
     for (const auto& lane : m_lanes)
         if (lane->running < best->running)
@@ -225,9 +291,6 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
                                     const std::vector<std::shared_ptr<DataSink>>& sinks, const std::set<int>& retain,
                                     SharedPromise<JobResult> done)
 {
-    for (auto& [buffer, channel] : lane.retained)
-        layout::clearFlags(buffer, layout::kReadFlagsAt, layout::kFlagEngineReserved);
-
     auto job = std::make_unique<NativeJob>();
     job->id = jobId;
     job->retain = retain;
@@ -236,15 +299,17 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     auto& relay = EngineRelay::instance();
     // Everything is allocated before any channel is handed to the engine; a failure leaves nothing behind.
     for (const auto& source : sources)
-        job->reads.push_back(std::make_unique<Channel>(Channel{allocateNative(layout::kReadBufferSize), source}));
+        job->reads.push_back(std::make_unique<Channel>(
+            Channel{std::make_shared<ChannelMemory>(m_library, ChannelKind::read), source}));
     for (const auto& sink : sinks)
-        job->writes.push_back(WriteChannel{allocateNative(layout::kWriteBufferSize), sink});
+        job->writes.push_back(WriteChannel{std::make_shared<ChannelMemory>(m_library, ChannelKind::write), sink});
     for (std::size_t i = 0; i < job->reads.size(); ++i) {
-        void* buffer = job->reads[i]->buffer.get();
-        m_library->channelInitRead(buffer);
-        relay.channelHandlers.insert(buffer, [library = m_library, buffer, source = sources[i]] {
-            auto task = serveRead(library, buffer, source);
-            Q_UNUSED(task);
+        void* buffer = job->reads[i]->buffer();
+        relay.channelHandlers.insert(buffer, [memory = std::weak_ptr(job->reads[i]->memory), source = sources[i]] {
+            if (auto served = memory.lock()) {
+                auto task = serveRead(std::move(served), source);
+                Q_UNUSED(task);
+            }
         });
         job->readBuffers.push_back(buffer);
         job->readCallbacks.push_back(&onChannelCallback);
@@ -252,11 +317,12 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
         job->retainFlags.push_back(retain.count(static_cast<int>(i)) ? 1 : 0);
     }
     for (auto& write : job->writes) {
-        void* buffer = write.buffer.get();
-        m_library->channelInitWrite(buffer);
-        relay.channelHandlers.insert(buffer, [library = m_library, buffer, sink = write.sink] {
-            auto task = takeWrite(library, buffer, sink);
-            Q_UNUSED(task);
+        void* buffer = write.memory->buffer();
+        relay.channelHandlers.insert(buffer, [memory = std::weak_ptr(write.memory), sink = write.sink] {
+            if (auto served = memory.lock()) {
+                auto task = takeWrite(std::move(served), sink);
+                Q_UNUSED(task);
+            }
         });
         job->writeBuffers.push_back(buffer);
         job->writeCallbacks.push_back(&onChannelCallback);
@@ -273,7 +339,7 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
             if (index < 0 || static_cast<std::size_t>(index) >= finished.reads.size() || !finished.reads[index])
                 continue;
             Channel* channel = finished.reads[index].get();
-            lanePtr->retained.emplace(channel->buffer.get(), std::move(finished.reads[index]));
+            lanePtr->retained.emplace(channel->buffer(), std::move(finished.reads[index]));
             result.retained.emplace(index, channel);
         }
         auto completion = finished.done;
@@ -282,11 +348,15 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     });
     NativeJob& submitted = *job;
     lane.pending.emplace(jobId, std::move(job));
+    // The engine answers every failure of a submission to the job's port; what can throw here is the
+    // narrowing of the sizes and the lookup of the engine's symbol, both before the engine is called.
     try {
-        m_library->laneSubmit(lane.id, jobId, submitted.request.data(), static_cast<std::int32_t>(submitted.request.size()),
-                              static_cast<std::int32_t>(submitted.readBuffers.size()), submitted.readBuffers.data(),
-                              submitted.readCallbacks.data(), submitted.sourceLengths.data(),
-                              submitted.retainFlags.data(), static_cast<std::int32_t>(submitted.writeBuffers.size()),
+        m_library->laneSubmit(lane.id, jobId, submitted.request.data(),
+                              folioforge::checkedNarrow<std::int32_t>(submitted.request.size()),
+                              folioforge::checkedNarrow<std::int32_t>(submitted.readBuffers.size()),
+                              submitted.readBuffers.data(), submitted.readCallbacks.data(),
+                              submitted.sourceLengths.data(), submitted.retainFlags.data(),
+                              folioforge::checkedNarrow<std::int32_t>(submitted.writeBuffers.size()),
                               submitted.writeBuffers.data(), submitted.writeCallbacks.data(), submitted.port);
     } catch (...) {
         relay.replyHandlers.remove(submitted.port);
@@ -303,27 +373,24 @@ void PdfEngineClient::finishLaneJob(NativeJob& job)
     for (auto& read : job.reads) {
         if (!read)
             continue; // retained: lives on with the lane
-        relay.channelHandlers.remove(read->buffer.get());
-        m_library->channelDestroyRead(read->buffer.get());
+        relay.channelHandlers.remove(read->buffer());
         read.reset();
     }
     for (auto& write : job.writes) {
-        relay.channelHandlers.remove(write.buffer.get());
-        m_library->channelDestroyWrite(write.buffer.get());
-        write.buffer.reset();
+        relay.channelHandlers.remove(write.memory->buffer());
+        write.memory.reset();
     }
 }
 
 void PdfEngineClient::releaseChannel(Lane& lane, Channel* channel)
 {
-    auto node = lane.retained.extract(channel->buffer.get());
+    auto node = lane.retained.extract(channel->buffer());
     if (node.empty())
         return;
     void* buffer = node.key();
     m_library->laneChannelRelease(lane.id, buffer);
     EngineRelay::instance().channelHandlers.remove(buffer);
-    m_library->channelDestroyRead(buffer);
-    // The node's channel (and its buffer) is freed here.
+    // The node's channel goes here; its memory with it, unless a read is still being served.
 }
 
 void PdfEngineClient::releaseRetainedChannel(std::int64_t channelId)

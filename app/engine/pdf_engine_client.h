@@ -94,8 +94,10 @@ private:
                        const std::vector<std::shared_ptr<DataSource>>& sources,
                        const std::vector<std::shared_ptr<DataSink>>& sinks, const std::set<int>& retain,
                        SharedPromise<JobResult> done);
+    // The lane for a request without a known handle; StateError when no lane runs and none can start.
     Lane& chooseLane();
-    Lane& spawnLane();
+    // The new lane, or none when the engine could not start one.
+    Lane* spawnLane();
     void releaseChannel(Lane& lane, Channel* channel);
     void finishLaneJob(NativeJob& job);
 

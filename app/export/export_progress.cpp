@@ -17,7 +17,7 @@ ExportProgress::ExportProgress(ExportRun& run, ExportRunValues& values, ExportSc
     , m_screen(std::move(screen))
     , m_clock(std::move(clock))
     , m_startedAt(m_clock())
-    , m_notifier(std::make_unique<ExportProgressNotifier>(ExportProgressSnapshot::initial(values.planned)))
+    , m_notifier(std::make_shared<ExportProgressNotifier>(ExportProgressSnapshot::initial(values.planned)))
 {
 }
 

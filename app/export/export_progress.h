@@ -32,6 +32,8 @@ public:
                    MonotonicClock clock = steadyClock());
 
     ExportProgressNotifier& notifier() { return *m_notifier; }
+    // The notifier for a listener that may outlive this progress (the progress dialog).
+    std::shared_ptr<ExportProgressNotifier> sharedNotifier() const { return m_notifier; }
     std::chrono::microseconds elapsed() const { return m_clock() - m_startedAt; }
 
     // Publishes a snapshot of the values now. `working` turns into `stopping` once a stop was requested;
@@ -64,7 +66,7 @@ private:
     MonotonicClock m_clock;
     std::chrono::microseconds m_startedAt;
     std::optional<std::chrono::microseconds> m_stopRequestedAt;
-    std::unique_ptr<ExportProgressNotifier> m_notifier;
+    std::shared_ptr<ExportProgressNotifier> m_notifier;
 };
 
 } // namespace dorvalink::exporting

@@ -5,9 +5,8 @@
 // stopping and for the progress dialog's stage line. UI thread only; one recorder per run.
 
 #include "common/json.h"
-#include "export/pdf_export_stage.h"
+#include "engine/run/stage_recorder.h"
 
-#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -21,27 +20,27 @@
 
 namespace dorvalink::exporting {
 
-class ExportStageRecorder {
+using engine::kAllPdfExportStages;
+using engine::PdfExportStage;
+using engine::pdfExportStageName;
+using engine::pdfExportStageText;
+
+class ExportStageRecorder final : public engine::StageRecorder {
 public:
     using Clock = std::function<std::int64_t()>; // monotonic microseconds
 
     ExportStageRecorder(int dpi, std::function<void(PdfExportStage)> onStageStarted, Clock clock = {});
 
     int dpi() const { return m_dpi; }
-    void addPagesSeen(int pages) { m_pagesSeen += pages; }
-    void addRasterizedPage() { ++m_rasterizedPages; }
+    void addPagesSeen(int pages) override { m_pagesSeen += pages; }
+    void addRasterizedPage() override { ++m_rasterizedPages; }
 
     // Opens the stage and calls the listener; when the listener throws, the stage is ended at once and
     // the exception propagates.
-    std::int64_t beginStage(PdfExportStage stage);
-    void endStage(PdfExportStage stage, std::int64_t stopwatch);
+    std::int64_t beginStage(PdfExportStage stage) override;
+    void endStage(PdfExportStage stage, std::int64_t stopwatch) override;
 
-    template <typename T>
-    QCoro::Task<T> runStage(PdfExportStage stage, std::function<QCoro::Task<T>()> step);
-    template <typename F>
-    auto runStageSync(PdfExportStage stage, F&& step) -> decltype(step());
-
-    void setReadStats(const Json& stats);
+    void setReadStats(const Json& stats) override;
     Json stageReport();
     Json finishReport(int completed, int failed, int planned, int unattempted);
 
@@ -68,56 +67,5 @@ private:
     std::int64_t m_clockStart;
     std::optional<std::int64_t> m_clockStoppedAt;
 };
-
-// Runs `step` under the recorder's stage when there is one, else plainly.
-template <typename T>
-QCoro::Task<T> runOptionalStage(ExportStageRecorder* recorder, PdfExportStage stage,
-                                std::function<QCoro::Task<T>()> step)
-{
-    if (!recorder)
-        co_return co_await step();
-    co_return co_await recorder->runStage<T>(stage, std::move(step));
-}
-
-template <typename T>
-QCoro::Task<T> ExportStageRecorder::runStage(PdfExportStage stage, std::function<QCoro::Task<T>()> step)
-{
-    const std::int64_t stopwatch = beginStage(stage);
-    std::exception_ptr failure;
-    if constexpr (std::is_void_v<T>) {
-        try {
-            co_await step();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        endStage(stage, stopwatch);
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        std::optional<T> result;
-        try {
-            result.emplace(co_await step());
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        endStage(stage, stopwatch);
-        if (failure)
-            std::rethrow_exception(failure);
-        co_return std::move(*result);
-    }
-}
-
-template <typename F>
-auto ExportStageRecorder::runStageSync(PdfExportStage stage, F&& step) -> decltype(step())
-{
-    const std::int64_t stopwatch = beginStage(stage);
-    struct EndOnExit {
-        ExportStageRecorder* recorder;
-        PdfExportStage stage;
-        std::int64_t stopwatch;
-        ~EndOnExit() { recorder->endStage(stage, stopwatch); }
-    } ender{this, stage, stopwatch};
-    return step();
-}
 
 } // namespace dorvalink::exporting

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QLocale>
 #include <QObject>
 
 namespace dorvalink::shell {
+
+// The preference that holds the chosen UI language as its tag.
+inline constexpr QLatin1String kAppLocalePreferenceKey{"app.locale"};
 
 // The UI language every screen reads. The app shell creates it, loads the stored language into it and
 // installs it as the process's locale scope (settings_scopes.h); storing a choice is the app shell's.

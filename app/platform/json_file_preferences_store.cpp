@@ -1,12 +1,15 @@
 #include "platform/json_file_preferences_store.h"
 
+#include "common/async.h"
 #include "common/errors.h"
 #include "common/json.h"
 #include "platform/atomic_file_replace.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstdio>
@@ -82,9 +85,40 @@ std::optional<QMap<QString, PreferenceValue>> decodeValues(const QByteArray& byt
     return values;
 }
 
+// Encodes and writes the values on a worker; the failure's text, or none when the file was written.
+QFuture<std::optional<QString>> writeOnWorker(JsonFilePreferencesStore::FileWriter writer, QString path,
+                                              QMap<QString, PreferenceValue> values)
+{
+    return QtConcurrent::run([writer = std::move(writer), path = std::move(path), values = std::move(values)] {
+        try {
+            writer(path, encodeValues(values));
+            return std::optional<QString>();
+        } catch (const FileSystemError& error) {
+            return std::optional<QString>(error.textForm());
+        } catch (const std::exception& error) {
+            return std::optional<QString>(QString::fromLocal8Bit(error.what()));
+        }
+    });
+}
+
 } // namespace
 
-JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath) : m_filePath(std::move(filePath)) { load(); }
+struct JsonFilePreferencesStore::State {
+    QString filePath;
+    FileWriter writer;
+    Values values; // what the file holds
+    std::optional<QString> openProblem;
+    SharedPromise<void> lastWrite; // settled once every write asked for so far has answered
+};
+
+JsonFilePreferencesStore::JsonFilePreferencesStore(QString filePath, FileWriter writer)
+    : m_state(std::make_shared<State>())
+{
+    m_state->filePath = std::move(filePath);
+    m_state->writer = writer ? std::move(writer) : FileWriter(&replaceFileAtomically);
+    m_state->lastWrite.resolve();
+    load();
+}
 
 QString JsonFilePreferencesStore::defaultFilePath()
 {
@@ -94,20 +128,20 @@ QString JsonFilePreferencesStore::defaultFilePath()
 
 void JsonFilePreferencesStore::load()
 {
-    QFile file(m_filePath);
+    QFile file(m_state->filePath);
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_openProblem = QStringLiteral("Cannot read %1: %2").arg(m_filePath, file.errorString());
+        m_state->openProblem = QStringLiteral("Cannot read %1: %2").arg(m_state->filePath, file.errorString());
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_openProblem = QStringLiteral("Cannot read %1: %2").arg(m_filePath, file.errorString());
+        m_state->openProblem = QStringLiteral("Cannot read %1: %2").arg(m_state->filePath, file.errorString());
         return;
     }
     if (auto values = decodeValues(bytes)) {
-        m_values = std::move(*values);
+        m_state->values = std::move(*values);
         return;
     }
     keepDamagedFileAside(QStringLiteral("not a preferences file"));
@@ -115,60 +149,69 @@ void JsonFilePreferencesStore::load()
 
 void JsonFilePreferencesStore::keepDamagedFileAside(const QString& reason)
 {
-    const QString stem = m_filePath + QStringLiteral(".damaged-")
+    const QString stem = m_state->filePath + QStringLiteral(".damaged-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = stem;
     for (int n = 2; QFile::exists(target); ++n)
         target = stem + QStringLiteral("-%1").arg(n);
-    if (std::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(target).constData()) != 0) {
-        m_openProblem = QStringLiteral("%1 is damaged (%2) and could not be put aside (errno %3)")
-                            .arg(m_filePath, reason)
+    if (std::rename(QFile::encodeName(m_state->filePath).constData(), QFile::encodeName(target).constData()) != 0) {
+        m_state->openProblem = QStringLiteral("%1 is damaged (%2) and could not be put aside (errno %3)")
+                            .arg(m_state->filePath, reason)
                             .arg(errno);
         return;
     }
     m_damagedFileKeptAt = target;
-    qWarning("Preferences file %s was damaged (%s); it was kept as %s", qPrintable(m_filePath),
+    qWarning("Preferences file %s was damaged (%s); it was kept as %s", qPrintable(m_state->filePath),
              qPrintable(reason), qPrintable(target));
 }
 
+const QString& JsonFilePreferencesStore::filePath() const { return m_state->filePath; }
+
+const std::optional<QString>& JsonFilePreferencesStore::openProblem() const { return m_state->openProblem; }
+
 std::optional<PreferenceValue> JsonFilePreferencesStore::value(const QString& key) const
 {
-    const auto found = m_values.constFind(key);
-    if (found == m_values.constEnd())
+    const auto found = m_state->values.constFind(key);
+    if (found == m_state->values.constEnd())
         return std::nullopt;
     return *found;
 }
 
-// The file is small and written whole; writing it on the UI thread keeps the order of writes simple (each
-// write is done, or not, before the caller goes on) at the price of one short fsync per change.
-bool JsonFilePreferencesStore::storeValues(const QMap<QString, PreferenceValue>& values)
+QCoro::Task<bool> JsonFilePreferencesStore::writeInTurn(std::shared_ptr<State> state, Change change)
 {
-    if (m_openProblem)
-        return false;
-    try {
-        replaceFileAtomically(m_filePath, encodeValues(values));
-    } catch (const FileSystemError& error) {
-        qWarning("Preferences not saved: %s", qPrintable(error.textForm()));
-        return false;
+    SharedPromise<void> mine;
+    const SharedPromise<void> previous = std::exchange(state->lastWrite, mine);
+    co_await previous;
+    Values values = state->values;
+    bool done = !change(values); // nothing to write is done at once
+    if (!done && !state->openProblem) {
+        QFuture<std::optional<QString>> writing = writeOnWorker(state->writer, state->filePath, values);
+        const std::optional<QString> failure = co_await writing;
+        if (failure)
+            qWarning("Preferences not saved: %s", qPrintable(*failure));
+        else
+            state->values = std::move(values);
+        done = !failure;
     }
-    m_values = values;
-    return true;
+    mine.resolve();
+    co_return done;
 }
 
 QCoro::Task<bool> JsonFilePreferencesStore::setValue(QString key, PreferenceValue value)
 {
-    auto values = m_values;
-    values.insert(key, std::move(value));
-    co_return storeValues(values);
+    auto writing = writeInTurn(m_state, [key = std::move(key), value = std::move(value)](Values& values) {
+        values.insert(key, value);
+        return true;
+    });
+    const bool done = co_await std::move(writing);
+    co_return done;
 }
 
 QCoro::Task<bool> JsonFilePreferencesStore::remove(QString key)
 {
-    if (!m_values.contains(key))
-        co_return true;
-    auto values = m_values;
-    values.remove(key);
-    co_return storeValues(values);
+    auto writing = writeInTurn(m_state, [key = std::move(key)](Values& values) { return values.remove(key) > 0; });
+    const bool done = co_await std::move(writing);
+    co_return done;
 }
 
 } // namespace dorvalink::platform

@@ -17,4 +17,9 @@ void keepPageBuffersForReuse()
     mallopt(M_TRIM_THRESHOLD, kFreedMemoryKept);
 }
 
+void releaseFreedPageMemory()
+{
+    malloc_trim(0);
+}
+
 } // namespace dorvalink::platform

@@ -9,4 +9,8 @@ namespace dorvalink::platform {
 // page, up to 512 MiB above the heap's top.
 void keepPageBuffersForReuse();
 
+// Hands the memory that freed page buffers left with the process back to the system (once a long run such
+// as an export has ended), so the process shrinks to what it holds.
+void releaseFreedPageMemory();
+
 } // namespace dorvalink::platform

@@ -1,6 +1,8 @@
 // Lane choice, handle routes, channel lifetimes and cancellation of the client, against a stand-in
 // engine that records what it is asked and answers when the test says so.
 
+#include "common/async.h"
+#include "common/errors.h"
 #include "engine/pdf_engine_client.h"
 #include "engine/pdf_errors.h"
 #include "support/run_task.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
 #include <set>
 
 namespace dorvalink::engine {
@@ -22,6 +25,7 @@ struct Submission {
     codec::Bytes request;
     std::int64_t port;
     std::vector<void*> readBuffers;
+    std::vector<EngineChannelCallback> readCallbacks;
     std::vector<std::uint8_t> retain;
     std::vector<void*> writeBuffers;
 };
@@ -32,27 +36,34 @@ public:
     std::set<void*> liveBuffers;
     std::vector<std::pair<std::int64_t, std::int64_t>> cancelled;
     std::vector<void*> released;
+    std::vector<void*> signalledReads;
     EngineReplyPoster poster = nullptr;
     std::int64_t nextLane = 1;
+    bool lanesCannotStart = false;
 
-    std::int64_t laneSpawn() override { return nextLane++; }
+    std::int64_t laneSpawn() override { return lanesCannotStart ? 0 : nextLane++; }
     void laneSubmit(std::int64_t lane, std::int64_t job, const std::uint8_t* request, std::int32_t length,
-                    std::int32_t sourceCount, void* const* readBuffers, const EngineChannelCallback*,
+                    std::int32_t sourceCount, void* const* readBuffers, const EngineChannelCallback* readCallbacks,
                     const std::int64_t*, const std::uint8_t* retain, std::int32_t sinkCount, void* const* writeBuffers,
                     const EngineChannelCallback*, std::int64_t port) override
     {
         submissions.push_back(Submission{lane, job, codec::Bytes(request, request + length), port,
                                          std::vector<void*>(readBuffers, readBuffers + sourceCount),
+                                         std::vector<EngineChannelCallback>(readCallbacks, readCallbacks + sourceCount),
                                          std::vector<std::uint8_t>(retain, retain + sourceCount),
                                          std::vector<void*>(writeBuffers, writeBuffers + sinkCount)});
     }
     void laneJobCancel(std::int64_t lane, std::int64_t job) override { cancelled.emplace_back(lane, job); }
     void laneChannelRelease(std::int64_t, void* buffer) override { released.push_back(buffer); }
-    void channelInitRead(void* buffer) override { liveBuffers.insert(buffer); }
+    void channelInitRead(void* buffer) override
+    {
+        std::memset(buffer, 0, 160); // the request fields, as the engine clears them
+        liveBuffers.insert(buffer);
+    }
     void channelInitWrite(void* buffer) override { liveBuffers.insert(buffer); }
     void channelDestroyRead(void* buffer) override { liveBuffers.erase(buffer); }
     void channelDestroyWrite(void* buffer) override { liveBuffers.erase(buffer); }
-    void channelSignalRead(void*) override {}
+    void channelSignalRead(void* buffer) override { signalledReads.push_back(buffer); }
     void channelSignalWrite(void*) override {}
     void registerReplyPoster(EngineReplyPoster post) override { poster = post; }
 
@@ -189,6 +200,62 @@ TEST_F(EngineClientRoutingTest, CancellingBeforeSubmissionSpawnsNoLaneAndAfterIt
     EXPECT_EQ(engine->cancelled[0].second, engine->submissions.back().job);
     engine->answer(engine->submissions.back(), codec::encodeCancelledReply());
     EXPECT_THROW(await(late), EngineCancelledException);
+}
+
+// A source whose reads wait until the test answers them.
+class HeldSource : public DataSource {
+public:
+    bool asked = false;
+    SharedPromise<QByteArray> answer;
+
+    std::int64_t length() const override { return 3; }
+    QCoro::Task<QByteArray> readAt(std::int64_t, std::int64_t) override
+    {
+        asked = true;
+        co_return co_await answer;
+    }
+};
+
+TEST_F(EngineClientRoutingTest, AReadStillBeingServedKeepsItsChannelUntilItIsAnswered)
+{
+    auto source = std::make_shared<HeldSource>();
+    auto op = client.sendEngineRequest(EngineOp::open, {}, {source});
+    turnEventLoop();
+    const Submission submitted = engine->submissions.back();
+    void* buffer = submitted.readBuffers.at(0);
+    // The engine asks for a read, then the job is cancelled and answered while the source still reads.
+    submitted.readCallbacks.at(0)(buffer);
+    turnEventLoop();
+    ASSERT_TRUE(source->asked);
+    op.cancel();
+    engine->answer(submitted, codec::encodeCancelledReply());
+    EXPECT_THROW(await(op), EngineCancelledException);
+    EXPECT_TRUE(engine->liveBuffers.count(buffer)) << "the channel went while its read was being served";
+
+    source->answer.resolve(QByteArray("pdf"));
+    turnEventLoop();
+    EXPECT_EQ(engine->signalledReads, std::vector<void*>{buffer});
+    EXPECT_TRUE(engine->liveBuffers.empty());
+}
+
+TEST_F(EngineClientRoutingTest, ALaneThatCannotStartLeavesTheWorkToTheLanesThereAre)
+{
+    engine->lanesCannotStart = true;
+    EXPECT_THROW(await(send(EngineOp::open)), StateError);
+    EXPECT_EQ(client.laneCount(), 0);
+
+    engine->lanesCannotStart = false;
+    auto first = send(EngineOp::open);
+    turnEventLoop();
+    engine->lanesCannotStart = true;
+    auto second = send(EngineOp::open); // would spawn a second lane: the first one is busy
+    turnEventLoop();
+    ASSERT_EQ(engine->submissions.size(), 2u);
+    EXPECT_EQ(engine->submissions[1].lane, engine->submissions[0].lane);
+    EXPECT_EQ(client.laneCount(), 1);
+    for (const auto& s : engine->submissions)
+        engine->answer(s, codec::encodeSuccessReply({}));
+    await(first), await(second);
 }
 
 TEST_F(EngineClientRoutingTest, AnErrorEntryWithoutTextIsAnEngineError)

@@ -1,5 +1,7 @@
 // The engine client and typed editor against the real qpdf-backed engine library.
 
+#include "common/async.h"
+#include "engine/engine_cancel_group.h"
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
 #include "pdf_fixtures.h"
@@ -9,11 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 namespace dorvalink::engine {
 namespace {
 
 using test::runTask;
+
+template <typename T>
+QCoro::Task<T> engineOperationTask(EngineOperation<T> operation)
+{
+    co_return co_await operation;
+}
 
 class EngineIntegrationTest : public ::testing::Test {
 protected:
@@ -360,6 +369,65 @@ TEST_F(EngineIntegrationTest, DisposedEditorRefusesWork)
     PdfEditorPtr editor = open(std::make_shared<BytesDataSource>(test::buildPdf({{}})));
     dispose(editor);
     EXPECT_THROW(pageCount(editor), StateError);
+}
+
+// Bytes whose reads wait while the source is held, as a file on a stalled disk.
+class StallingSource : public DataSource {
+public:
+    explicit StallingSource(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    bool waiting = false;
+    bool released = false;
+
+    std::int64_t length() const override { return m_bytes.size(); }
+    QCoro::Task<QByteArray> readAt(std::int64_t offset, std::int64_t count) override
+    {
+        waiting = true;
+        SharedPromise<void> release = m_release;
+        co_await release;
+        co_return m_bytes.mid(offset, count);
+    }
+    void release()
+    {
+        released = true;
+        m_release.resolve();
+    }
+
+private:
+    QByteArray m_bytes;
+    SharedPromise<void> m_release;
+};
+
+// Cancelling the run's group stops the engine job where it waits for a read, without the read's answer.
+TEST_F(EngineIntegrationTest, ACancelGroupStopsTheEngineJobWaitingForARead)
+{
+    auto source = std::make_shared<StallingSource>(test::buildPdf({{}, {}}));
+    auto group = std::make_shared<EngineCancelGroup>();
+    auto run = [](PdfEngineClient* client, std::shared_ptr<StallingSource> source,
+                  EngineCancelGroupPtr group) -> QCoro::Task<bool> {
+        auto opening = group->watch(openPdfEditor(*client, source, std::nullopt));
+        while (!source->waiting)
+            co_await yieldToEventLoop();
+        group->cancel();
+        // Should the cancel not reach the lane, the read is answered after a while and the open ends.
+        QTimer::singleShot(3000, [source] { source->release(); });
+        try {
+            co_await opening;
+        } catch (const EngineCancelledException&) {
+            co_return !source->released;
+        }
+        co_return false;
+    };
+    auto stopped = run(&client, source, group);
+    EXPECT_TRUE(runTask(std::move(stopped))) << "the open ended only once its read was answered";
+
+    // An operation watched after the stop never reaches a lane.
+    auto late = group->watch(openPdfEditor(client, source, std::nullopt));
+    EXPECT_THROW(runTask(engineOperationTask(late)), EngineCancelledException);
+
+    // The late answer finds its channel still there and is taken without harm.
+    source->release();
+    runTask(delayFor(std::chrono::milliseconds(0)));
 }
 
 TEST(EngineLibraryTest, AMissingLibraryFailsTheFirstRequestWithALookupError)

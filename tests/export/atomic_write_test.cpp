@@ -5,6 +5,7 @@
 #include "export/atomic_write.h"
 #include "export/export_batch.h"
 #include "platform/no_replace_rename.h"
+#include "support/child_program.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 using namespace dorvalink;
@@ -245,13 +248,10 @@ TEST(AtomicWriteTest, FullDiskEndsTheBatchAndKeepsSavedOutputs)
     }
 }
 
-// The child side of the crash test below: writes numbered outputs until the parent kills it. Runs only
-// when started by that test.
-TEST(AtomicWriteChild, WritesUntilKilled)
+// The child side of the crash test below: writes numbered outputs until the parent kills it.
+int writeOutputsUntilKilled()
 {
     const QString folder = qEnvironmentVariable("DORVALINK_ATOMIC_CHILD_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "runs only as the child process of AtomicWriteCrashTest";
     const bool stallMidWrite = qEnvironmentVariable("DORVALINK_ATOMIC_CHILD_MODE") == QStringLiteral("stall");
     for (int i = 1; i < 10'000; ++i) {
         AtomicWriteOptions options = plainOptions();
@@ -259,7 +259,8 @@ TEST(AtomicWriteChild, WritesUntilKilled)
             // Half of the third output is on the disk when the parent is told to kill.
             options.writer = [folder](const TemporaryOutputFile& file, const QByteArray& bytes) -> QCoro::Task<void> {
                 const qsizetype half = bytes.size() / 2;
-                EXPECT_EQ(::write(file.fd, bytes.constData(), half), half);
+                if (::write(file.fd, bytes.constData(), half) != half)
+                    std::abort();
                 ::fsync(file.fd);
                 QFile marker(folder + QStringLiteral("/../mid-write"));
                 marker.open(QIODevice::WriteOnly);
@@ -269,7 +270,10 @@ TEST(AtomicWriteChild, WritesUntilKilled)
         }
         runTask(writeFileAtomically(options, outputContent(i, 256 * 1024), folder + QStringLiteral("/out-%1.pdf").arg(i)));
     }
+    return 0;
 }
+
+const bool childRegistered = dorvalink::test::registerChildProgram("atomic-write", &writeOutputsUntilKilled);
 
 class AtomicWriteCrashTest : public ::testing::Test {
 protected:
@@ -282,7 +286,7 @@ protected:
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AtomicWriteChild.*")});
+        child.start(QCoreApplication::applicationFilePath(), dorvalink::test::childProgramArguments("atomic-write"));
         ASSERT_TRUE(child.waitForStarted()) << "could not start the child writer";
     }
 
@@ -311,6 +315,14 @@ protected:
         EXPECT_LE(temporaries, 1);
         if (completeCount)
             *completeCount = complete;
+    }
+
+    // A random delay, or the one DORVALINK_KILL_DELAY_MS names to replay a failure.
+    static int killDelayMs()
+    {
+        bool given = false;
+        const int replayed = qEnvironmentVariableIntValue("DORVALINK_KILL_DELAY_MS", &given);
+        return given ? replayed : QRandomGenerator::global()->bounded(1, 40);
     }
 
     QProcess child;
@@ -348,7 +360,10 @@ TEST_F(AtomicWriteCrashTest, KilledAtAnyMomentLeavesOnlyCompleteOutputs)
         waited.start();
         while (entriesOf(folder).size() < 3 && waited.elapsed() < 60'000 && child.state() == QProcess::Running)
             QThread::msleep(5);
-        QThread::msleep(QRandomGenerator::global()->bounded(1, 40));
+        const int delay = killDelayMs();
+        SCOPED_TRACE("killed " + std::to_string(delay) + " ms after its third output (replay with "
+                     "DORVALINK_KILL_DELAY_MS=" + std::to_string(delay) + ")");
+        QThread::msleep(static_cast<unsigned long>(delay));
         killChild();
         expectOnlyCompleteOutputs(folder);
     }

@@ -9,6 +9,9 @@
 namespace dorvalink::exporting {
 namespace {
 
+using engine::runOptionalStage;
+using engine::runOptionalStageSync;
+
 // A clock the test moves by hand.
 struct ManualClock {
     std::shared_ptr<std::int64_t> now = std::make_shared<std::int64_t>(1000);
@@ -42,7 +45,7 @@ TEST(ExportStageRecorderTest, TimesStagesInEnumerationOrderAndKeepsTheLast32Even
     ExportStageRecorder recorder(300, {}, clock.clock());
     for (int i = 0; i < 40; ++i) {
         const PdfExportStage stage = i % 2 ? PdfExportStage::inputRead : PdfExportStage::finalOpen;
-        recorder.runStageSync(stage, [&] { clock.advance(10); });
+        runOptionalStageSync(&recorder, stage, [&] { clock.advance(10); });
     }
     const Json report = recorder.stageReport();
     ASSERT_EQ(report["stage_events"].size(), 32u);
@@ -107,7 +110,7 @@ TEST(ExportStageRecorderTest, AFailingStepIsCountedAndItsErrorPassesUnchanged)
         co_await yieldToEventLoop();
         throw StateError(QStringLiteral("boom"));
     };
-    EXPECT_THROW(test::runTask(recorder.runStage<void>(PdfExportStage::compositeSave, failing)), StateError);
+    EXPECT_THROW(test::runTask(runOptionalStage<void>(&recorder, PdfExportStage::compositeSave, failing)), StateError);
     EXPECT_EQ(recorder.stageReport()["stages"]["compositeSave"]["calls"], 1);
     auto plain = []() -> QCoro::Task<int> { co_return 42; };
     EXPECT_EQ(test::runTask(runOptionalStage<int>(nullptr, PdfExportStage::inputRead, plain)), 42);

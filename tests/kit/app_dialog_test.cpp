@@ -4,6 +4,7 @@
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_editing.h"
+#include "common/async.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -166,7 +167,7 @@ TEST_F(AppDialogTest, HoldingEnterPressesOnce)
     // A second key-down before the event loop turned is swallowed as well.
     pressKey(Qt::Key_Return);
     EXPECT_EQ(dialog.okPresses, 1);
-    QTest::qWait(5);
+    runTask(dorvalink::yieldToEventLoop()); // the event loop turns: the next key-down counts again
     pressKey(Qt::Key_Return);
     EXPECT_EQ(dialog.okPresses, 2);
     closeDialog(dialog.ok);

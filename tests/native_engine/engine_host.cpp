@@ -3,6 +3,7 @@
 #include "folioforge_channel_layout.h"
 
 #include <dlfcn.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,12 +16,57 @@
 
 namespace folioforge::test {
 
+// Serving thread only, once registered.
 struct EngineHost::Channel {
     bool isRead = true;
     void* buffer = nullptr;
     HostSource source;
     Bytes* sink = nullptr;
+    std::shared_ptr<ChannelGate> gate;
+    int heldAnswers = 0;
+    bool awaitingAnswer = false;
+    bool freed = false; // by the engine's side; the memory goes once no held answer needs it
 };
+
+void ChannelGate::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_open = false;
+}
+
+void ChannelGate::open()
+{
+    std::vector<std::function<void()>> answers;
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        answers.swap(m_answers);
+    }
+    for (auto& answer : answers)
+        EngineHost::instance().runOnServingThread(std::move(answer));
+    std::promise<void> delivered;
+    EngineHost::instance().runOnServingThread([&delivered] { delivered.set_value(); });
+    delivered.get_future().wait();
+}
+
+bool ChannelGate::waitForHeldRequests(int count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [this, count] { return m_held >= count; });
+}
+
+bool ChannelGate::hold(std::function<void()> answer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_open)
+            return false;
+        m_answers.push_back(std::move(answer));
+        ++m_held;
+    }
+    m_changed.notify_all();
+    return true;
+}
 
 struct EngineHost::Job {
     std::promise<HostOutcome> done;
@@ -111,24 +157,54 @@ void EngineHost::serveChannel(void* buffer)
             return;
         channel = found->second.get();
     }
-    using namespace layout;
-    if (!channel->isRead) {
-        const auto length = static_cast<std::size_t>(loadI64(buffer, kWriteChunkLengthAt));
-        const auto* data = static_cast<const std::uint8_t*>(buffer) + kWriteHeaderSize;
-        channel->sink->insert(channel->sink->end(), data, data + length);
-        orFlags(buffer, kWriteFlagsAt, kFlagWriteTaken);
-        symbol<void (*)(void*)>("channel_signal_write")(buffer);
-        return;
+    if (channel->awaitingAnswer) {
+        std::lock_guard lock(m_mutex);
+        ++m_overlaps;
     }
-    const HostSource& source = channel->source;
-    if (source.delayPerRead.count() > 0)
-        std::this_thread::sleep_for(source.delayPerRead);
+    channel->awaitingAnswer = true;
+    using namespace layout;
+    // The request is read when it arrives, as the app does, whatever the buffer holds by the time it is
+    // answered.
+    std::function<void()> answer;
+    if (channel->isRead) {
+        const std::int64_t offset = loadI64(buffer, kReadRequestOffsetAt);
+        const std::int64_t count = loadI64(buffer, kReadRequestCountAt);
+        answer = [this, buffer, offset, count] { answerRead(buffer, offset, count); };
+    } else {
+        answer = [this, buffer] { answerWrite(buffer); };
+    }
+    if (channel->gate) {
+        ++channel->heldAnswers;
+        const bool held = channel->gate->hold([this, channel, answer] {
+            answer();
+            --channel->heldAnswers;
+            freeWhenUnused(*channel);
+        });
+        if (held)
+            return;
+        --channel->heldAnswers;
+    }
+    answer();
+}
+
+EngineHost::Channel& EngineHost::channelAt(void* buffer)
+{
+    std::lock_guard lock(m_mutex);
+    return *m_channels.at(buffer);
+}
+
+void EngineHost::answerRead(void* buffer, std::int64_t offset, std::int64_t count)
+{
+    using namespace layout;
+    Channel& channel = channelAt(buffer);
+    channel.awaitingAnswer = false;
+    const HostSource& source = channel.source;
     if (source.failReads) {
         orFlags(buffer, kReadFlagsAt, kFlagClientFailed);
     } else {
         const auto size = static_cast<std::int64_t>(source.bytes->size());
-        const std::int64_t offset = std::clamp<std::int64_t>(loadI64(buffer, kReadRequestOffsetAt), 0, size);
-        const std::int64_t count = std::clamp<std::int64_t>(loadI64(buffer, kReadRequestCountAt), 0, size - offset);
+        offset = std::clamp<std::int64_t>(offset, 0, size);
+        count = std::clamp<std::int64_t>(count, 0, size - offset);
         std::memcpy(static_cast<std::uint8_t*>(buffer) + kReadHeaderSize, source.bytes->data() + offset,
                     static_cast<std::size_t>(count));
         storeI64(buffer, kReadResponseLengthAt, count);
@@ -137,18 +213,44 @@ void EngineHost::serveChannel(void* buffer)
     symbol<void (*)(void*)>("channel_signal_read")(buffer);
 }
 
+void EngineHost::answerWrite(void* buffer)
+{
+    using namespace layout;
+    Channel& channel = channelAt(buffer);
+    channel.awaitingAnswer = false;
+    Bytes* sink = channel.sink;
+    const auto length = static_cast<std::size_t>(loadI64(buffer, kWriteChunkLengthAt));
+    const auto* data = static_cast<const std::uint8_t*>(buffer) + kWriteHeaderSize;
+    sink->insert(sink->end(), data, data + length);
+    orFlags(buffer, kWriteFlagsAt, kFlagWriteTaken);
+    symbol<void (*)(void*)>("channel_signal_write")(buffer);
+}
+
 void EngineHost::freeChannel(void* buffer)
 {
-    std::unique_ptr<Channel> channel;
+    Channel* channel;
     {
         std::lock_guard lock(m_mutex);
         auto found = m_channels.find(buffer);
         if (found == m_channels.end())
             return;
-        channel = std::move(found->second);
-        m_channels.erase(found);
+        channel = found->second.get();
     }
-    if (channel->isRead)
+    channel->freed = true;
+    freeWhenUnused(*channel);
+}
+
+void EngineHost::freeWhenUnused(Channel& channel)
+{
+    if (!channel.freed || channel.heldAnswers > 0)
+        return;
+    void* buffer = channel.buffer;
+    const bool isRead = channel.isRead;
+    {
+        std::lock_guard lock(m_mutex);
+        m_channels.erase(buffer);
+    }
+    if (isRead)
         symbol<void (*)(void*)>("channel_destroy_read")(buffer);
     else
         symbol<void (*)(void*)>("channel_destroy_write")(buffer);
@@ -187,7 +289,7 @@ void EngineHost::finishJob(std::int64_t port, Bytes reply)
 std::int64_t EngineHost::spawnLane() { return symbol<std::int64_t (*)()>("lane_spawn")(); }
 
 std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& request, std::vector<HostSource> sources,
-                                            int sinkCount, std::int64_t* jobIdOut)
+                                            int sinkCount, std::int64_t* jobIdOut, std::shared_ptr<ChannelGate> sinkGate)
 {
     auto job = std::make_unique<Job>();
     job->sinks.resize(static_cast<std::size_t>(sinkCount));
@@ -210,6 +312,7 @@ std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& requ
         auto channel = std::make_unique<Channel>();
         channel->buffer = buffer;
         channel->source = source;
+        channel->gate = source.gate;
         std::lock_guard lock(m_mutex);
         m_channels.emplace(buffer, std::move(channel));
     }
@@ -222,6 +325,7 @@ std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& requ
         channel->isRead = false;
         channel->buffer = buffer;
         channel->sink = &job->sinks[static_cast<std::size_t>(i)];
+        channel->gate = sinkGate;
         std::lock_guard lock(m_mutex);
         m_channels.emplace(buffer, std::move(channel));
     }
@@ -259,7 +363,19 @@ void EngineHost::cancel(std::int64_t lane, std::int64_t jobId)
 void EngineHost::release(std::int64_t lane, void* buffer)
 {
     symbol<void (*)(int64_t, void*)>("lane_channel_release")(lane, buffer);
-    freeChannel(buffer);
+    std::promise<void> freed;
+    runOnServingThread([this, buffer, &freed] {
+        freeChannel(buffer);
+        freed.set_value();
+    });
+    freed.get_future().wait();
+}
+
+void EngineHost::runOnServingThread(std::function<void()> work) { post(std::move(work)); }
+
+void EngineHost::planFaults(int fault, int count)
+{
+    symbol<void (*)(int32_t, int32_t)>("folioforge_plan_faults")(fault, count);
 }
 
 std::size_t EngineHost::liveBuffers()
@@ -274,7 +390,13 @@ int EngineHost::duplicateReplies()
     return m_duplicates;
 }
 
-Bytes makeTestPdf(int pages)
+int EngineHost::overlappingRequests()
+{
+    std::lock_guard lock(m_mutex);
+    return m_overlaps;
+}
+
+Bytes makeTestPdf(int pages, std::size_t padding)
 {
     std::vector<std::string> objects;
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
@@ -282,7 +404,7 @@ Bytes makeTestPdf(int pages)
     for (int i = 0; i < pages; ++i)
         kids += std::to_string(3 + i) + " 0 R ";
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
-    const std::string content = "BT /F1 12 Tf 72 720 Td (native engine) Tj ET\n";
+    const std::string content = "BT /F1 12 Tf 72 720 Td (native engine) Tj ET\n" + std::string(padding, ' ');
     for (int i = 0; i < pages; ++i)
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
                           std::to_string(3 + pages + i) + " 0 R >>");
@@ -307,5 +429,51 @@ Bytes makeTestPdf(int pages)
 }
 
 std::shared_ptr<const Bytes> shared(Bytes bytes) { return std::make_shared<const Bytes>(std::move(bytes)); }
+
+namespace {
+
+void putBigEndian32(Bytes& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void putPngChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    putBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+    putBigEndian32(out, static_cast<std::uint32_t>(crc));
+}
+
+} // namespace
+
+Bytes makeTestPng(std::uint32_t width, std::uint32_t height)
+{
+    Bytes header;
+    putBigEndian32(header, width);
+    putBigEndian32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
+    Bytes rows;
+    rows.reserve(std::size_t{height} * (1 + 3 * std::size_t{width}));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0); // no filter
+        for (std::uint32_t x = 0; x < width; ++x)
+            rows.insert(rows.end(), {0xC0, 0x20, 0x20});
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    if (compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size())) != Z_OK)
+        throw std::runtime_error("cannot make the test PNG");
+    packed.resize(packedSize);
+
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    putPngChunk(png, "IHDR", header);
+    putPngChunk(png, "IDAT", packed);
+    putPngChunk(png, "IEND", {});
+    return png;
+}
 
 } // namespace folioforge::test

@@ -34,7 +34,25 @@ std::int32_t handleOf(const HostOutcome& outcome)
 
 Bytes request(const char* op, EngineMap entries = {}) { return codec::encodeEngineRequest(op, entries); }
 
-HostSource retained(std::shared_ptr<const Bytes> bytes) { return HostSource{std::move(bytes), true}; }
+HostSource retained(std::shared_ptr<const Bytes> bytes) { return HostSource{std::move(bytes), true, false, nullptr}; }
+
+// How long a test waits for something that should happen at once before it calls it a failure.
+constexpr std::chrono::seconds kPatience{20};
+
+Bytes openRequest(const Bytes& pdf)
+{
+    return request("editorOpen", {{"sourceLength", EngineValue(std::int64_t(pdf.size()))}});
+}
+
+// A saved document with its /ID blanked: qpdf makes a new one for every save.
+std::string withoutDocumentId(const Bytes& saved)
+{
+    std::string text(saved.begin(), saved.end());
+    const std::size_t at = text.rfind("/ID [");
+    if (at != std::string::npos)
+        text.erase(at, text.find(']', at) - at);
+    return text;
+}
 
 Bytes saveRequest(std::int32_t handle, bool compress)
 {
@@ -54,6 +72,7 @@ protected:
     {
         EXPECT_EQ(host.liveBuffers(), 0u);
         EXPECT_EQ(host.duplicateReplies(), 0);
+        EXPECT_EQ(host.overlappingRequests(), 0);
     }
 };
 
@@ -110,7 +129,7 @@ TEST_F(NativeEngineTest, ForgetsTheChannelOfAFailedOpenAndOfAnyDisposeAnswer)
 
 TEST_F(NativeEngineTest, AFailingSourceFailsTheJobInsteadOfHanging)
 {
-    HostSource failing{shared(makeTestPdf(1)), true, true};
+    HostSource failing{shared(makeTestPdf(1)), true, true, nullptr};
     HostOutcome outcome = host.run(lane, request("open", {{"sourceLength", EngineValue(1000)}}), {failing});
     EXPECT_NE(errorOf(outcome), "");
     host.release(lane, outcome.retained[0]);
@@ -119,10 +138,9 @@ TEST_F(NativeEngineTest, AFailingSourceFailsTheJobInsteadOfHanging)
 TEST_F(NativeEngineTest, AnswersEveryJobOnceCancelledJobsWithStatusTwo)
 {
     const auto pdf = shared(makeTestPdf(4));
-    HostSource slow{pdf, true, false, std::chrono::milliseconds(30)};
+    auto stalled = std::make_shared<ChannelGate>();
     std::int64_t slowJob = 0;
-    auto running = host.submit(lane, request("open", {{"sourceLength", EngineValue(std::int64_t(pdf->size()))}}), {slow}, 0,
-                               &slowJob);
+    auto running = host.submit(lane, openRequest(*pdf), {HostSource{pdf, true, false, stalled}}, 0, &slowJob);
     std::vector<std::future<HostOutcome>> queued;
     std::vector<std::int64_t> ids;
     for (int i = 0; i < 6; ++i) {
@@ -130,12 +148,14 @@ TEST_F(NativeEngineTest, AnswersEveryJobOnceCancelledJobsWithStatusTwo)
         queued.push_back(host.submit(lane, request("editorGetMetadata", {{"handleId", EngineValue(999'000 + i)}}), {}, 0, &id));
         ids.push_back(id);
     }
+    ASSERT_TRUE(stalled->waitForHeldRequests(1, kPatience));
     for (int i = 0; i < 6; i += 2)
         host.cancel(lane, ids[i]);
     host.cancel(lane, slowJob); // cancelled while it reads: answered 2, no handle kept
 
     const HostOutcome first = running.get();
     EXPECT_EQ(first.reply, codec::encodeCancelledReply());
+    stalled->open();
     host.release(lane, first.retained[0]);
     for (int i = 0; i < 6; ++i) {
         const HostOutcome outcome = queued[i].get();
@@ -146,20 +166,126 @@ TEST_F(NativeEngineTest, AnswersEveryJobOnceCancelledJobsWithStatusTwo)
     }
 }
 
-TEST_F(NativeEngineTest, AJobCancelledWhileItReadsAnswersTwoAndKeepsNoHandle)
+// A cancel reaches a job while its lane waits for the caller: the job is answered 2 at once, without the
+// caller's answer, which arrives later and is taken without harm.
+TEST_F(NativeEngineTest, ACancelledJobStopsWaitingOnItsChannel)
 {
     const auto pdf = shared(makeTestPdf(2));
-    // Each read takes longer than the wait before the cancel, so the open cannot finish first.
-    HostSource slow{pdf, true, false, std::chrono::milliseconds(300)};
+    struct Case {
+        const char* name;
+        bool holdSink; // else the source's reads are held
+    };
+    for (const Case c : {Case{"an open waiting on its source", false}, Case{"a save waiting on its sink", true}}) {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<ChannelGate>();
+        std::int32_t editor = 0;
+        std::vector<void*> editorChannel;
+        std::int64_t job = 0;
+        std::future<HostOutcome> waiting;
+        if (c.holdSink) {
+            HostOutcome opened = host.run(lane, openRequest(*pdf), {retained(pdf)});
+            editor = handleOf(opened);
+            editorChannel = opened.retained;
+            ASSERT_NE(editor, 0);
+            waiting = host.submit(lane, saveRequest(editor, false), {}, 1, &job, gate);
+        } else {
+            waiting = host.submit(lane, openRequest(*pdf), {HostSource{pdf, true, false, gate}}, 0, &job);
+        }
+        ASSERT_TRUE(gate->waitForHeldRequests(1, kPatience));
+        host.cancel(lane, job);
+        const bool answeredWhileHeld = waiting.wait_for(kPatience) == std::future_status::ready;
+        gate->open();
+        EXPECT_TRUE(answeredWhileHeld) << "the cancel did not reach the waiting lane";
+        const HostOutcome outcome = waiting.get();
+        EXPECT_EQ(outcome.reply, codec::encodeCancelledReply());
+        for (void* channel : outcome.retained)
+            host.release(lane, channel);
+        host.cancel(lane, job); // after the answer: nothing happens
+        if (editor != 0) {
+            EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(editor)}}))), "");
+            host.release(lane, editorChannel[0]);
+        }
+    }
+}
+
+// A save cancelled while it reads its document leaves that read owed; the next save on the same editor
+// waits for the late answer before it asks again, so it reads what it asks for.
+TEST_F(NativeEngineTest, TheNextJobOnAChannelTakesTheLateAnswerOfACancelledOneFirst)
+{
+    // Larger than the source's block cache, so the save reads through the channel again.
+    const auto pdf = shared(makeTestPdf(1, 3'000'000));
+    auto gate = std::make_shared<ChannelGate>(true);
+    HostOutcome editor = host.run(lane, openRequest(*pdf), {HostSource{pdf, true, false, gate}});
+    const std::int32_t handle = handleOf(editor);
+    ASSERT_NE(handle, 0);
+    const Bytes expected = host.run(lane, saveRequest(handle, false), {}, 1).sinks.at(0);
+
+    gate->close();
     std::int64_t job = 0;
-    auto running = host.submit(lane, request("editorOpen", {{"sourceLength", EngineValue(std::int64_t(pdf->size()))}}),
-                               {slow}, 0, &job);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto cancelled = host.submit(lane, saveRequest(handle, false), {}, 1, &job);
+    ASSERT_TRUE(gate->waitForHeldRequests(1, kPatience));
     host.cancel(lane, job);
-    const HostOutcome outcome = running.get();
-    EXPECT_EQ(outcome.reply, codec::encodeCancelledReply());
-    host.release(lane, outcome.retained[0]);
-    host.cancel(lane, job); // after the answer: nothing happens
+    ASSERT_EQ(cancelled.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(cancelled.get().reply, codec::encodeCancelledReply());
+
+    auto next = host.submit(lane, saveRequest(handle, false), {}, 1);
+    // While the late answer is owed, the channel takes no other request.
+    EXPECT_FALSE(gate->waitForHeldRequests(2, std::chrono::milliseconds(500)));
+    gate->open();
+    const HostOutcome saved = next.get();
+    ASSERT_EQ(errorOf(saved), "");
+    EXPECT_TRUE(withoutDocumentId(saved.sinks.at(0)) == withoutDocumentId(expected)) << "the save read the wrong bytes";
+
+    EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(handle)}}))), "");
+    host.release(lane, editor.retained[0]);
+}
+
+// Thread starts and allocations that fail, planned through the engine's test hook, end as answers: a lane
+// that cannot start is reported by lane_spawn, a job that cannot be built or whose deflate cannot
+// allocate is answered with a failure, and deflate helpers that cannot start leave their work to the
+// lane. The process goes on in every case.
+TEST_F(NativeEngineTest, FailedThreadStartsAndAllocationsEndAsAnswers)
+{
+    constexpr int threadStart = 0;
+    constexpr int allocation = 1;
+    host.planFaults(threadStart, 1);
+    EXPECT_EQ(host.spawnLane(), 0);
+    EXPECT_GT(host.spawnLane(), 0);
+
+    host.planFaults(allocation, 1);
+    EXPECT_EQ(errorOf(host.run(lane, request("editorGetMetadata", {{"handleId", EngineValue(1)}}))), "out of memory");
+    host.planFaults(allocation, 0);
+
+    const auto pdf = shared(makeTestPdf(1));
+    HostOutcome editor = host.run(lane, openRequest(*pdf), {retained(pdf)});
+    const std::int32_t handle = handleOf(editor);
+    ASSERT_NE(handle, 0);
+    // Large enough for the stamp's colour plane to be deflated in several chunks.
+    const auto png = shared(makeTestPng(1200, 900));
+    const Bytes stamp = request("editorMutate", {{"handleId", EngineValue(handle)},
+                                                 {"editOp", EngineValue("addImageStamp")},
+                                                 {"sourceLength", EngineValue(std::int64_t(png->size()))},
+                                                 {"x", EngineValue(0.0)},
+                                                 {"y", EngineValue(0.0)},
+                                                 {"width", EngineValue(120.0)},
+                                                 {"height", EngineValue(90.0)}});
+
+    host.planFaults(threadStart, 64);
+    EXPECT_EQ(errorOf(host.run(lane, stamp, {HostSource{png, false, false, nullptr}})), "") << "deflate helpers that cannot start";
+    host.planFaults(threadStart, 0);
+
+    // The plan is made while the job waits for its image, so the deflate meets it, not the submission.
+    auto gate = std::make_shared<ChannelGate>();
+    auto stamping = host.submit(lane, stamp, {HostSource{png, false, false, gate}});
+    ASSERT_TRUE(gate->waitForHeldRequests(1, kPatience));
+    host.planFaults(allocation, 1);
+    gate->open();
+    EXPECT_EQ(errorOf(stamping.get()), "std::bad_alloc");
+    host.planFaults(allocation, 0);
+
+    EXPECT_EQ(errorOf(host.run(lane, saveRequest(handle, true), {}, 1)), "");
+    EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(handle)}}))), "");
+    host.release(lane, editor.retained[0]);
 }
 
 TEST_F(NativeEngineTest, LanesWorkInParallelOnTheirOwnDocuments)

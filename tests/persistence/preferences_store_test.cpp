@@ -1,4 +1,7 @@
+#include "common/async.h"
 #include "common/errors.h"
+#include "common/json.h"
+#include "platform/atomic_file_replace.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
@@ -10,6 +13,13 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace dorvalink::platform {
 namespace {
@@ -112,6 +122,108 @@ TEST(JsonFilePreferencesStore, FailedWriteKeepsTheOldValueAndLaterWritesAreTried
     ASSERT_TRUE(QFile::remove(folder));
     EXPECT_TRUE(runTask(store.setString(QStringLiteral("k"), QStringLiteral("newer"))));
     EXPECT_EQ(JsonFilePreferencesStore(path).getString(QStringLiteral("k")), QStringLiteral("newer"));
+}
+
+// The writes of the store file: where each ran and which values it carried.
+class RecordingFileWriter {
+public:
+    struct Write {
+        std::thread::id thread;
+        QStringList keys;
+    };
+
+    // The first write waits until release() (at most 20 s); the write numbered `failing` (from 0) fails.
+    JsonFilePreferencesStore::FileWriter writer(int failing)
+    {
+        return [this, failing](const QString& path, const QByteArray& bytes) {
+            int index;
+            {
+                std::lock_guard lock(m_mutex);
+                index = int(m_writes.size());
+                m_writes.push_back(Write{std::this_thread::get_id(), keysIn(bytes)});
+            }
+            if (index == 0)
+                m_released.wait_for(std::chrono::seconds(20));
+            if (index == failing)
+                throw FileSystemError(QStringLiteral("disk refused the write"));
+            replaceFileAtomically(path, bytes);
+        };
+    }
+
+    void release() { m_release.set_value(); }
+    std::vector<Write> writes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_writes;
+    }
+
+private:
+    static QStringList keysIn(const QByteArray& bytes)
+    {
+        QStringList keys;
+        const Json file = parseJson(bytes);
+        for (const auto& [key, value] : file.at("values").items())
+            keys << QString::fromStdString(key) + u'=' + QString::fromStdString(value.dump());
+        return keys;
+    }
+
+    std::mutex m_mutex;
+    std::vector<Write> m_writes;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+// Writes go to a worker one after another in the order asked; each answers for itself, and the next one
+// starts from what the file holds, so a failed write's value never reaches the file.
+TEST(JsonFilePreferencesStore, WritesRunOnAWorkerInOrderAndEachAnswersForItself)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    RecordingFileWriter files;
+    JsonFilePreferencesStore store(path, files.writer(1));
+
+    auto first = store.setString(QStringLiteral("a"), QStringLiteral("1"));
+    auto second = store.setString(QStringLiteral("b"), QStringLiteral("2"));
+    auto third = store.setInt(QStringLiteral("c"), 3);
+    auto fourth = store.remove(QStringLiteral("a"));
+    EXPECT_FALSE(store.containsKey(QStringLiteral("a"))) << "a value is read back only once it is written";
+    auto answers = [](RecordingFileWriter* files, QCoro::Task<bool> first, QCoro::Task<bool> second,
+                      QCoro::Task<bool> third, QCoro::Task<bool> fourth) -> QCoro::Task<std::vector<bool>> {
+        // The first write is still on its worker while the event loop goes on.
+        co_await yieldToEventLoop();
+        files->release();
+        std::vector<bool> done;
+        done.push_back(co_await std::move(first));
+        done.push_back(co_await std::move(second));
+        done.push_back(co_await std::move(third));
+        done.push_back(co_await std::move(fourth));
+        co_return done;
+    };
+    auto all = answers(&files, std::move(first), std::move(second), std::move(third), std::move(fourth));
+    EXPECT_EQ(runTask(std::move(all)), (std::vector<bool>{true, false, true, true}));
+
+    const std::vector<RecordingFileWriter::Write> writes = files.writes();
+    ASSERT_EQ(writes.size(), 4u);
+    for (const auto& write : writes)
+        EXPECT_NE(write.thread, std::this_thread::get_id());
+    EXPECT_EQ(writes[0].keys, QStringList({u"a=\"1\""_qs}));
+    EXPECT_EQ(writes[1].keys, QStringList({u"a=\"1\""_qs, u"b=\"2\""_qs}));
+    EXPECT_EQ(writes[2].keys, QStringList({u"a=\"1\""_qs, u"c=3"_qs}));
+    EXPECT_EQ(writes[3].keys, QStringList({u"c=3"_qs}));
+    EXPECT_FALSE(store.containsKey(QStringLiteral("b")));
+    EXPECT_EQ(JsonFilePreferencesStore(path).getInt(QStringLiteral("c")), 3);
+    EXPECT_FALSE(JsonFilePreferencesStore(path).containsKey(QStringLiteral("a")));
+}
+
+TEST(JsonFilePreferencesStore, AWriteInFlightFinishesWhenTheStoreGoes)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    auto store = std::make_unique<JsonFilePreferencesStore>(path);
+    auto writing = store->setBool(QStringLiteral("kept"), true);
+    store.reset();
+    EXPECT_TRUE(runTask(std::move(writing)));
+    EXPECT_EQ(JsonFilePreferencesStore(path).getBool(QStringLiteral("kept")), true);
 }
 
 TEST(JsonFilePreferencesStore, UnreadableFileMakesTheStoreRefuseWrites)

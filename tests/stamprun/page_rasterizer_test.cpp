@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
+#include "export/export_stage_recorder.h"
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"

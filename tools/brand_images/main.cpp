@@ -1,5 +1,6 @@
 // Draws the app's brand images: the wordmark and the wordmark with the paper plane, each in white (for
-// the dark theme) and black. Usage: brand_images <output folder>
+// the dark theme) and black; the app icon (a white plane on an amber tile) and the plane alone, which
+// rides the export's progress bar. Usage: brand_images <output folder>
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
@@ -80,6 +81,36 @@ QImage drawWordmark(const QColor& color, bool withPlane)
     return image;
 }
 
+// The app icon: the plane in white on a rounded amber tile.
+QImage drawAppIcon()
+{
+    constexpr int kSide = 256;
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFE, 0xB7, 0x1B));
+    painter.drawRoundedRect(QRectF(8, 8, kSide - 16, kSide - 16), 56, 56);
+    drawPlane(painter, QColor(0x17, 0x20, 0x33), QRectF(40, 44, 176, 176));
+    return image;
+}
+
+// The plane that rides the progress bar, in the bar's 68 × 46 proportions (drawn four times larger), in
+// the amber of the bar with a dark outline so it reads on both themes.
+QImage drawProgressPlane()
+{
+    constexpr int kWidth = 272;
+    constexpr int kHeight = 184;
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = kHeight - 8;
+    drawPlane(painter, QColor(0xFE, 0xB7, 0x1B), QRectF((kWidth - side) / 2, 4, side, side));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,6 +136,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "could not write %s\n", image.name);
             return 1;
         }
+    }
+    if (!drawAppIcon().save(out.filePath(QStringLiteral("dorvalink-h1.png")))
+        || !drawProgressPlane().save(out.filePath(QStringLiteral("DV-P2.png")))) {
+        std::fprintf(stderr, "could not write the icon or the plane\n");
+        return 1;
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/watermark_settings.h"
+#include "harness/recipe_options.h"
 
 #include <QString>
 #include <QStringList>

@@ -7,6 +7,7 @@
 #include "common/json.h"
 #include "export/atomic_write.h"
 #include "export/describe_error.h"
+#include "export/export_stage_recorder.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/stamp_pdf.h"

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 
+#include "checked_narrow.h"
 #include "parallel_deflate.h"
 
 #include <QThreadPool>
@@ -52,9 +53,9 @@ std::vector<Range> splitIntoRanges(qint64 size, qint64 minChunk)
 QByteArray parallelZlibCompress(const QByteArray& data)
 {
     QByteArray out;
-    folioforge::zlibCompressInto(reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size()),
-                                 [&out](std::size_t size) {
-                                     out.resize(qsizetype(size));
+    folioforge::zlibCompressInto(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                                 folioforge::checkedNarrow<std::size_t>(data.size()), [&out](std::size_t size) {
+                                     out.resize(folioforge::checkedNarrow<qsizetype>(size));
                                      return reinterpret_cast<std::uint8_t*>(out.data());
                                  });
     return out;

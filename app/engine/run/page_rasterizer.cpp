@@ -101,7 +101,7 @@ QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray 
 }
 
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                const PdfMemoryBudget& budget, ExportStageRecorder* recorder)
+                                const PdfMemoryBudget& budget, StageRecorder* recorder)
 {
     const int width = bitmap.width();
     const int height = bitmap.height();
@@ -132,7 +132,7 @@ QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder)
 }
 
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          ExportStageRecorder* recorder, RasterProgress progress,
+                                          StageRecorder* recorder, RasterProgress progress,
                                           CancellationCheck isCancelled)
 {
     if (dpi != 150 && dpi != 300)

@@ -7,7 +7,7 @@
 
 #include "engine/raster/raster_pdf_builder.h"
 #include "engine/run/cancellation.h"
-#include "engine/run/optional_stage.h"
+#include "engine/run/stage_recorder.h"
 #include "engine/run/pdf_stamp_engine.h"
 
 #include <QByteArray>
@@ -44,14 +44,14 @@ QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray 
 // Compresses the page's pixels on a background worker and adds the page (pointsWidth × pointsHeight) to
 // the builder. The bitmap is released as soon as its pixels are compressed.
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                const PdfMemoryBudget& budget, ExportStageRecorder* recorder);
+                                const PdfMemoryBudget& budget, StageRecorder* recorder);
 
 // The builder's document with its header raised to version 1.7.
 QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder);
 
 // The image-only PDF of `stampedPdf` at `dpi` (150 or 300, else ArgumentError before any work).
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          ExportStageRecorder* recorder, RasterProgress progress,
+                                          StageRecorder* recorder, RasterProgress progress,
                                           CancellationCheck isCancelled);
 
 } // namespace dorvalink::engine

@@ -141,7 +141,7 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, con
                                                     const StampImage& stamp, const StampSettings& settings,
                                                     const std::vector<int>& rotations, std::optional<int> pageIndex,
                                                     const CancellationCheck& isCancelled,
-                                                    ExportStageRecorder* recorder)
+                                                    StageRecorder* recorder)
 {
     std::vector<StampPlacement> placements;
     placements.reserve(size_t(std::max(pages, 0)));
@@ -196,7 +196,7 @@ EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePag
 // Steps from the final open to the output bytes; the final editor goes on every path.
 QCoro::Task<QByteArray> saveOutput(PdfEngineClient& client, QByteArray document, EditorSaveOptions options,
                                    const PdfMemoryBudget& budget, const CancellationCheck& isCancelled,
-                                   ExportStageRecorder* recorder)
+                                   StageRecorder* recorder)
 {
     auto source = std::make_shared<BytesDataSource>(std::move(document));
     PdfEditorPtr finalEditor = co_await runOptionalStage<PdfEditorPtr>(recorder, PdfExportStage::finalOpen, [&] {
@@ -226,7 +226,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
 {
     PdfEngineClient& client = engine.engineClient();
-    ExportStageRecorder* recorder = options.recorder;
+    StageRecorder* recorder = options.recorder;
 
     throwIfCancelled(isCancelled);
     if (trimText(text).isEmpty())

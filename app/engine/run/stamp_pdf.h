@@ -5,7 +5,7 @@
 
 #include "engine/fonts/font_coverage.h"
 #include "engine/run/cancellation.h"
-#include "engine/run/optional_stage.h"
+#include "engine/run/stage_recorder.h"
 #include "engine/run/page_rasterizer.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
@@ -22,7 +22,7 @@
 namespace dorvalink::engine {
 
 struct StampPdfOptions {
-    ExportStageRecorder* recorder = nullptr;
+    StageRecorder* recorder = nullptr;
     // The export's fonts, prepared once per run; the preview passes the loose values below instead.
     std::optional<PreparedFonts> preparedFonts;
     RasterProgress rasterProgress;

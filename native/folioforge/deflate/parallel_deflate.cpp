@@ -1,10 +1,15 @@
 #include "parallel_deflate.h"
 
+#include "checked_narrow.h"
+#include "fault_injection.h"
+
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,33 +26,95 @@ constexpr std::size_t kMaxChunks = 8;
 struct Chunk {
     std::size_t begin = 0;
     std::size_t end = 0;
+    bool last = false;
     std::string deflated;
     uLong adler = 1;
-    bool ok = false;
+    std::exception_ptr failure;
+};
+
+class DeflateStream {
+public:
+    DeflateStream()
+    {
+        if (deflateInit2(&m_stream, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("compression could not start");
+    }
+    ~DeflateStream() { deflateEnd(&m_stream); }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+
+    z_stream* operator->() { return &m_stream; }
+    z_stream* get() { return &m_stream; }
+
+private:
+    z_stream m_stream{};
 };
 
 // Raw deflate of one chunk; the last one finishes the stream, the others end with a sync flush.
-void deflateChunk(const std::uint8_t* data, Chunk& chunk, bool last)
+void deflateChunk(const std::uint8_t* data, Chunk& chunk)
 {
-    z_stream stream{};
-    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -kWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        return;
+    DeflateStream stream;
     const std::size_t dictionaryBegin = chunk.begin > kDictionaryBytes ? chunk.begin - kDictionaryBytes : 0;
     if (chunk.begin > dictionaryBegin)
-        deflateSetDictionary(&stream, data + dictionaryBegin, static_cast<uInt>(chunk.begin - dictionaryBegin));
+        deflateSetDictionary(stream.get(), data + dictionaryBegin, checkedNarrow<uInt>(chunk.begin - dictionaryBegin));
     const std::size_t size = chunk.end - chunk.begin;
+    const std::size_t bound = deflateBound(stream.get(), checkedNarrow<uLong>(size)) + 16;
+    faults::check(faults::Fault::allocation);
     // Left uninitialised: only the pages deflate writes are touched, which for a stamp is a small part.
-    const std::size_t bound = deflateBound(&stream, static_cast<uLong>(size)) + 16;
     const std::unique_ptr<Bytef[]> output(new Bytef[bound]);
-    stream.next_in = const_cast<Bytef*>(data + chunk.begin);
-    stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = output.get();
-    stream.avail_out = static_cast<uInt>(bound);
-    const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-    chunk.ok = (last ? status == Z_STREAM_END : status == Z_OK) && stream.avail_in == 0;
-    chunk.deflated.assign(reinterpret_cast<const char*>(output.get()), stream.total_out);
-    deflateEnd(&stream);
-    chunk.adler = adler32(1L, data + chunk.begin, static_cast<uInt>(size));
+    stream->next_in = const_cast<Bytef*>(data + chunk.begin);
+    stream->avail_in = checkedNarrow<uInt>(size);
+    stream->next_out = output.get();
+    stream->avail_out = checkedNarrow<uInt>(bound);
+    const int status = deflate(stream.get(), chunk.last ? Z_FINISH : Z_SYNC_FLUSH);
+    if (!(chunk.last ? status == Z_STREAM_END : status == Z_OK) || stream->avail_in != 0)
+        throw std::runtime_error("compression failed");
+    chunk.deflated.assign(reinterpret_cast<const char*>(output.get()), stream->total_out);
+    chunk.adler = adler32_z(1L, data + chunk.begin, size);
+}
+
+// Never throws: a chunk that fails keeps its failure for the caller's thread.
+void deflateChunkCatching(const std::uint8_t* data, Chunk& chunk) noexcept
+{
+    try {
+        deflateChunk(data, chunk);
+    } catch (...) {
+        chunk.failure = std::current_exception();
+    }
+}
+
+std::vector<Chunk> chunksFor(std::size_t size)
+{
+    const std::size_t workers = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t count = std::clamp<std::size_t>(size / kMinChunkBytes, 1, std::min(workers, kMaxChunks));
+    const std::size_t step = (size + count - 1) / count;
+    std::vector<Chunk> chunks(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        chunks[i].begin = std::min(size, i * step);
+        chunks[i].end = std::min(size, chunks[i].begin + step);
+    }
+    chunks.back().last = true;
+    return chunks;
+}
+
+// Deflates every chunk: the first on this thread, the others on helper threads. A helper that cannot
+// start leaves its chunk to this thread. Every started helper is joined before this returns.
+void deflateChunks(const std::uint8_t* data, std::vector<Chunk>& chunks)
+{
+    std::vector<Chunk*> leftOver{&chunks.front()};
+    leftOver.reserve(chunks.size());
+    std::vector<std::jthread> helpers; // joined when it goes out of scope, on every path
+    helpers.reserve(chunks.size());
+    for (std::size_t i = 1; i < chunks.size(); ++i) {
+        Chunk* chunk = &chunks[i];
+        try {
+            helpers.push_back(faults::startThread([data, chunk] { deflateChunkCatching(data, *chunk); }));
+        } catch (const std::system_error&) {
+            leftOver.push_back(chunk);
+        }
+    }
+    for (Chunk* chunk : leftOver)
+        deflateChunkCatching(data, *chunk);
 }
 
 void writeBigEndian32(std::uint8_t* out, std::uint32_t value)
@@ -60,29 +127,16 @@ void writeBigEndian32(std::uint8_t* out, std::uint32_t value)
 
 void zlibCompressInto(const std::uint8_t* data, std::size_t size, const CompressedOutput& output)
 {
-    const std::size_t workers = std::max<std::size_t>(1, std::thread::hardware_concurrency());
-    const std::size_t count = std::clamp<std::size_t>(size / kMinChunkBytes, 1, std::min(workers, kMaxChunks));
-    const std::size_t step = (size + count - 1) / count;
-    std::vector<Chunk> chunks(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        chunks[i].begin = std::min(size, i * step);
-        chunks[i].end = std::min(size, chunks[i].begin + step);
-    }
-
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < count; ++i)
-        helpers.emplace_back([&, i] { deflateChunk(data, chunks[i], i + 1 == count); });
-    deflateChunk(data, chunks[0], count == 1);
-    for (auto& helper : helpers)
-        helper.join();
+    std::vector<Chunk> chunks = chunksFor(size);
+    deflateChunks(data, chunks);
 
     std::size_t total = 2 + 4;
     uLong adler = 1L;
     for (const auto& chunk : chunks) {
-        if (!chunk.ok)
-            throw std::runtime_error("compression failed");
+        if (chunk.failure)
+            std::rethrow_exception(chunk.failure);
         total += chunk.deflated.size();
-        adler = adler32_combine(adler, chunk.adler, static_cast<z_off_t>(chunk.end - chunk.begin));
+        adler = adler32_combine(adler, chunk.adler, checkedNarrow<z_off_t>(chunk.end - chunk.begin));
     }
     std::uint8_t* out = output(total);
     *out++ = 0x78; // deflate, 32 KiB window

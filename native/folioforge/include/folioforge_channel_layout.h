@@ -30,7 +30,6 @@ inline constexpr std::size_t kPrivateSize = 132;
 
 inline constexpr std::uint32_t kFlagReadReady = 1;
 inline constexpr std::uint32_t kFlagClientFailed = 2;
-inline constexpr std::uint32_t kFlagEngineReserved = 4;
 inline constexpr std::uint32_t kFlagWriteTaken = 8;
 
 inline std::atomic_ref<std::uint32_t> flagsWord(void* buffer, std::size_t at)

@@ -2,7 +2,9 @@
 
 // How a lane thread talks to the caller through a channel buffer: it fills in the request, calls the
 // channel's callback (which only queues the caller's handler) and waits on the buffer's private header
-// until the caller signals. The wait never outlasts engine shutdown or the job's cancellation.
+// until the caller signals. The wait gives up when the job is cancelled or the engine shuts down; the
+// answer it leaves owed is waited for before the channel's next request, so a late answer is never taken
+// for the answer to another request.
 
 #include "folioforge.h"
 
@@ -19,11 +21,12 @@ namespace folioforge {
 struct ChannelSync {
     std::mutex mutex;
     std::condition_variable signalled;
-    std::uint64_t signals = 0;
+    std::uint64_t requests = 0; // callbacks made
+    std::uint64_t signals = 0;  // answers received
 };
 
-void initChannelSync(void* buffer, std::size_t privateAt);
-void destroyChannelSync(void* buffer, std::size_t privateAt);
+void initChannelSync(void* buffer, std::size_t privateAt) noexcept;
+void destroyChannelSync(void* buffer, std::size_t privateAt) noexcept;
 void signalChannel(void* buffer, std::size_t privateAt);
 
 // The caller's side of a channel failed (flag 2) or never answered.
@@ -38,9 +41,25 @@ public:
     const char* what() const noexcept override { return "job cancelled"; }
 };
 
-// The running job of this lane thread: its cancel flag is polled around every channel exchange.
+// The cancel flag of one job. A cancel also wakes the channel wait the job's lane thread is in, so the
+// job stops without waiting for the caller's answer.
+class JobCancellation {
+public:
+    bool isCancelled() const noexcept { return m_cancelled.load(std::memory_order_acquire); }
+    // Any thread.
+    void cancel();
+    // Lane thread: the channel the job now waits on, or none.
+    void setWaitingOn(ChannelSync* sync);
+
+private:
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex; // guards m_waitingOn against a wait that ends while a cancel wakes it
+    ChannelSync* m_waitingOn = nullptr;
+};
+
+// The running job of this lane thread (none while a dispose runs: a dispose is never cancelled).
 struct JobContext {
-    const std::atomic<bool>* cancelled = nullptr;
+    JobCancellation* cancellation = nullptr;
 };
 JobContext& currentJob();
 void throwIfCancelled();

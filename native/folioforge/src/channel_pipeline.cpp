@@ -16,23 +16,39 @@ ChannelPipeline::ChannelPipeline(void* buffer, folioforge_channel_callback callb
 void ChannelPipeline::write(unsigned char const* data, size_t length)
 {
     auto* area = static_cast<std::uint8_t*>(m_buffer) + layout::kWriteHeaderSize;
-    while (length > 0) {
+    while (length > 0 && !m_failure) {
         const std::size_t n = std::min(layout::kWriteDataCapacity - m_pending, length);
         std::memcpy(area + m_pending, data, n);
         m_pending += n;
         data += n;
         length -= n;
         if (m_pending == layout::kWriteDataCapacity)
-            flush();
+            handOver();
     }
+}
+
+void ChannelPipeline::throwIfFailed() const
+{
+    if (m_failure)
+        std::rethrow_exception(m_failure);
 }
 
 void ChannelPipeline::flush()
 {
-    if (m_pending == 0)
+    handOver();
+    throwIfFailed();
+}
+
+void ChannelPipeline::handOver() noexcept
+{
+    if (m_failure || m_pending == 0)
         return;
-    handOverChunk(m_buffer, m_callback, m_pending);
-    m_pending = 0;
+    try {
+        handOverChunk(m_buffer, m_callback, m_pending);
+        m_pending = 0;
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
 }
 
 } // namespace folioforge

@@ -2,6 +2,7 @@
 
 #include "channel_io.h"
 #include "channel_pipeline.h"
+#include "checked_narrow.h"
 #include "encryption.h"
 #include "engine_codec.h"
 #include "form_flattening.h"
@@ -49,7 +50,7 @@ std::int64_t requiredInt(const EngineMap& request, const std::string& key)
 std::int32_t requiredHandle(const EngineMap& request)
 {
     const std::int64_t handle = requiredInt(request, "handleId");
-    if (handle < INT32_MIN || handle > INT32_MAX)
+    if (!std::in_range<std::int32_t>(handle))
         throw RequestError("invalid handleId");
     return static_cast<std::int32_t>(handle);
 }
@@ -312,7 +313,7 @@ void addStamp(LaneJob& job, QPDF& pdf, const EngineMap& request)
     const EngineValue* opacityValue = findEntry(request, "opacity");
     const double opacity = opacityValue ? requiredReal(request, "opacity") : 1.0;
     const std::int64_t page = findEntry(request, "page") ? requiredInt(request, "page") : 0;
-    if (page < 0 || page > INT32_MAX)
+    if (page < 0 || !std::in_range<int>(page))
         throw RequestError("page index out of range");
     addImageStamp(pdf, static_cast<int>(page), image, rect, opacity);
 }
@@ -350,7 +351,7 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
             throw RequestError("unsupported encryptAlgo");
         encryption = SaveEncryption{static_cast<EncryptionAlgorithm>(algorithm), text(request, "encryptUserPw"),
                                     text(request, "encryptOwnerPw"),
-                                    static_cast<std::int32_t>(requiredInt(request, "encryptPermissions"))};
+                                    checkedNarrow<std::int32_t>(requiredInt(request, "encryptPermissions"))};
     }
     if (flag(request, "flattenForms"))
         flattenFormFields(pdf);
@@ -365,6 +366,12 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
     writer.setPreserveEncryption(false);
     if (encryption)
         applyEncryption(writer, *encryption);
+    // The writer's progress reports are where a failed hand-over or a cancel ends the save: the pipeline
+    // itself never throws.
+    writer.registerProgressReporter(std::make_shared<QPDFWriter::FunctionProgressReporter>([&output](int) {
+        output.throwIfFailed();
+        throwIfCancelled();
+    }));
     writer.write();
     output.flush();
     return {};

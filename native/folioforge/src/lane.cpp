@@ -3,12 +3,37 @@
 #include "channel_io.h"
 #include "engine_codec.h"
 #include "engine_operations.h"
-
-#include <qpdf/QPDFExc.hh>
+#include "fault_injection.h"
 
 namespace folioforge {
+namespace {
 
-Lane::Lane(std::int64_t id, ReplySender sendReply) : m_id(id), m_sendReply(sendReply), m_thread([this] { run(); })
+const std::vector<std::uint8_t> kFallbackFailureReply = codec::encodeFailureReply("Engine error");
+
+// Makes the job the lane thread's running job for as long as it lives.
+class RunningJob {
+public:
+    explicit RunningJob(JobCancellation* cancellation) { currentJob().cancellation = cancellation; }
+    ~RunningJob() { currentJob().cancellation = nullptr; }
+    RunningJob(const RunningJob&) = delete;
+    RunningJob& operator=(const RunningJob&) = delete;
+};
+
+std::vector<std::uint8_t> failureReplyFor(const std::exception& error) noexcept
+{
+    try {
+        return codec::encodeFailureReply(engineErrorText(error));
+    } catch (...) {
+        return fallbackFailureReply();
+    }
+}
+
+} // namespace
+
+const std::vector<std::uint8_t>& fallbackFailureReply() noexcept { return kFallbackFailureReply; }
+
+Lane::Lane(std::int64_t id, ReplySender sendReply)
+    : m_id(id), m_sendReply(sendReply), m_thread(faults::startThread([this] { run(); }))
 {
 }
 
@@ -33,7 +58,13 @@ void Lane::submit(std::shared_ptr<LaneJob> job)
     {
         std::lock_guard lock(m_mutex);
         m_unanswered[job->id] = job;
-        m_queue.push_back(std::move(job));
+        try {
+            m_queue.push_back(job);
+        } catch (...) {
+            // Not queued: the caller answers the job itself, so it must not stay known here.
+            m_unanswered.erase(job->id);
+            throw;
+        }
     }
     m_wake.notify_one();
 }
@@ -42,7 +73,7 @@ void Lane::cancel(std::int64_t jobId)
 {
     std::lock_guard lock(m_mutex);
     if (auto found = m_unanswered.find(jobId); found != m_unanswered.end())
-        found->second->cancelled.store(true, std::memory_order_release);
+        found->second->cancellation.cancel();
 }
 
 void Lane::releaseChannel(void* buffer) { m_handles.detachChannel(buffer); }
@@ -69,25 +100,26 @@ void Lane::run()
     }
 }
 
-std::vector<std::uint8_t> Lane::execute(LaneJob& job)
+std::vector<std::uint8_t> Lane::execute(LaneJob& job) noexcept
 {
-    // A dispose always runs, cancelled or not: the caller frees the handle's channel after any answer.
-    const bool disposes = isDisposeRequest(job.request);
-    if (!disposes && job.cancelled.load(std::memory_order_acquire))
-        return codec::encodeCancelledReply();
-    currentJob().cancelled = disposes ? nullptr : &job.cancelled;
-    std::vector<std::uint8_t> reply;
     try {
-        reply = runRequest(job, m_handles);
+        // A dispose always runs, cancelled or not: the caller frees the handle's channel after any answer.
+        const bool disposes = isDisposeRequest(job.request);
+        if (!disposes && job.cancellation.isCancelled())
+            return codec::encodeCancelledReply();
+        const RunningJob running(disposes ? nullptr : &job.cancellation);
+        return runRequest(job, m_handles);
     } catch (const JobCancelled&) {
-        reply = codec::encodeCancelledReply();
+        try {
+            return codec::encodeCancelledReply();
+        } catch (...) {
+            return fallbackFailureReply();
+        }
     } catch (const std::exception& error) {
-        reply = codec::encodeFailureReply(engineErrorText(error));
+        return failureReplyFor(error);
     } catch (...) {
-        reply = codec::encodeFailureReply("Engine error");
+        return fallbackFailureReply();
     }
-    currentJob().cancelled = nullptr;
-    return reply;
 }
 
 } // namespace folioforge

@@ -3,10 +3,10 @@
 // One lane: a worker thread with a FIFO job queue and the documents and editors it has opened. qpdf objects
 // never leave their lane's thread.
 
+#include "channel_io.h"
 #include "engine_handles.h"
 #include "folioforge.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -36,21 +36,27 @@ struct LaneJob {
     std::vector<ReadChannelRef> sources;
     std::vector<WriteChannelRef> sinks;
     std::int64_t replyPort = 0;
-    std::atomic<bool> cancelled{false};
+    JobCancellation cancellation;
 };
 
-using ReplySender = void (*)(std::int64_t port, const std::vector<std::uint8_t>& reply);
+using ReplySender = void (*)(std::int64_t port, const std::vector<std::uint8_t>& reply) noexcept;
+
+// The failure reply made when the engine is loaded, for when memory is too short to make another.
+const std::vector<std::uint8_t>& fallbackFailureReply() noexcept;
 
 class Lane {
 public:
+    // Starts the lane's thread; throws std::system_error when it cannot start.
     Lane(std::int64_t id, ReplySender sendReply);
     ~Lane();
     Lane(const Lane&) = delete;
     Lane& operator=(const Lane&) = delete;
 
     std::int64_t id() const { return m_id; }
+    // Queues the job, or throws and leaves nothing of it behind.
     void submit(std::shared_ptr<LaneJob> job);
-    // Marks a queued or running job cancelled; it is answered with status 2 (unless it already answered).
+    // Marks a queued or running job cancelled and wakes it when it waits on a channel; it is answered
+    // with status 2 (unless it already answered).
     void cancel(std::int64_t jobId);
     // The caller is about to free a retained read buffer; no handle of this lane may read it again.
     void releaseChannel(void* buffer);
@@ -59,7 +65,7 @@ public:
 
 private:
     void run();
-    std::vector<std::uint8_t> execute(LaneJob& job);
+    std::vector<std::uint8_t> execute(LaneJob& job) noexcept;
 
     const std::int64_t m_id;
     const ReplySender m_sendReply;
@@ -69,7 +75,7 @@ private:
     std::unordered_map<std::int64_t, std::shared_ptr<LaneJob>> m_unanswered;
     bool m_stopping = false;
     HandleTable m_handles;
-    std::thread m_thread;
+    std::jthread m_thread;
 };
 
 } // namespace folioforge

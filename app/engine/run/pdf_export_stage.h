@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace dorvalink::exporting {
+namespace dorvalink::engine {
 
 // The named pipeline stages every output passes through, in report order.
 enum class PdfExportStage {
@@ -48,4 +48,4 @@ QString pdfExportStageName(PdfExportStage stage);
 // "PdfExportStage." followed by the value name.
 QString pdfExportStageText(PdfExportStage stage);
 
-} // namespace dorvalink::exporting
+} // namespace dorvalink::engine

@@ -1,6 +1,6 @@
-#include "export/pdf_export_stage.h"
+#include "engine/run/pdf_export_stage.h"
 
-namespace dorvalink::exporting {
+namespace dorvalink::engine {
 
 QString pdfExportStageName(PdfExportStage stage)
 {
@@ -17,4 +17,4 @@ QString pdfExportStageName(PdfExportStage stage)
 
 QString pdfExportStageText(PdfExportStage stage) { return QStringLiteral("PdfExportStage.") + pdfExportStageName(stage); }
 
-} // namespace dorvalink::exporting
+} // namespace dorvalink::engine

@@ -1,0 +1,37 @@
+// The library overlay's region (filled in by the library panel).
+
+#include "workspace/screen/panel_slots.h"
+
+#include "localization/korean_translation.h"
+#include "shell/kit/app_tooltip.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QToolButton>
+
+namespace dorvalink::workspace {
+
+QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent)
+{
+    auto* trailing = new QWidget;
+    auto* row = new QHBoxLayout(trailing);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(topBarSlot);
+    const QPointer<WorkspaceScreenState> guard(&state);
+    shell::IconButtonOptions close;
+    close.tooltip = shell::translateForState(QStringLiteral("워터마크 전체 보기 닫기"));
+    close.automationKey = QStringLiteral("watermark-library-close");
+    row->addWidget(shell::appIconButton(
+        QStringLiteral("close"),
+        [guard] {
+            if (guard)
+                guard->setLibraryOverlayOpen(false);
+        },
+        close));
+    return makePanelPlaceholder(QStringLiteral("watermark-library-panel"), QStringLiteral("전체 워터마크 · 그룹"),
+                                QStringLiteral("folder_special_outlined"), trailing, nullptr, parent);
+}
+
+} // namespace dorvalink::workspace

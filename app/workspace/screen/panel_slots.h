@@ -1,0 +1,34 @@
+#pragma once
+
+// The screen's panels, one builder per region. Until a panel's feature lands, its builder returns a
+// placeholder that carries the region's automation key; the feature replaces the builder's body (in its
+// own file) and its panel takes the key, so there is always one widget per key.
+
+#include <QWidget>
+
+namespace dorvalink::workspace {
+
+class WorkspaceScreenState;
+
+// "workspace-pdf-panel"
+QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent);
+// "workspace-watermark-panel"
+QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
+// "workspace-recipe-panel"
+QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
+// "workspace-preview-panel": its header ends in `topBarSlot` (the screen puts the top bar there while the
+// library overlay is closed) and its last row is the bottom bar.
+QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
+// "workspace-bottom-bar"
+QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent);
+// The top bar's controls (undo, redo, account, settings); one widget that the screen moves between the
+// preview panel's header and the overlay's header.
+QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
+// "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
+QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
+
+// A titled placeholder panel with the region's key (used until the region's feature lands).
+QWidget* makePanelPlaceholder(const QString& automationKey, const QString& koreanTitle, const QString& icon,
+                              QWidget* trailing, QWidget* body, QWidget* parent);
+
+} // namespace dorvalink::workspace

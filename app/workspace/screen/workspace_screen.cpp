@@ -1,0 +1,213 @@
+#include "workspace/screen/workspace_screen.h"
+
+#include "localization/korean_translation.h"
+#include "shell/kit/app_palette.h"
+#include "shell/kit/key_event_scope.h"
+#include "shell/kit/text_size.h"
+#include "shell/kit/route_stack.h"
+#include "workspace/screen/panel_slots.h"
+#include "workspace/screen/workspace_layout.h"
+#include "workspace/workspace_texts.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace dorvalink::workspace {
+
+namespace {
+
+bool isEditableTextField(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
+        return !rich->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    return false;
+}
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QWidget* slotWidget(QWidget* parent)
+{
+    auto* slot = new QWidget(parent);
+    auto* layout = new QHBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return slot;
+}
+
+} // namespace
+
+WorkspaceScreen::WorkspaceScreen(std::unique_ptr<WorkspaceScreenState> state, QWidget* parent)
+    : QWidget(parent), m_state(std::move(state))
+{
+    setObjectName(QStringLiteral("workspace-screen"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_state->isRouteCurrent = [self = QPointer<WorkspaceScreen>(this)] {
+        return self && shell::RouteStack::instance().isInCurrentRoute(self);
+    };
+    connect(m_state.get(), &WorkspaceScreenState::changed, this,
+            [this](WorkspaceConcerns concerns) { onStateChanged(concerns); });
+    connect(&m_state->screenFocus, &FocusNodeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
+    buildScreen();
+}
+
+WorkspaceScreen::~WorkspaceScreen()
+{
+    blockInput(false);
+    m_state->dispose();
+    // The panels go before the state they show.
+    delete m_page;
+    m_page = nullptr;
+}
+
+void WorkspaceScreen::buildScreen()
+{
+    new shell::KeyEventScope(this, [this](QKeyEvent* event) {
+        return onKey(event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
+    }, true);
+
+    m_page = new QWidget(this);
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_readOnlyNotice = new QLabel(shell::translateForState(readOnlyWorkspaceMessage()), m_page);
+    m_readOnlyNotice->setObjectName(QStringLiteral("workspace-readonly-notice"));
+    m_readOnlyNotice->setWordWrap(true);
+    m_readOnlyNotice->setContentsMargins(14, 8, 14, 8);
+    shell::setTextSize(m_readOnlyNotice, 13);
+    const shell::AppPalette colours = shell::appPaletteOf(this);
+    m_readOnlyNotice->setStyleSheet(QStringLiteral("#workspace-readonly-notice{background:%1;color:%2}")
+                                        .arg(colours.highlightFill.name(), colours.caution.name()));
+    m_readOnlyNotice->hide();
+    column->addWidget(m_readOnlyNotice);
+    m_panels = new QWidget(m_page);
+    column->addWidget(m_panels, 1);
+
+    m_previewTopBarSlot = slotWidget(nullptr);
+    m_overlayTopBarSlot = slotWidget(nullptr);
+    m_pdfPanel = buildSourcePdfPanel(*m_state, m_panels);
+    m_taskPanel = buildTaskWatermarkPanel(*m_state, m_panels);
+    m_recipePanel = buildRecipePanel(*m_state, m_panels);
+    m_previewPanel = buildPreviewPanel(*m_state, m_previewTopBarSlot, m_panels);
+    m_overlay = buildLibraryOverlay(*m_state, m_overlayTopBarSlot, m_panels);
+    m_topBar = buildWorkspaceTopBar(*m_state, nullptr);
+    m_overlay->setAutoFillBackground(true);
+    m_panels->installEventFilter(this);
+    onStateChanged(allWorkspaceConcerns());
+}
+
+void WorkspaceScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_state->isMounted())
+        m_state->start();
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_page->setGeometry(rect());
+}
+
+bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panels && event->type() == QEvent::Resize)
+        applyLayout();
+    if (m_inputBlocked && isUserInput(event->type())) {
+        // During an undo or redo step the screen takes no pointer or keyboard input; dialogs above it do.
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (target && (target == this || isAncestorOf(target)))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WorkspaceScreen::applyLayout()
+{
+    const WorkspaceLayout layout = buildWorkspaceLayout(m_panels->size());
+    m_pdfPanel->setGeometry(layout.pdfPanel);
+    m_taskPanel->setGeometry(layout.taskPanel);
+    m_recipePanel->setGeometry(layout.recipePanel);
+    m_previewPanel->setGeometry(layout.previewPanel);
+    m_overlay->setGeometry(layout.libraryOverlay);
+    m_overlay->raise();
+}
+
+void WorkspaceScreen::onStateChanged(WorkspaceConcerns concerns)
+{
+    if (!concerns.testFlag(WorkspaceConcern::screen) && !concerns.testFlag(WorkspaceConcern::history))
+        return;
+    m_readOnlyNotice->setVisible(m_state->isWorkspaceReadOnly);
+    m_overlay->setVisible(m_state->isLibraryOpen);
+    placeTopBar();
+    blockInput(m_state->isApplyingUndoRedo);
+}
+
+void WorkspaceScreen::placeTopBar()
+{
+    QWidget* slot = m_state->isLibraryOpen ? m_overlayTopBarSlot : m_previewTopBarSlot;
+    if (m_topBar->parentWidget() == slot)
+        return;
+    // While the overlay is open the preview header keeps the top bar's room empty.
+    m_previewTopBarSlot->setMinimumWidth(m_state->isLibraryOpen ? 132 : 0);
+    slot->layout()->addWidget(m_topBar);
+    m_topBar->show();
+}
+
+void WorkspaceScreen::blockInput(bool blocked)
+{
+    if (blocked == m_inputBlocked)
+        return;
+    m_inputBlocked = blocked;
+    if (blocked)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool WorkspaceScreen::onKey(QKeyEvent* event)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    UndoRedoKeyContext context;
+    context.key = event->key();
+    context.isKeyDown = event->type() == QEvent::KeyPress;
+    context.isAutoRepeat = event->isAutoRepeat();
+    context.control = event->modifiers().testFlag(Qt::ControlModifier);
+    context.shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    context.routeIsCurrent = m_state->isRouteCurrent();
+    context.focusInEditableText = focus && isEditableTextField(focus);
+    context.focusInQuickInput = context.focusInEditableText && m_state->quickInputFocus.hasFocus();
+    return m_state->handleScreenKey(context);
+}
+
+} // namespace dorvalink::workspace

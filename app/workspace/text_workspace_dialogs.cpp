@@ -1,0 +1,100 @@
+#include "workspace/text_workspace_dialogs.h"
+
+#include "export/export_phase.h"
+#include "export/export_progress_notifier.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace dorvalink::workspace {
+
+QCoro::Task<void> TextWorkspaceDialogs::showMessage(QString text)
+{
+    messages.append(text);
+    say(text);
+    co_return;
+}
+
+QCoro::Task<std::optional<RecipeChangesChoice>> TextWorkspaceDialogs::askRecipeChanges(QString recipeName)
+{
+    recipeQuestions.append(recipeName);
+    std::optional<RecipeChangesChoice> answer;
+    if (!recipeAnswers.empty()) {
+        answer = recipeAnswers.front();
+        recipeAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+ExportProgressDialogHandle TextWorkspaceDialogs::showExportProgress(ExportProgressDialogInputs inputs)
+{
+    closeProgress();
+    ++progressDialogsOpened;
+    const int id = ++m_progressSerial;
+    OpenProgress open{id, std::move(inputs), SharedPromise<void>(), {}};
+    open.connection = connect(open.inputs.snapshots.get(), &exporting::ExportProgressNotifier::published, this,
+                              [this](const exporting::ExportProgressSnapshot& snapshot) { onSnapshot(snapshot); });
+    const SharedPromise<void> closed = open.closed;
+    m_openProgress = std::move(open);
+    onSnapshot(m_openProgress->inputs.snapshots->value());
+    return {closed, [self = QPointer<TextWorkspaceDialogs>(this), id] {
+                if (self)
+                    self->closeProgressNumbered(id);
+            }};
+}
+
+void TextWorkspaceDialogs::pressStop()
+{
+    if (m_openProgress && m_openProgress->inputs.onStop)
+        m_openProgress->inputs.onStop();
+}
+
+void TextWorkspaceDialogs::closeProgress()
+{
+    if (!m_openProgress)
+        return;
+    disconnect(m_openProgress->connection);
+    SharedPromise<void> closed = m_openProgress->closed;
+    m_openProgress.reset();
+    closed.resolve();
+}
+
+void TextWorkspaceDialogs::closeProgressNumbered(int id)
+{
+    if (m_openProgress && m_openProgress->id == id)
+        closeProgress();
+}
+
+void TextWorkspaceDialogs::onSnapshot(const exporting::ExportProgressSnapshot& snapshot)
+{
+    progressSnapshots.append(snapshot);
+    say(describeProgressSnapshot(snapshot));
+    if (closeProgressWhenFinished && m_openProgress && !exporting::isRunningPhase(snapshot.phase)) {
+        // Like a user who closes the dialog as soon as the end is shown.
+        QTimer::singleShot(0, this, [this, id = m_openProgress->id] { closeProgressNumbered(id); });
+    }
+}
+
+void TextWorkspaceDialogs::say(const QString& line) const
+{
+    if (m_sink)
+        m_sink(line);
+}
+
+QString describeProgressSnapshot(const exporting::ExportProgressSnapshot& snapshot)
+{
+    QString line = QStringLiteral("[%1] saved %2/%3 · processed %4 · failed %5 · %6 s")
+                       .arg(exporting::exportPhaseText(snapshot.phase).section(QLatin1Char('.'), 1))
+                       .arg(snapshot.saved)
+                       .arg(snapshot.planned)
+                       .arg(snapshot.attempted)
+                       .arg(snapshot.failed)
+                       .arg(snapshot.elapsedSeconds);
+    if (snapshot.rasterPagesTotal > 0)
+        line += QStringLiteral(" · pages %1/%2").arg(snapshot.rasterPagesDone).arg(snapshot.rasterPagesTotal);
+    if (snapshot.status)
+        line += QStringLiteral(" · ") + QString(*snapshot.status).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+    return line;
+}
+
+} // namespace dorvalink::workspace

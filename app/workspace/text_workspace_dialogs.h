@@ -1,0 +1,67 @@
+#pragma once
+
+// The screen's dialogs without a window, for tests and the command-line export: messages are collected
+// (and handed to a line sink), the recipe question answers from a script, and the export progress dialog
+// records every snapshot and closes by itself once the run has ended.
+
+#include "export/export_progress_snapshot.h"
+#include "workspace/workspace_dialogs.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace dorvalink::workspace {
+
+class TextWorkspaceDialogs : public QObject, public WorkspaceDialogs {
+public:
+    using LineSink = std::function<void(const QString& line)>;
+
+    explicit TextWorkspaceDialogs(LineSink sink = {}) : m_sink(std::move(sink)) {}
+
+    QCoro::Task<void> showMessage(QString text) override;
+    QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
+    ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+
+    // Every message shown, in order.
+    QStringList messages;
+    // The recipes asked about, and the answers given in turn (none once the script is used up).
+    QStringList recipeQuestions;
+    std::deque<std::optional<RecipeChangesChoice>> recipeAnswers;
+    // Every snapshot the progress dialog was shown, in order, over all runs.
+    QList<exporting::ExportProgressSnapshot> progressSnapshots;
+    // Whether the progress dialog closes itself when its run reaches an end phase (like a user pressing
+    // its close button at once); otherwise closeProgress() closes it.
+    bool closeProgressWhenFinished = true;
+    int progressDialogsOpened = 0;
+
+    bool isProgressOpen() const { return m_openProgress.has_value(); }
+    // Presses the open progress dialog's Stop button.
+    void pressStop();
+    void closeProgress();
+
+private:
+    struct OpenProgress {
+        int id = 0;
+        ExportProgressDialogInputs inputs;
+        SharedPromise<void> closed;
+        QMetaObject::Connection connection;
+    };
+
+    void onSnapshot(const exporting::ExportProgressSnapshot& snapshot);
+    void say(const QString& line) const;
+
+    void closeProgressNumbered(int id);
+
+    LineSink m_sink;
+    std::optional<OpenProgress> m_openProgress;
+    int m_progressSerial = 0;
+};
+
+// One line that tells a snapshot: phase, counts, the status.
+QString describeProgressSnapshot(const exporting::ExportProgressSnapshot& snapshot);
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,134 @@
+#include "workspace/widget_workspace_dialogs.h"
+
+#include "localization/app_localizations.h"
+#include "localization/korean_translation.h"
+#include "shell/kit/app_button.h"
+#include "shell/kit/app_dialog.h"
+#include "shell/kit/app_icon.h"
+#include "shell/kit/text_size.h"
+#include "workspace/export_dialog/export_progress_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace dorvalink::workspace {
+
+namespace {
+
+QLabel* wrappedLabel(const QString& text, int pixels, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    shell::setTextSize(label, pixels, bold ? QFont::Bold : QFont::Normal);
+    label->setMaximumWidth(480);
+    return label;
+}
+
+// Runs a dialog that nobody waits for; its closing settles `closed`.
+QCoro::Task<void> settleWhenClosed(QCoro::Task<std::optional<QVariant>> dialog, SharedPromise<void> closed)
+{
+    try {
+        co_await std::move(dialog);
+    } catch (...) {
+    }
+    closed.resolve();
+}
+
+} // namespace
+
+QCoro::Task<void> WidgetWorkspaceDialogs::showMessage(QString text)
+{
+    const QString okText = shell::appLocalizationsOf().okButton();
+    shell::AppDialogBuilder builder = [text, okText](shell::AppDialogRoute&) {
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("workspace-message-dialog"));
+        auto* column = new QVBoxLayout(content);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new shell::AppIcon(QStringLiteral("info_outline"), 24.0, std::nullopt, content), 0, Qt::AlignTop);
+        auto* message = wrappedLabel(text, 14, false, content);
+        message->setObjectName(QStringLiteral("workspace-message-text"));
+        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(message, 1);
+        column->addLayout(row);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        QPushButton* ok = shell::makeAppButton(okText, shell::AppButtonVariant::text,
+                                               QStringLiteral("workspace-message-ok"), content);
+        QObject::connect(ok, &QPushButton::clicked, ok, [ok] { shell::closeDialog(ok); });
+        buttons->addWidget(ok);
+        column->addLayout(buttons);
+        return content;
+    };
+    QCoro::Task<std::optional<QVariant>> shown = shell::showAppDialogValue(m_parent, std::move(builder), true);
+    co_await std::move(shown);
+}
+
+QCoro::Task<std::optional<RecipeChangesChoice>> WidgetWorkspaceDialogs::askRecipeChanges(QString recipeName)
+{
+    const QString title = shell::translateForState(QStringLiteral("레시피 변경 사항"));
+    const QString message = shell::translateForState(recipeName + QStringLiteral(" 레시피의 설정이 바뀌었습니다."));
+    struct Choice {
+        const char16_t* korean;
+        shell::AppButtonVariant variant;
+        const char* key;
+        std::optional<RecipeChangesChoice> result;
+    };
+    const Choice choices[] = {
+        {u"취소", shell::AppButtonVariant::text, "recipe-changes-cancel", std::nullopt},
+        {u"변경 무시하고 종료", shell::AppButtonVariant::text, "recipe-changes-discard", RecipeChangesChoice::discard},
+        {u"새 레시피로 저장", shell::AppButtonVariant::outlined, "recipe-changes-new", RecipeChangesChoice::saveAsNew},
+        {u"현재 레시피 업데이트", shell::AppButtonVariant::filled, "recipe-changes-update", RecipeChangesChoice::update},
+    };
+    std::vector<Choice> buttonsToShow(std::begin(choices), std::end(choices));
+    shell::AppDialogBuilder builder = [title, message, buttonsToShow](shell::AppDialogRoute&) {
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("recipe-changes-dialog"));
+        auto* column = new QVBoxLayout(content);
+        column->setSpacing(14);
+        column->addWidget(wrappedLabel(title, 18, true, content));
+        column->addWidget(wrappedLabel(message, 14, false, content));
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        for (const Choice& choice : buttonsToShow) {
+            QPushButton* button = shell::makeAppButton(shell::translateForState(QString::fromUtf16(choice.korean)),
+                                                       choice.variant, QString::fromLatin1(choice.key), content);
+            const std::optional<RecipeChangesChoice> result = choice.result;
+            QObject::connect(button, &QPushButton::clicked, button, [button, result] {
+                if (result)
+                    shell::closeDialogWith(button, QVariant::fromValue(int(*result)));
+                else
+                    shell::closeDialog(button);
+            });
+            buttons->addWidget(button);
+        }
+        column->addLayout(buttons);
+        return content;
+    };
+    QCoro::Task<std::optional<int>> asking = shell::showAppDialog<int>(m_parent, std::move(builder), true);
+    const std::optional<int> chosen = co_await std::move(asking);
+    if (!chosen)
+        co_return std::nullopt;
+    co_return static_cast<RecipeChangesChoice>(*chosen);
+}
+
+ExportProgressDialogHandle WidgetWorkspaceDialogs::showExportProgress(ExportProgressDialogInputs inputs)
+{
+    auto dialog = std::make_shared<QPointer<ExportProgressDialog>>();
+    shell::AppDialogBuilder builder = [inputs, dialog](shell::AppDialogRoute&) {
+        auto* content = new ExportProgressDialog(inputs);
+        *dialog = content;
+        return content;
+    };
+    SharedPromise<void> closed;
+    settleWhenClosed(shell::showAppDialogValue(m_parent, std::move(builder), false), closed);
+    return {closed, [dialog] {
+                if (*dialog)
+                    shell::closeDialog(dialog->data());
+            }};
+}
+
+} // namespace dorvalink::workspace

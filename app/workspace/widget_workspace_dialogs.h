@@ -1,0 +1,26 @@
+#pragma once
+
+// The screen's dialogs as the app's modal dialog routes over the main window.
+
+#include "workspace/workspace_dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace dorvalink::workspace {
+
+class WidgetWorkspaceDialogs : public WorkspaceDialogs {
+public:
+    // `parent` is the window the dialogs cover; it may be set later (before the first dialog).
+    explicit WidgetWorkspaceDialogs(QWidget* parent = nullptr) : m_parent(parent) {}
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    QCoro::Task<void> showMessage(QString text) override;
+    QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
+    ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,118 @@
+// The window's close button: stop a running export, offer to keep a changed recipe, finish the pending
+// saves, then destroy the window.
+
+#include "workspace/workspace_screen_state.h"
+
+namespace dorvalink::workspace {
+
+void WorkspaceScreenState::onWindowCloseRequested()
+{
+    if (isClosing || isQuitting)
+        return;
+    rebuild(WorkspaceConcern::screen, [this] { isClosing = true; });
+    startDetached(handleWindowCloseRequest());
+}
+
+QCoro::Task<void> WorkspaceScreenState::handleWindowCloseRequest()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    std::exception_ptr failure;
+    try {
+        if (!isExporting) {
+            QCoro::Task<void> confirming = confirmRecipeChangesAndQuit();
+            co_await std::move(confirming);
+        } else {
+            if (exportRun)
+                exportRun->requestStop();
+            if (exportStopCallback)
+                exportStopCallback();
+            // Waits for the run's work to end also before its dialog opens, so no part of the run outlives
+            // the window.
+            if (exportCompleter) {
+                const SharedPromise<void> runEnded = *exportCompleter;
+                co_await runEnded;
+            }
+            if (!state)
+                co_return;
+            QCoro::Task<void> quitting = quitApplication();
+            co_await std::move(quitting);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!state)
+        co_return;
+    if (failure) {
+        isQuitting = false;
+        setWindowPreventClose(true);
+        if (m_mounted) {
+            refreshPreviewIfIdle();
+            QCoro::Task<void> shown = showMessageDialog(describeError(failure));
+            co_await std::move(shown);
+            if (!state)
+                co_return;
+        }
+    }
+    rebuild(WorkspaceConcern::screen, [this] { isClosing = false; });
+}
+
+QCoro::Task<void> WorkspaceScreenState::confirmRecipeChangesAndQuit()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    const std::optional<data::WatermarkPreset> active = activeRecipe();
+    if (active && isActiveRecipeModified()) {
+        QCoro::Task<std::optional<RecipeChangesChoice>> asking = m_services.dialogs->askRecipeChanges(active->name);
+        const std::optional<RecipeChangesChoice> choice = co_await std::move(asking);
+        if (!mounted(state) || !choice)
+            co_return;
+        if (*choice == RecipeChangesChoice::update) {
+            QCoro::Task<bool> updating = updateActiveRecipe();
+            const bool updated = co_await std::move(updating);
+            if (!updated || !mounted(state))
+                co_return;
+        } else if (*choice == RecipeChangesChoice::saveAsNew) {
+            QCoro::Task<bool> saving = saveAsNewRecipe();
+            const bool saved = co_await std::move(saving);
+            if (!saved || !mounted(state))
+                co_return;
+        }
+    }
+    QCoro::Task<void> quitting = quitApplication();
+    co_await std::move(quitting);
+}
+
+QCoro::Task<void> WorkspaceScreenState::quitApplication()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    rebuild(WorkspaceConcern::screen, [this] { isQuitting = true; });
+    previewDebounceTimer.stop();
+    releaseLaunchTimer.reset();
+    releasePeriodicTimer.reset();
+    QCoro::Task<void> librarySaved = pendingLibrarySave();
+    co_await std::move(librarySaved);
+    QCoro::Task<void> activeSaved = pendingActiveRecipeSave();
+    co_await std::move(activeSaved);
+    QCoro::Task<void> recipesSaved = pendingRecipeSave();
+    co_await std::move(recipesSaved);
+    if (!state)
+        co_return;
+    // A finished run's dialog waits for the user; quitting closes it so the run's clean-up ends too.
+    closeExportProgressDialog();
+    if (!m_services.window)
+        co_return;
+    shell::WindowManager* const window = m_services.window;
+    QCoro::Task<void> destroying = window->destroyWindow();
+    co_await std::move(destroying);
+}
+
+} // namespace dorvalink::workspace
+
+namespace dorvalink::workspace {
+
+void WorkspaceScreenState::closeExportProgressDialog()
+{
+    if (m_exportDialog && m_exportDialog->close)
+        m_exportDialog->close();
+}
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,203 @@
+// The edit hook, the history, the library and active-recipe saves, and the settings as one value.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "data/history_button_tooltip.h"
+#include "data/library_operations.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+
+namespace dorvalink::workspace {
+
+namespace {
+
+QString currentLanguageTag()
+{
+    const shell::LocaleController* controller = shell::localeControllerOf();
+    return controller ? shell::localeTag(controller->locale()) : QStringLiteral("ko");
+}
+
+} // namespace
+
+void WorkspaceScreenState::onWorkspaceChanged()
+{
+    recordHistorySnapshot();
+    ++previewRequestCounter;
+    previewDebounceTimer.stop();
+    m_debounceEndsTypingPause = false;
+    rebuild(allWorkspaceConcerns());
+    if (!sourcePdfPaths.isEmpty())
+        previewDebounceTimer.start();
+}
+
+void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& settings)
+{
+    fontPath = settings.fontPath;
+    fontFamily = settings.fontFamily;
+    fontSize = settings.fontSize;
+    opacity = settings.opacity;
+    rotationDegrees = settings.rotationDegrees;
+    colorRgb = settings.colorRgb;
+    anchor = settings.anchor;
+    textAlignment = settings.textAlignment;
+    offsetX = settings.offsetX;
+    offsetY = settings.offsetY;
+    bold = settings.bold;
+    italic = settings.italic;
+    underline = settings.underline;
+    rasterizePages = settings.rasterizePages;
+    rasterDpi = settings.rasterDpi;
+    protectPdf = settings.protectPdf;
+    allowPrinting = settings.allowPrinting;
+    allowCopying = settings.allowCopying;
+    allowEditing = settings.allowEditing;
+    requireOpenPassword = settings.requireOpenPassword;
+}
+
+data::WatermarkSettings WorkspaceScreenState::buildWatermarkSettings() const
+{
+    data::WatermarkSettings settings;
+    settings.fontFamily = fontFamily;
+    settings.fontPath = fontPath;
+    settings.fontSize = fontSize;
+    settings.opacity = opacity;
+    settings.rotationDegrees = rotationDegrees;
+    settings.colorRgb = colorRgb;
+    settings.anchor = anchor;
+    settings.textAlignment = textAlignment;
+    settings.offsetX = offsetX;
+    settings.offsetY = offsetY;
+    settings.bold = bold;
+    settings.italic = italic;
+    settings.underline = underline;
+    settings.rasterizePages = rasterizePages;
+    settings.rasterDpi = rasterDpi;
+    settings.protectPdf = protectPdf;
+    settings.allowPrinting = allowPrinting;
+    settings.allowCopying = allowCopying;
+    settings.allowEditing = allowEditing;
+    settings.requireOpenPassword = requireOpenPassword;
+    return settings;
+}
+
+data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
+{
+    const data::WatermarkSettings settings = buildWatermarkSettings();
+    const QString openPassword = openPasswordController.text();
+    return data::makeWorkspaceSnapshot({sourcePdfPaths, library, taskContactIds, settings, savedRecipes, activeRecipeId,
+                                        sourcePdfPasswords, openPassword});
+}
+
+void WorkspaceScreenState::recordHistorySnapshot()
+{
+    m_historyRecorder.recordHistorySnapshot();
+}
+
+void WorkspaceScreenState::onSliderDragStart()
+{
+    m_historyRecorder.beginSliderDrag();
+}
+
+void WorkspaceScreenState::onSliderDragEnd()
+{
+    m_historyRecorder.endSliderDrag();
+}
+
+QString WorkspaceScreenState::historyButtonTooltip(bool redo) const
+{
+    return data::historyButtonTooltip(history(), redo, currentLanguageTag());
+}
+
+void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
+                                                  const data::DecodedWorkspaceSnapshot& decoded)
+{
+    library = decoded.library;
+    isTaskMultiSelect = false;
+    selectedTaskIds.clear();
+    if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
+        libraryTargetGroupId.reset();
+    taskContactIds = decoded.taskContactIds;
+    sourcePdfPaths = decoded.sourcePdfPaths;
+    sourcePdfPasswords = snapshot.sourcePdfPasswords;
+    savedRecipes = decoded.presets;
+    activeRecipeId = decoded.activeRecipeId;
+    applySettingsToScreen(decoded.settings);
+    openPasswordController.setText(snapshot.openPasswordText);
+    editingTaskContactId.reset();
+    taskEditCommitPending = false;
+    libraryPanelKey = ViewKey();
+    if (!selectedPdfPath || !sourcePdfPaths.contains(*selectedPdfPath))
+        selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
+    expandedPdfPath.reset();
+    previewCache.clear();
+}
+
+void WorkspaceScreenState::reportSaveFailure(const QString& prefix, std::exception_ptr error)
+{
+    if (!m_mounted)
+        return;
+    startDetached(showMessageDialog(prefix + describeError(error)));
+}
+
+void WorkspaceScreenState::recordAndSaveLibrary()
+{
+    recordHistorySnapshot();
+    if (!isLibraryRestored || !preferences)
+        return;
+    m_saves.queueLibrarySave(preferences, library, taskContactIds, [state = self()](std::exception_ptr error) {
+        if (state)
+            state->reportSaveFailure(QStringLiteral("워터마크 저장 실패: "), error);
+    });
+}
+
+void WorkspaceScreenState::recordAndSaveActivePreset()
+{
+    recordHistorySnapshot();
+    if (!areRecipesRestored || !preferences)
+        return;
+    m_saves.queueActivePresetSave(preferences, activeRecipeId, [state = self()](std::exception_ptr error) {
+        if (state)
+            state->reportSaveFailure(QString(), error);
+    });
+}
+
+void WorkspaceScreenState::commitLibraryEdit()
+{
+    if (!m_mounted)
+        return;
+    rebuild(WorkspaceConcern::library | WorkspaceConcern::task, [this] {
+        taskContactIds.removeIf(
+            [this](const QString& id) { return data::findContactById(library, id) == nullptr; });
+        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
+            libraryTargetGroupId.reset();
+    });
+    refreshContactEditor();
+    recordAndSaveLibrary();
+}
+
+bool WorkspaceScreenState::commitPendingEdits()
+{
+    if (editingTaskContactId) {
+        commitEditorText(false);
+        if (editingTaskContactId)
+            return false;
+    }
+    return flushLibraryPanelEdits();
+}
+
+QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
+{
+    QList<data::WatermarkContact> contacts;
+    QSet<QString> seen;
+    for (const QString& id : taskContactIds) {
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        if (const data::WatermarkContact* contact = data::findContactById(library, id))
+            contacts.append(*contact);
+    }
+    return contacts;
+}
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,303 @@
+// Construction, the listeners of the start sequence, disposal, the change notification and messages.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "engine/fonts/system_font_scan.h"
+#include "export/describe_error.h"
+#include "localization/korean_translation.h"
+#include "platform/shared_preferences.h"
+#include "workspace/workspace_texts.h"
+
+#include <QDir>
+
+namespace dorvalink::workspace {
+
+class WorkspaceScreenState::HistoryHost : public data::WorkspaceHistoryHost {
+public:
+    explicit HistoryHost(WorkspaceScreenState& state) : m_state(state) {}
+
+    data::WorkspaceSnapshot captureWorkspaceSnapshot() const override { return m_state.captureWorkspaceSnapshot(); }
+    bool isWorkspaceRestored() const override { return m_state.isLibraryRestored && m_state.areRecipesRestored; }
+    bool isApplyingUndoRedo() const override { return m_state.isApplyingUndoRedo; }
+    bool isExporting() const override { return m_state.isExporting; }
+    void historyChanged() override { m_state.rebuild(WorkspaceConcern::history); }
+    void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
+                                const data::DecodedWorkspaceSnapshot& decoded) override
+    {
+        m_state.applyWorkspaceSnapshot(snapshot, decoded);
+    }
+
+private:
+    WorkspaceScreenState& m_state;
+};
+
+namespace {
+
+// Awaits a started task and then settles `ended`, however the task ends; its failure passes on.
+QCoro::Task<void> settleWhenEnded(QCoro::Task<void> task, SharedPromise<void> ended)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ended.resolve();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+WorkspaceServices WorkspaceServices::forApplication()
+{
+    WorkspaceServices services;
+    services.openPreferences = platform::sharedPreferences;
+    services.fontFolders = engine::systemFontFolders();
+    services.temporaryFolder = [] { return QDir::tempPath(); };
+    return services;
+}
+
+WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent)
+    : QObject(parent),
+      m_inputs(std::move(inputs)),
+      m_services(std::move(services)),
+      m_historyHost(std::make_unique<HistoryHost>(*this)),
+      m_historyRecorder(*m_historyHost)
+{
+    if (!m_services.openPreferences)
+        m_services.openPreferences = platform::sharedPreferences;
+    if (!m_services.temporaryFolder)
+        m_services.temporaryFolder = [] { return QDir::tempPath(); };
+    if (!m_services.stampOutput)
+        m_services.stampOutput = stampOutputWithEngine;
+    // Until the start sequence replaces them.
+    fontScan.resolve();
+    workspaceRestore.resolve();
+    releaseServiceReady.resolve();
+    previewDebounceTimer.setSingleShot(true);
+    previewDebounceTimer.setInterval(kPreviewDebounceMs);
+    connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
+        if (m_debounceEndsTypingPause)
+            isTypingPause = false;
+        m_debounceEndsTypingPause = false;
+        refreshPreviewIfIdle();
+    });
+}
+
+WorkspaceScreenState::~WorkspaceScreenState()
+{
+    dispose();
+}
+
+void WorkspaceScreenState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_mounted = true;
+
+    installListeners();
+
+    sourcePdfPaths.append(m_inputs.initialSourcePdfs);
+    selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
+    if (!sourcePdfPaths.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_mounted)
+                onWorkspaceChanged();
+        });
+    }
+
+    if (m_services.window)
+        m_services.window->addListener(this);
+    setWindowPreventClose(true);
+
+    fontScan = SharedPromise<void>();
+    startDetached(settleWhenEnded(runFontScan(), fontScan));
+
+    workspaceRestore = SharedPromise<void>();
+    startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
+    startDetached(loadVersionCode());
+    schedulePasswordResetDialog();
+    releaseServiceReady = SharedPromise<void>();
+    startDetached(settleWhenEnded(createReleaseCheckService(), releaseServiceReady));
+
+    QTimer::singleShot(0, this, [this] {
+        if (m_mounted)
+            armReleaseCheckTimers();
+    });
+}
+
+void WorkspaceScreenState::dispose()
+{
+    if (!m_mounted)
+        return;
+    if (exportRun)
+        exportRun->requestStop();
+    releaseLaunchTimer.reset();
+    releasePeriodicTimer.reset();
+    m_historyRecorder.clear();
+    disposeReleaseCheckService();
+    if (m_services.window)
+        m_services.window->removeListener(this);
+    setWindowPreventClose(false);
+    removeListeners();
+    previewDebounceTimer.stop();
+    m_mounted = false;
+}
+
+void WorkspaceScreenState::installListeners()
+{
+    m_listenerConnections = {
+        connect(&taskEditFocus, &FocusNodeModel::focusChanged, this,
+                [this](bool hasFocus) { onTaskEditFocusChanged(hasFocus); }),
+        connect(&taskEditController, &TextFieldModel::changed, this, [this] { onTaskEditTextChanged(); }),
+        connect(&openPasswordController, &TextFieldModel::changed, this, [this] { onOpenPasswordChanged(); }),
+        connect(&quickInputController, &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
+        connect(&quickInputFocus, &FocusNodeModel::focusChanged, this,
+                [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
+        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { refreshPreviewIfIdle(); }),
+    };
+}
+
+void WorkspaceScreenState::removeListeners()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_listenerConnections))
+        disconnect(connection);
+    m_listenerConnections.clear();
+}
+
+void WorkspaceScreenState::onOpenPasswordChanged()
+{
+    m_historyRecorder.onOpenPasswordChanged();
+}
+
+void WorkspaceScreenState::onQuickInputChanged()
+{
+    if (!quickInputFocus.hasFocus())
+        return;
+    isTypingPause = true;
+    previewDebounceTimer.stop();
+    m_debounceEndsTypingPause = true;
+    previewDebounceTimer.start();
+}
+
+void WorkspaceScreenState::onQuickInputFocusChanged(bool hasFocus)
+{
+    if (hasFocus)
+        return;
+    isTypingPause = false;
+    previewDebounceTimer.stop();
+    m_debounceEndsTypingPause = false;
+    refreshPreviewIfIdle();
+}
+
+void WorkspaceScreenState::onTaskEditFocusChanged(bool hasFocus)
+{
+    if (hasFocus) {
+        taskEditHadFocus = true;
+        return;
+    }
+    if (!taskEditHadFocus || !editingTaskContactId)
+        return;
+    taskEditHadFocus = false;
+    taskEditCommitPending = true;
+    queueTaskEditCommit();
+}
+
+void WorkspaceScreenState::onTaskEditTextChanged()
+{
+    // A commit that waited for an input method's composition goes on once the text changes again.
+    if (taskEditCommitPending)
+        queueTaskEditCommit();
+}
+
+void WorkspaceScreenState::queueTaskEditCommit()
+{
+    QTimer::singleShot(0, this, [this] { runQueuedTaskEditCommit(); });
+}
+
+void WorkspaceScreenState::runQueuedTaskEditCommit()
+{
+    if (!m_mounted || !taskEditCommitPending || taskEditFocus.hasFocus() || !editingTaskContactId)
+        return;
+    if (taskEditController.isComposing())
+        return;
+    taskEditCommitPending = false;
+    commitEditorText(false);
+}
+
+void WorkspaceScreenState::setWindowPreventClose(bool enabled)
+{
+    if (m_services.window)
+        m_services.window->setPreventClose(enabled);
+}
+
+void WorkspaceScreenState::onWindowEvent(const QString& eventName)
+{
+    if (!m_mounted)
+        return;
+    if (eventName == QLatin1String(shell::kWindowEventClose))
+        onWindowCloseRequested();
+    else if (eventName == QLatin1String(shell::kWindowEventFocus) || eventName == QLatin1String(shell::kWindowEventRestore))
+        startDetached(runAutomaticReleaseCheck(false));
+}
+
+void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
+{
+    if (open == isLibraryOpen)
+        return;
+    rebuild(WorkspaceConcern::screen | WorkspaceConcern::library, [&] { isLibraryOpen = open; });
+}
+
+bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
+{
+    return m_mounted && !isQuitting && releaseTimersStarted && !isExporting && !isFolderPickerOpen && !isBackupRunning
+           && !isAppInfoDialogOpen && !isRecoveryDialogOpen && !m_inputs.passwordRecoveryPending && isRouteCurrent();
+}
+
+void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)
+{
+    if (m_mounted)
+        Q_EMIT changed(concerns);
+}
+
+QString WorkspaceScreenState::describeError(const std::exception_ptr& error) const
+{
+    return exporting::describeError(error);
+}
+
+QCoro::Task<void> WorkspaceScreenState::showMessageDialog(QString text)
+{
+    if (!m_mounted || !m_services.dialogs)
+        co_return;
+    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
+    QCoro::Task<void> shown = dialogs->showMessage(shell::translateForState(text));
+    co_await std::move(shown);
+}
+
+bool WorkspaceScreenState::ensureWritable()
+{
+    if (!isWorkspaceReadOnly)
+        return true;
+    startDetached(showMessageDialog(readOnlyWorkspaceMessage()));
+    return false;
+}
+
+void WorkspaceScreenState::startDetached(QCoro::Task<void> task)
+{
+    [](QCoro::Task<void> task, QPointer<WorkspaceScreenState> state) -> QCoro::Task<void> {
+        std::exception_ptr error;
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!error || !mounted(state))
+            co_return;
+        QCoro::Task<void> shown = state->showMessageDialog(state->describeError(error));
+        co_await std::move(shown);
+    }(std::move(task), self());
+}
+
+} // namespace dorvalink::workspace

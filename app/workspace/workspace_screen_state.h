@@ -1,0 +1,440 @@
+#pragma once
+
+// The main workspace screen's state: the sole owner of the live workspace (source PDFs and their passwords,
+// the library, the task, recipes and the twenty current settings, folders, previews, the export run) and of
+// the operations that change it. Panels read the fields and change them only through the operations; after
+// every change the state says which concern changed, so each panel resyncs only for its own.
+//
+// The header is kept in sections by concern. Each screen feature adds its fields and operations in its own
+// section, and the operations' bodies in its own .cpp file (workspace_<concern>.cpp).
+//
+// Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
+// wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
+
+#include "common/async.h"
+#include "common/insertion_ordered_map.h"
+#include "data/contact_library.h"
+#include "data/watermark_contact.h"
+#include "data/watermark_preset.h"
+#include "data/watermark_settings.h"
+#include "data/workspace_history_recorder.h"
+#include "data/workspace_saves.h"
+#include "data/saved_presets.h"
+#include "engine/fonts/font_bytes_cache.h"
+#include "engine/fonts/font_coverage_cache.h"
+#include "engine/fonts/font_fallback.h"
+#include "engine/fonts/system_font_entry.h"
+#include "engine/run/pdf_stamp_engine.h"
+#include "engine/run/preview_stamp.h"
+#include "export/export_run.h"
+#include "shell/window/window_manager.h"
+#include "workspace/models/focus_node_model.h"
+#include "workspace/models/scroll_model.h"
+#include "workspace/models/text_field_model.h"
+#include "workspace/models/view_key.h"
+#include "workspace/undo_redo_keys.h"
+#include "workspace/workspace_concern.h"
+#include "workspace/workspace_dialogs.h"
+#include "workspace/workspace_screen_inputs.h"
+#include "workspace/workspace_services.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace dorvalink::workspace {
+
+// The example contact the editor shows before the stored library replaces it.
+inline constexpr auto kExampleContactId = "example-contact";
+inline constexpr auto kExampleContactText = "CONFIDENTIAL";
+
+// The version text shown until the installed version has been read.
+inline constexpr auto kInitialAppVersionText = "1.0.2+100";
+
+// How long a workspace change or a keystroke in the quick input holds the preview back.
+inline constexpr int kPreviewDebounceMs = 180;
+
+// A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
+// comes (so saves queued one after another each see the one before).
+using RecipeChange = std::function<data::SavedPresets(const data::SavedPresets& stored)>;
+
+class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
+    Q_OBJECT
+
+public:
+    WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent = nullptr);
+    ~WorkspaceScreenState() override;
+
+    const WorkspaceScreenInputs& inputs() const { return m_inputs; }
+    const WorkspaceServices& services() const { return m_services; }
+
+    // ---- Lifecycle (workspace_lifecycle.cpp, workspace_start.cpp) ----------------------------------------
+
+    // The start sequence, once, when the screen is first shown: listeners, initial sources, the window's
+    // close interception, the font scan, the restore, the version read and the release check service.
+    void start();
+    // The end of the screen: the running export is asked to stop, timers end, history and listeners go,
+    // the window's close interception is released. Nothing of the state changes afterwards.
+    void dispose();
+    // True between start() and dispose(): asynchronous work applies its results only then.
+    bool isMounted() const { return m_mounted; }
+
+    // Reads the stored workspace and applies it; never throws. A failure leaves the workspace read-only.
+    QCoro::Task<void> restoreWorkspaceOnStart();
+    // Resolves missing recipe fonts once both the restore and the font scan are done.
+    void reconcileRecipeFonts();
+    // Empties both history lists and takes the workspace as it is now as the baseline.
+    void resetHistoryBaseline();
+    // Gate of the automatic release check.
+    bool canRunAutomaticUpdateCheck() const;
+    // Whether the screen's route is the current one (no dialog above it). Set by the screen.
+    std::function<bool()> isRouteCurrent = [] { return true; };
+
+    // The window's events: "close" runs the close flow, "focus" and "restore" an automatic release check.
+    void onWindowEvent(const QString& eventName) override;
+
+    // Shows or hides the library overlay over the recipe and preview panels.
+    void setLibraryOverlayOpen(bool open);
+
+    // ---- Edits: the edit hook, history and saving (workspace_edits.cpp) ----------------------------------
+
+    // Every change of the workspace ends here: records history, counts the change, re-arms the preview timer.
+    void onWorkspaceChanged();
+    void applySettingsToScreen(const data::WatermarkSettings& settings);
+    data::WatermarkSettings buildWatermarkSettings() const;
+    data::WorkspaceSnapshot captureWorkspaceSnapshot() const;
+    void recordHistorySnapshot();
+    const data::WorkspaceHistory& history() const { return m_historyRecorder.history(); }
+    const std::optional<data::WorkspaceSnapshot>& historyBaseline() const { return m_historyRecorder.baseline(); }
+    bool isSliderDragging() const { return m_historyRecorder.isSliderDragging(); }
+    void onSliderDragStart();
+    void onSliderDragEnd();
+    // The undo or redo button's tooltip in the UI language.
+    QString historyButtonTooltip(bool redo) const;
+
+    // Records history, then queues the library and task save behind the earlier ones.
+    void recordAndSaveLibrary();
+    // Records history, then queues the active recipe id's save behind the earlier ones.
+    void recordAndSaveActivePreset();
+    // The library panel's report of an edit: drops task ids without a contact and a target group that is
+    // gone, refreshes the editor, records and saves.
+    void commitLibraryEdit();
+    // Done when every library save queued so far has finished.
+    QCoro::Task<void> pendingLibrarySave() const { return m_saves.whenLibrarySaved(); }
+    QCoro::Task<void> pendingActiveRecipeSave() const { return m_saves.whenActivePresetSaved(); }
+    QCoro::Task<void> pendingRecipeSave() const { return m_saves.whenRecipesSaved(); }
+
+    // The task as shown and exported: its contact ids without repeats, mapped to library contacts.
+    QList<data::WatermarkContact> taskWatermarks() const;
+
+    // Commits the task row's open edit and the library panel's pending edits before an undo, a redo or an
+    // export; false while one of them stays open (then the action does nothing).
+    bool commitPendingEdits();
+
+    // False, after a message, when the workspace could not be restored at start and an edit could not be
+    // saved. Every operation that ends in recordAndSaveLibrary, commitLibraryEdit, recordAndSaveActivePreset
+    // or persistRecipes asks this first, before it changes anything.
+    bool ensureWritable();
+
+    // ---- Recipes (workspace_recipes.cpp) -------------------------------------------------------------------
+
+    std::optional<data::WatermarkPreset> activeRecipe() const;
+    bool isActiveRecipeModified() const;
+    // Stores a change of the recipes behind the earlier recipe saves. On success the stored list and
+    // last-used settings become the screen's before the next save starts. False when nothing was stored
+    // (not restored, no store, unreadable stored recipes or a failed write, each with its message).
+    QCoro::Task<bool> persistRecipes(RecipeChange change);
+    // Saves the screen's settings into the active recipe; false without one or when not stored.
+    QCoro::Task<bool> updateActiveRecipe();
+
+    // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
+
+    // Sums the sources' sizes and asks the output folder's free space; started without waiting.
+    QCoro::Task<void> refreshStorageEstimate();
+
+    // ---- Messages (workspace_lifecycle.cpp) -----------------------------------------------------------------
+
+    // The user-visible text of an error in the UI language.
+    QString describeError(const std::exception_ptr& error) const;
+    // A modal message, translated; does nothing when not mounted. Done when closed.
+    QCoro::Task<void> showMessageDialog(QString text);
+
+    // ---- Undo and redo, keys (workspace_undo_redo.cpp) --------------------------------------------------------
+
+    // One undo or redo step of the whole workspace.
+    QCoro::Task<void> applyUndoRedo(bool redo);
+    // The screen's key handling: true when the key was used.
+    bool handleUndoRedoKey(const UndoRedoKeyContext& context);
+    bool handleScreenKey(const UndoRedoKeyContext& context);
+
+    // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
+
+    void onWindowCloseRequested();
+    QCoro::Task<void> handleWindowCloseRequest();
+    QCoro::Task<void> confirmRecipeChangesAndQuit();
+    QCoro::Task<void> quitApplication();
+
+    // ---- Export (workspace_export.cpp, workspace_export_run.cpp) ---------------------------------------------
+
+    // The export button's action.
+    QCoro::Task<void> startExport();
+    // The run itself; `completer` settles when the run's work has ended.
+    QCoro::Task<void> runExport(std::shared_ptr<exporting::ExportRun> run, SharedPromise<void> completer);
+    // Closes the running export's progress dialog, if one is open (the quit step; the export harness).
+    void closeExportProgressDialog();
+    // Stores the settings of a run that saved a PDF as the recipes' last-used settings.
+    QCoro::Task<void> rememberLastExportSettings();
+
+    // ---- Fonts (workspace_fonts.cpp) -------------------------------------------------------------------------
+
+    // The font list and caches as a fallback search reads them now.
+    engine::FontFallbackSources fontFallbackSources() const;
+    // The selected font's bytes for the text (none for the system font); the font notice follows while
+    // mounted.
+    QCoro::Task<std::optional<QByteArray>> loadSelectedFontBytes(std::optional<QString> fontPath, QString text);
+    // A fallback font for the characters the selected font lacks; the notice follows while mounted.
+    QCoro::Task<std::optional<QByteArray>> findFallbackFontForText(std::optional<engine::FontCoverage> coverage,
+                                                                   std::optional<QString> fontPath, QString text);
+    void applyFontNotice(const engine::FontNoticeUpdate& update);
+
+    // ---- Operations the screen's features fill in -----------------------------------------------------------
+    // Each does nothing until its feature lands; tests replace them.
+
+    // Task watermark panel: commits the task row's inline edit.
+    virtual void commitEditorText(bool releaseFocus = true);
+    // Library panel: commits its pending inline edits; false while one stays open.
+    virtual bool flushLibraryPanelEdits();
+    // Contact editor: shows the remembered contact again after a library change.
+    virtual void refreshContactEditor();
+    // Preview: starts the preview loop unless something holds it.
+    virtual void refreshPreviewIfIdle();
+    // Bottom bar: asks for the output folder.
+    virtual QCoro::Task<void> chooseOutputFolder();
+    // Recipes: saves the screen's settings as a new recipe under a name the user gives.
+    virtual QCoro::Task<bool> saveAsNewRecipe();
+    // Release check.
+    virtual QCoro::Task<void> loadVersionCode();
+    virtual QCoro::Task<void> createReleaseCheckService();
+    virtual void armReleaseCheckTimers();
+    virtual QCoro::Task<void> runAutomaticReleaseCheck(bool force = false);
+    virtual void disposeReleaseCheckService();
+    // Account: opens the password-reset dialog once when a recovery sign-in is pending.
+    virtual void schedulePasswordResetDialog();
+
+Q_SIGNALS:
+    // The state changed; panels resync when one of their concerns is among `concerns`.
+    void changed(dorvalink::workspace::WorkspaceConcerns concerns);
+
+public:
+    // ---- Fields -----------------------------------------------------------------------------------------------
+    // Panels read these; only the state's operations write them.
+
+    // History and busy flags
+    bool isApplyingUndoRedo = false;
+    bool isSavingRecipes = false;
+    ViewKey libraryPanelKey;
+
+    // Text fields and focus
+    TextFieldModel editorTextController{QString::fromLatin1(kExampleContactText)};
+    TextFieldModel editorGreetingController{QString::fromLatin1(kExampleContactText)};
+    TextFieldModel editorEmailController;
+    TextFieldModel openPasswordController;
+    TextFieldModel quickInputController;
+    bool quickInputCommitted = false;
+    FocusNodeModel quickInputFocus;
+    TextFieldModel taskEditController;
+    FocusNodeModel taskEditFocus;
+    FocusNodeModel taskListFocus;
+    QSet<QString> selectedTaskIds;
+    bool isTaskMultiSelect = false;
+    QHash<QString, ViewKey> taskRowKeys;
+    ViewKey quickInputAreaKey;
+    ScrollModel taskListScroll;
+    FocusNodeModel pdfListFocus;
+    FocusNodeModel previewFocus;
+    ScrollModel pdfListScroll;
+    FocusNodeModel screenFocus;
+    bool taskEditHadFocus = false;
+    bool taskEditCommitPending = false;
+
+    // Screen
+    bool isLibraryOpen = false;
+    bool isClosing = false;
+    bool isQuitting = false;
+    bool isRecoveryDialogOpen = false;
+    // The stored workspace could not be restored at start: edits that would be saved are refused.
+    bool isWorkspaceReadOnly = false;
+
+    // Library and task
+    std::optional<QString> libraryTargetGroupId;
+    std::optional<QString> editingTaskContactId;
+    int quickCandidateIndex = 0;
+
+    // Engine
+    engine::PdfStampEngine stampEngine;
+
+    // Backup: the backup feature adds `backupService` here.
+
+    // Sources
+    QStringList sourcePdfPaths;
+    QMap<QString, QString> sourcePdfPasswords; // memory only
+
+    // Library, store and restore
+    data::ContactLibrary library;
+    std::shared_ptr<platform::PreferencesStore> preferences;
+    bool isLibraryRestored = false;
+    bool areRecipesRestored = false;
+    bool isRecipeStoreReadable = true;
+    std::optional<QString> recipeLoadNotice;
+    QStringList taskContactIds;
+
+    // Fonts
+    QList<engine::SystemFontEntry> fontChoices;
+    SharedPromise<void> fontScan;
+    // Settles when the start-up restore has ended, whether it succeeded or not.
+    SharedPromise<void> workspaceRestore;
+    std::shared_ptr<engine::FontCoverageCache> fontCoverageCache = std::make_shared<engine::FontCoverageCache>();
+    std::shared_ptr<engine::FontBytesCache> fontBytesCache = std::make_shared<engine::FontBytesCache>();
+
+    // Recipes
+    QList<data::WatermarkPreset> savedRecipes;
+    std::optional<data::WatermarkSettings> lastUsedSettings;
+    std::optional<QString> activeRecipeId;
+
+    bool isPdfDropHovering = false;
+
+    // Current recipe settings (with fontSize … offsetY and fontPath, fontFamily below). Rasterising starts on.
+    bool rasterizePages = true;
+    int rasterDpi = 300;
+    bool protectPdf = true;
+    bool requireOpenPassword = false;
+    bool allowPrinting = true;
+    bool allowCopying = false;
+    bool allowEditing = false;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool isAdvancedSettingsOpen = false;
+
+    // Export
+    bool isExporting = false;
+    bool exportLimitStopped = false;
+    std::shared_ptr<exporting::ExportRun> exportRun;
+    std::optional<SharedPromise<void>> exportCompleter;
+    std::function<void()> exportStopCallback;
+
+    bool isFolderPickerOpen = false;
+    bool isBackupRunning = false;
+    bool isAppInfoDialogOpen = false;
+
+    // Release check: the release feature adds `releaseCheckService` and `availableRelease` here.
+    bool isFirstReleaseCheck = true;
+    SharedPromise<void> releaseServiceReady;
+    std::unique_ptr<QTimer> releaseLaunchTimer;
+    std::unique_ptr<QTimer> releasePeriodicTimer;
+    bool releaseTimersStarted = false;
+
+    bool isFontScanPending = true;
+    double fontSize = 40.0;
+    double opacity = 0.3;
+    double rotationDegrees = -45.0;
+    int colorRgb = 0x1F2937;
+    int lastColorWheelRgb = 0x1F2937;
+    data::WatermarkAnchor anchor = data::WatermarkAnchor::center;
+    data::WatermarkTextAlignment textAlignment = data::WatermarkTextAlignment::center;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+
+    int exportSavedCount = 0;
+    std::optional<qint64> sourceBytesEstimate;
+    std::optional<qint64> freeBytesEstimate;
+    bool isEstimatingStorage = false;
+    std::optional<QString> outputDirectory;
+    std::optional<QString> lastPdfDirectory;
+    std::optional<QString> fontPath;
+    QString fontFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
+    std::optional<QString> fontFallbackNotice;
+    QString appVersionText = QString::fromLatin1(kInitialAppVersionText);
+
+    // Preview and page viewer
+    std::optional<QString> selectedPdfPath;
+    std::optional<QString> expandedPdfPath;
+    QHash<QString, int> viewerPageByPath;
+    ScrollModel previewScrollController;
+    int previewColumns = 1;
+    double previewRowHeight = 224.0;
+    int viewerHoverSide = 0;
+    InsertionOrderedMap<QString, engine::PreviewResult> previewCache;
+    InsertionOrderedMap<QString, engine::PreviewResult> lastPreviewByPath;
+    int previewGeneration = 0;
+    bool isTypingPause = false;
+    QTimer previewDebounceTimer;
+    int previewRequestCounter = 0;
+    bool isPreviewRunning = false;
+    QString shownContactId = QString::fromLatin1(kExampleContactId);
+    std::optional<QString> highlightedTaskContactId = QString::fromLatin1(kExampleContactId);
+
+protected:
+    // A guard for coroutines: alive while the state object exists.
+    QPointer<WorkspaceScreenState> self() { return QPointer<WorkspaceScreenState>(this); }
+    static bool mounted(const QPointer<WorkspaceScreenState>& state) { return state && state->isMounted(); }
+
+    // Tells the panels what changed (only while mounted).
+    void rebuild(WorkspaceConcerns concerns);
+    // Changes the state in one step, then tells the panels once.
+    template <typename F>
+    void rebuild(WorkspaceConcerns concerns, F&& change)
+    {
+        change();
+        rebuild(concerns);
+    }
+
+private:
+    class HistoryHost;
+
+    void installListeners();
+    void removeListeners();
+    void setWindowPreventClose(bool enabled);
+    QCoro::Task<void> runFontScan();
+    QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
+    void onOpenPasswordChanged();
+    void onQuickInputChanged();
+    void onQuickInputFocusChanged(bool hasFocus);
+    void onTaskEditFocusChanged(bool hasFocus);
+    void onTaskEditTextChanged();
+    void queueTaskEditCommit();
+    void runQueuedTaskEditCommit();
+    void restartPreviewDebounce(bool endsTypingPause);
+    void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
+    void reportSaveFailure(const QString& prefix, std::exception_ptr error);
+    // Runs a task that nobody waits for and reports its failure in a message.
+    void startDetached(QCoro::Task<void> task);
+
+    WorkspaceScreenInputs m_inputs;
+    WorkspaceServices m_services;
+    bool m_started = false;
+    bool m_mounted = false;
+    std::unique_ptr<HistoryHost> m_historyHost;
+    data::WorkspaceHistoryRecorder m_historyRecorder;
+    data::WorkspaceSaves m_saves;
+    int m_recipeSavesRunning = 0;
+    // The pending preview timer was armed by typing in the quick input: it ends the typing pause.
+    bool m_debounceEndsTypingPause = false;
+    QList<QMetaObject::Connection> m_listenerConnections;
+    // The running export's progress dialog, closed by the quit step.
+    std::optional<ExportProgressDialogHandle> m_exportDialog;
+};
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,80 @@
+#pragma once
+
+// Everything the workspace screen state reaches outside itself, in one place so that tests and the export
+// harness hand in their own: the preferences store, the font folders, the dialogs, the window, the host
+// channels, the free-space probe, the clocks and how each output is stamped.
+
+#include "engine/run/pdf_input_cache.h"
+#include "engine/run/pdf_stamp_engine.h"
+#include "engine/stamp/prepared_fonts.h"
+#include "engine/stamp_settings.h"
+#include "export/export_stage_recorder.h"
+#include "export/free_space_check.h"
+#include "export/monotonic_clock.h"
+#include "export/output_folder_opener.h"
+#include "export/export_one_output.h"
+#include "platform/preferences_store.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace dorvalink::platform {
+class ChannelRegistry;
+}
+namespace dorvalink::shell {
+class WindowManager;
+}
+
+namespace dorvalink::workspace {
+
+class WorkspaceDialogs;
+
+// What one output of an export hands to the stamping: the engine, the run's shared pieces (owned with the
+// run, so a stamping that outlives the screen still has them) and this output's source and text.
+struct OutputStampJob {
+    engine::PdfStampEngine engine;
+    std::shared_ptr<engine::PdfInputCache> inputCache;
+    std::shared_ptr<exporting::ExportStageRecorder> recorder;
+    engine::StampSettings settings;
+    std::optional<engine::PreparedFonts> preparedFonts;
+    std::function<bool()> isStopRequested;
+    std::optional<QString> sourcePassword;
+    exporting::OutputStampRequest request;
+};
+
+// Stamps one output; the default is the engine's stamp run.
+using OutputStamper = std::function<QCoro::Task<QByteArray>(OutputStampJob job)>;
+
+QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job);
+
+struct WorkspaceServices {
+    // The preferences store the start-up restore opens.
+    std::function<std::shared_ptr<platform::PreferencesStore>()> openPreferences;
+    // Where the start-up font scan looks.
+    QStringList fontFolders;
+    std::shared_ptr<WorkspaceDialogs> dialogs;
+    // The window the screen lives in; none for a screen state without a window (the export harness).
+    shell::WindowManager* window = nullptr;
+    // The host channels; none means the process-wide registry.
+    platform::ChannelRegistry* channels = nullptr;
+    // Free space of a folder's volume; empty asks "df".
+    exporting::FreeBytesProbe freeBytes;
+    exporting::MonotonicClock clock = exporting::steadyClock();
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    std::function<QString()> temporaryFolder;
+    exporting::ProgramLauncher launcher = exporting::launchDetached;
+    OutputStamper stampOutput = stampOutputWithEngine;
+    // The export's progress tick.
+    std::chrono::milliseconds exportTick{1000};
+
+    // The application's services: the shared preferences, the system font folders, the system's temporary
+    // folder. The dialogs and the window are added by whoever builds the screen.
+    static WorkspaceServices forApplication();
+};
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,203 @@
+// The start-up restore of the stored workspace, the font scan and their meeting point.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "common/errors.h"
+#include "data/contact_library_storage.h"
+#include "data/preset_store.h"
+#include "data/workspace_preference_keys.h"
+#include "data/workspace_preferences.h"
+#include "data/workspace_store.h"
+#include "engine/fonts/recipe_font_resolution.h"
+#include "engine/fonts/system_font_scan.h"
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "platform/host_channels.h"
+#include "platform/method_channel.h"
+
+namespace dorvalink::workspace {
+
+namespace {
+
+QString restoreLanguageTag(const platform::PreferencesStore& store)
+{
+    if (const std::optional<QString> stored = store.getString(shell::kAppLocalePreferenceKey))
+        return *stored;
+    if (const shell::LocaleController* controller = shell::localeControllerOf())
+        return shell::localeTag(controller->locale());
+    return QStringLiteral("ko");
+}
+
+// The stored task without repeats (first place kept) and without ids the library does not hold.
+QStringList restoredTaskIds(QStringList stored, const data::ContactLibrary& library)
+{
+    stored.removeDuplicates();
+    QSet<QString> known;
+    for (const data::WatermarkContact& contact : library.contacts)
+        known.insert(contact.id);
+    stored.removeIf([&known](const QString& id) { return !known.contains(id); });
+    return stored;
+}
+
+struct StoredRecipes {
+    data::SavedPresets presets;
+    std::optional<QString> activeId;
+    bool readable = true;
+    std::optional<QString> notice;
+};
+
+StoredRecipes readStoredRecipes(const std::shared_ptr<platform::PreferencesStore>& store,
+                                const std::function<QString(const std::exception_ptr&)>& describe)
+{
+    StoredRecipes recipes;
+    try {
+        const data::PresetStore presetStore(store);
+        recipes.presets = presetStore.readSavedPresets();
+        recipes.activeId = presetStore.readActivePresetId();
+    } catch (...) {
+        recipes = StoredRecipes{};
+        recipes.readable = false;
+        recipes.notice = shell::translateForState(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")
+                                                  + describe(std::current_exception()));
+    }
+    return recipes;
+}
+
+} // namespace
+
+QCoro::Task<void> WorkspaceScreenState::runFontScan()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    QCoro::Task<QList<engine::SystemFontEntry>> scan =
+        engine::scanSystemFonts(m_services.fontFolders, fontPath, fontFamily);
+    const QList<engine::SystemFontEntry> fonts = co_await std::move(scan);
+    if (!mounted(state))
+        co_return;
+    rebuild(WorkspaceConcern::recipe, [&] {
+        fontChoices = fonts;
+        isFontScanPending = false;
+    });
+    reconcileRecipeFonts();
+}
+
+QCoro::Task<std::optional<QString>> WorkspaceScreenState::restoreOutputDirectoryFromHost()
+{
+    const platform::MethodChannel channel(QString::fromLatin1(platform::kFolderPickerChannel), m_services.channels);
+    try {
+        QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("restoreOutputDirectory"));
+        const QVariant reply = co_await std::move(call);
+        if (reply.typeId() == QMetaType::QString && !reply.toString().isEmpty())
+            co_return reply.toString();
+    } catch (...) {
+        // The host could not re-open the folder: the stored path stays.
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    try {
+        const std::shared_ptr<platform::PreferencesStore> store = m_services.openPreferences();
+        QCoro::Task<bool> recovery = data::WorkspaceStore(store).recoverInterruptedImport();
+        co_await std::move(recovery);
+        if (!mounted(state))
+            co_return;
+
+        QCoro::Task<QString> loading = data::loadContactLibraryJson(store, restoreLanguageTag(*store));
+        const QString libraryText = co_await std::move(loading);
+        if (!mounted(state))
+            co_return;
+
+        const std::optional<QString> pdfDirectory = store->getString(data::kLastPdfDirectoryKey);
+        const std::optional<qint64> wheelColour = data::readLastColorWheelRgb(*store);
+        std::optional<QString> outputFolder = store->getString(data::kLastOutputDirectoryKey);
+        if (outputFolder) {
+            QCoro::Task<std::optional<QString>> hostCall = restoreOutputDirectoryFromHost();
+            const std::optional<QString> reopened = co_await std::move(hostCall);
+            if (!mounted(state))
+                co_return;
+            if (reopened)
+                outputFolder = reopened;
+        }
+
+        const data::StoredLibrary stored = data::decodeLibraryStorageText(libraryText);
+        const StoredRecipes recipes =
+            readStoredRecipes(store, [this](const std::exception_ptr& error) { return describeError(error); });
+        std::optional<data::WatermarkPreset> active;
+        for (const data::WatermarkPreset& preset : recipes.presets.presets) {
+            if (recipes.activeId && preset.id == *recipes.activeId) {
+                active = preset;
+                break;
+            }
+        }
+
+        rebuild(allWorkspaceConcerns(), [&] {
+            preferences = store;
+            if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
+                lastColorWheelRgb = int(*wheelColour);
+            lastPdfDirectory = pdfDirectory;
+            outputDirectory = outputFolder;
+            library = stored.library;
+            taskContactIds = restoredTaskIds(stored.taskContactIds, library);
+            savedRecipes = recipes.presets.presets;
+            lastUsedSettings = recipes.presets.lastUsed;
+            activeRecipeId = active ? std::optional(active->id) : std::nullopt;
+            if (active)
+                applySettingsToScreen(active->settings);
+            else if (lastUsedSettings)
+                applySettingsToScreen(*lastUsedSettings);
+            isLibraryRestored = true;
+            areRecipesRestored = true;
+            isRecipeStoreReadable = recipes.readable;
+            recipeLoadNotice = recipes.notice;
+        });
+        refreshContactEditor();
+        reconcileRecipeFonts();
+        resetHistoryBaseline();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!mounted(state))
+            co_return;
+        // Nothing of the stored workspace is known: edits that would be saved now could overwrite it.
+        rebuild(WorkspaceConcern::screen, [this] { isWorkspaceReadOnly = true; });
+        startDetached(showMessageDialog(
+            shell::translateForState(QStringLiteral("워터마크를 불러오지 못했습니다: ") + describeError(error))));
+    }
+}
+
+void WorkspaceScreenState::reconcileRecipeFonts()
+{
+    if (!m_mounted || isFontScanPending || !areRecipesRestored)
+        return;
+    const data::WatermarkSettings current = buildWatermarkSettings();
+    const std::optional<data::WatermarkPreset> active = activeRecipe();
+    const bool matchedActive = active && data::watermarkSettingsEquals(active->settings, current);
+    const bool matchedLast = lastUsedSettings && data::watermarkSettingsEquals(*lastUsedSettings, current);
+
+    const engine::ResolvedPresetFonts resolved =
+        engine::resolvePresetFonts(fontChoices, data::SavedPresets{lastUsedSettings, savedRecipes});
+    rebuild(WorkspaceConcern::recipe, [&] {
+        savedRecipes = resolved.presets.presets;
+        lastUsedSettings = resolved.presets.lastUsed;
+        if (matchedActive) {
+            if (const std::optional<data::WatermarkPreset> resolvedActive = activeRecipe())
+                applySettingsToScreen(resolvedActive->settings);
+        } else if (matchedLast && lastUsedSettings) {
+            applySettingsToScreen(*lastUsedSettings);
+        }
+        if (resolved.changedCount > 0)
+            recipeLoadNotice = QStringLiteral("이 기기에서 찾지 못한 글꼴 %1개를 시스템 기본 글꼴로 바꾸었습니다.")
+                                   .arg(resolved.changedCount);
+    });
+}
+
+void WorkspaceScreenState::resetHistoryBaseline()
+{
+    m_historyRecorder.resetHistoryBaseline();
+    rebuild(WorkspaceConcern::history);
+}
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,34 @@
+// The bottom bar's size estimate: the sources' total size and the output folder's free space.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "export/free_space_check.h"
+
+namespace dorvalink::workspace {
+
+QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    if (isEstimatingStorage)
+        co_return;
+    rebuild(WorkspaceConcern::exporting, [this] { isEstimatingStorage = true; });
+    std::optional<exporting::StorageEstimate> estimate;
+    try {
+        QCoro::Task<exporting::StorageEstimate> measuring =
+            exporting::estimateStorage(sourcePdfPaths, outputDirectory, m_services.freeBytes);
+        estimate = co_await std::move(measuring);
+    } catch (...) {
+        // The previous estimate stays.
+    }
+    if (!mounted(state))
+        co_return;
+    rebuild(WorkspaceConcern::exporting, [&] {
+        if (estimate) {
+            sourceBytesEstimate = estimate->sourceBytesTotal;
+            freeBytesEstimate = estimate->freeBytes;
+        }
+        isEstimatingStorage = false;
+    });
+}
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,161 @@
+// The window's close button: every way through the close flow, with a fake window and scripted answers.
+#include "workspace_fixture.h"
+
+#include "data/workspace_preference_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using workspace::RecipeChangesChoice;
+
+namespace {
+
+// A started state whose active recipe no longer matches the screen's settings.
+WorkspaceFixture withModifiedRecipe()
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) {
+        data::SavedPresets changed = stored;
+        changed.presets.append({QStringLiteral("r"), QStringLiteral("Draft"), data::defaultWatermarkSettings()});
+        return changed;
+    }));
+    EXPECT_TRUE(saved);
+    state.activeRecipeId = QStringLiteral("r");
+    state.applySettingsToScreen(data::defaultWatermarkSettings());
+    state.fontSize = 66;
+    return fixture;
+}
+
+void requestClose(WorkspaceFixture& fixture)
+{
+    fixture.window.sendEvent(QStringLiteral("close"));
+}
+
+bool closeFlowEnded(WorkspaceFixture& fixture)
+{
+    return settle([&] { return !fixture.state->isClosing; });
+}
+
+} // namespace
+
+TEST(WorkspaceClose, ARecipeChangeIsOfferedAndTheAnswerDecides)
+{
+    struct Case {
+        const char* name;
+        std::optional<RecipeChangesChoice> answer;
+        bool refuseRecipeWrites;
+        bool saveAsNewSucceeds;
+        bool quits;
+        double storedFontSize;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", std::nullopt, false, false, false, 40},
+        {"discard quits without saving", RecipeChangesChoice::discard, false, false, true, 40},
+        {"update saves the recipe and quits", RecipeChangesChoice::update, false, false, true, 66},
+        {"a refused update keeps the window", RecipeChangesChoice::update, true, false, false, 40},
+        {"a new recipe that was not saved keeps the window", RecipeChangesChoice::saveAsNew, false, false, false, 40},
+        {"a saved new recipe quits", RecipeChangesChoice::saveAsNew, false, true, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceFixture fixture = withModifiedRecipe();
+        fixture.dialogs->recipeAnswers.push_back(c.answer);
+        fixture.state->saveAsNewAnswer = c.saveAsNewSucceeds;
+        if (c.refuseRecipeWrites)
+            fixture.store->faults().failWritesTo(data::kPresetsKey);
+        requestClose(fixture);
+        ASSERT_TRUE(closeFlowEnded(fixture));
+        EXPECT_EQ(fixture.dialogs->recipeQuestions, QStringList{QStringLiteral("Draft")});
+        EXPECT_EQ(fixture.window.destroyCalls, c.quits ? 1 : 0);
+        EXPECT_EQ(fixture.state->isQuitting, c.quits);
+        EXPECT_EQ(data::PresetStore(fixture.store).readSavedPresets().presets.first().settings.fontSize,
+                  c.storedFontSize);
+        if (c.refuseRecipeWrites) {
+            ASSERT_EQ(fixture.dialogs->messages.size(), 1);
+            EXPECT_TRUE(fixture.dialogs->messages.first().startsWith(QStringLiteral("레시피 저장 실패: ")));
+        }
+    }
+}
+
+TEST(WorkspaceClose, AfterACancelTheWindowCanBeClosedAgain)
+{
+    WorkspaceFixture fixture = withModifiedRecipe();
+    fixture.dialogs->recipeAnswers = {std::nullopt, RecipeChangesChoice::discard};
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_EQ(fixture.window.destroyCalls, 0);
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_EQ(fixture.window.destroyCalls, 1);
+}
+
+TEST(WorkspaceClose, NothingIsAskedWithoutAChangedActiveRecipeAndTwoClicksCloseOnce)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    requestClose(fixture);
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_TRUE(fixture.dialogs->recipeQuestions.isEmpty());
+    EXPECT_EQ(fixture.window.destroyCalls, 1);
+}
+
+TEST(WorkspaceClose, ThePendingSavesFinishBeforeTheWindowGoes)
+{
+    WorkspaceFixture fixture;
+    fixture.store->setWritesYield(true);
+    fixture.start();
+    auto& state = *fixture.state;
+    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
+    state.taskContactIds = {QStringLiteral("a")};
+    state.recordAndSaveLibrary();
+    state.activeRecipeId = QStringLiteral("none");
+    state.recordAndSaveActivePreset();
+    QCoro::Task<bool> recipeSave = state.persistRecipes([](const data::SavedPresets& stored) {
+        data::SavedPresets changed = stored;
+        changed.presets.append({QStringLiteral("r"), QStringLiteral("R"), data::defaultWatermarkSettings()});
+        return changed;
+    });
+    int writesBeforeDestroy = -1;
+    fixture.window.onDestroy = [&] { writesBeforeDestroy = int(fixture.store->writeLog().size()); };
+    const int writesBefore = int(fixture.store->writeLog().size());
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_EQ(fixture.window.destroyCalls, 1);
+    EXPECT_EQ(writesBeforeDestroy, writesBefore + 3); // library, active recipe, recipes
+    runTask(std::move(recipeSave));
+}
+
+TEST(WorkspaceClose, AFailedDestroyReArmsTheInterceptionAndSaysWhy)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    fixture.window.destroyFails = true;
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_FALSE(fixture.state->isQuitting);
+    EXPECT_TRUE(fixture.window.preventClose);
+    ASSERT_EQ(fixture.dialogs->messages.size(), 1);
+    EXPECT_EQ(fixture.dialogs->messages.first(), QStringLiteral("window manager refused"));
+    EXPECT_GE(fixture.state->previewRefreshes, 1);
+
+    fixture.window.destroyFails = false;
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_EQ(fixture.window.destroyCalls, 2);
+}
+
+TEST(WorkspaceClose, WhileUnreadableRecipesNothingIsAsked)
+{
+    WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
+        {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kPresetsKey, QStringLiteral("[")}}));
+    fixture.start();
+    fixture.state->fontSize = 70;
+    requestClose(fixture);
+    ASSERT_TRUE(closeFlowEnded(fixture));
+    EXPECT_TRUE(fixture.dialogs->recipeQuestions.isEmpty());
+    EXPECT_EQ(fixture.window.destroyCalls, 1);
+}

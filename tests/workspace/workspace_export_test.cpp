@@ -1,0 +1,297 @@
+// The export run through the real stamping engine on small PDFs: the refusals before the dialog opens,
+// every outcome's phase and text, complete outputs only after a stop, the workspace left as it was, and a
+// window close while a run is under way.
+#include "workspace_fixture.h"
+
+#include "engine/pdf_errors.h"
+#include "export/export_phase.h"
+#include "export/test_pdfs.h"
+#include "support/temp_dir.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using exporting::ExportPhase;
+
+namespace {
+
+struct ExportFixture {
+    explicit ExportFixture(const QStringList& texts, const QStringList& sourceNames = {QStringLiteral("a.pdf")},
+                           const std::vector<QSizeF>& pages = {QSizeF(200, 300)})
+    {
+        fixture.start();
+        auto& state = *fixture.state;
+        QList<data::WatermarkContact> contacts;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            contacts.append(contactOf(QStringLiteral("t%1").arg(i), texts[i]));
+        state.library = data::ContactLibrary(contacts, {});
+        for (const data::WatermarkContact& contact : std::as_const(contacts))
+            state.taskContactIds.append(contact.id);
+        for (const QString& name : sourceNames)
+            state.sourcePdfPaths.append(sources.writeFile(name, pdfWithPages(pages)));
+        state.outputDirectory = output.path();
+        state.rasterizePages = false;
+        state.resetHistoryBaseline();
+        workspaceBefore = state.captureWorkspaceSnapshot().json;
+    }
+
+    TestWorkspaceState& state() { return *fixture.state; }
+    workspace::TextWorkspaceDialogs& dialogs() { return *fixture.dialogs; }
+    void exportNow() { runTask(state().startExport()); }
+    const exporting::ExportProgressSnapshot& last() { return dialogs().progressSnapshots.last(); }
+    QStringList outputFiles() const
+    {
+        QStringList files;
+        QDirIterator it(output.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
+    void expectWorkspaceUnchanged()
+    {
+        EXPECT_EQ(state().captureWorkspaceSnapshot().json, workspaceBefore);
+        EXPECT_FALSE(state().isExporting);
+        EXPECT_FALSE(state().exportLimitStopped);
+        EXPECT_FALSE(state().exportRun);
+        EXPECT_FALSE(state().exportStopCallback);
+    }
+
+    WorkspaceFixture fixture;
+    TempDir sources;
+    TempDir output;
+    QString workspaceBefore;
+};
+
+void expectReadableByQpdf(const QStringList& files)
+{
+    for (const QString& file : files) {
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+        ASSERT_TRUE(qpdf.waitForFinished(60'000)) << "qpdf is needed for this test";
+        EXPECT_EQ(qpdf.exitCode(), 0) << file.toStdString() << qpdf.readAllStandardOutput().toStdString();
+    }
+}
+
+// The engine's stamping, failing for sources whose name contains `failing`.
+workspace::OutputStamper stamperFailingFor(QString failing)
+{
+    return [failing](workspace::OutputStampJob job) -> QCoro::Task<QByteArray> {
+        if (job.request.sourcePath.contains(failing))
+            throw engine::PdfStageException(QStringLiteral("원본 PDF 열기"), QStringLiteral("damaged"));
+        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        co_return co_await std::move(stamping);
+    };
+}
+
+} // namespace
+
+TEST(WorkspaceExport, RefusalsBeforeTheDialogWriteNothing)
+{
+    QStringList manyTexts;
+    for (int i = 0; i < 251; ++i)
+        manyTexts.append(QStringLiteral("text %1").arg(i));
+    struct Case {
+        const char* name;
+        QStringList texts;
+        QStringList sources;
+        std::function<void(ExportFixture&)> prepare;
+        QString message; // empty: refused silently
+    };
+    const Case cases[] = {
+        {"more than 500 outputs", manyTexts, {"a.pdf", "b.pdf"}, {},
+         QStringLiteral("예상 결과 502개가 작업당 최대 500개를 초과합니다. PDF 또는 워터마크 선택을 줄여 여러 작업으로 나눠주세요. "
+                        "선택한 항목은 유지됩니다.")},
+        {"a text of blanks", {"Anna", "   "}, {"a.pdf"}, {}, QStringLiteral("   의 워터마크 문구를 입력해주세요.")},
+        {"a required open password is missing", {"Anna"}, {"a.pdf"},
+         [](ExportFixture& f) {
+             f.state().protectPdf = true;
+             f.state().requireOpenPassword = true;
+         },
+         QStringLiteral("PDF 열기 암호를 입력해주세요.")},
+        {"a name longer than 255 bytes", {QString(256, QLatin1Char('x'))}, {"a.pdf"}, {},
+         QStringLiteral("출력 파일명이 너무 깁니다. 워터마크 문구를 짧게 고쳐주세요.\n출력 전에 문구 또는 저장 위치를 고쳐주세요.")},
+        {"255 letters with a.pdf still make too long a file name", {QString(255, QLatin1Char('x'))}, {"a.pdf"}, {},
+         QStringLiteral("출력 파일명이 너무 깁니다. 워터마크 문구를 짧게 고쳐주세요.\n출력 전에 문구 또는 저장 위치를 고쳐주세요.")},
+        {"a missing folder and a cancelled picker", {"Anna"}, {"a.pdf"},
+         [](ExportFixture& f) { f.state().outputDirectory = f.output.filePath(QStringLiteral("gone")); }, QString()},
+        {"less than 16 MiB free", {"Anna"}, {"a.pdf"},
+         [](ExportFixture& f) {
+             f.fixture.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
+                 co_return 16 * 1024 * 1024 - 1;
+             };
+         },
+         QStringLiteral("저장 공간이 부족하여 작업을 중단했습니다. 이미 저장된 PDF는 유지됩니다.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFixture fixture(c.texts, c.sources);
+        if (c.prepare)
+            c.prepare(fixture);
+        fixture.exportNow();
+        EXPECT_EQ(fixture.dialogs().progressDialogsOpened, 0);
+        EXPECT_TRUE(fixture.outputFiles().isEmpty());
+        EXPECT_TRUE(QDir(fixture.output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_EQ(fixture.dialogs().messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_FALSE(fixture.state().isExporting);
+    }
+}
+
+TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("홍길동 님")}, {"a.pdf", "b.pdf"});
+    fixture.state().protectPdf = true;
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::success);
+    EXPECT_EQ(last.saved, 4);
+    ASSERT_TRUE(last.status);
+    EXPECT_TRUE(last.status->startsWith(QStringLiteral("4개의 PDF를 워터마크별 폴더에 저장했습니다.\n소요 시간: ")));
+    EXPECT_EQ(last.completedFolderPaths.size(), 2);
+    EXPECT_EQ(fixture.state().exportSavedCount, 4);
+    const QStringList files = fixture.outputFiles();
+    EXPECT_EQ(files.size(), 4);
+    expectReadableByQpdf(files);
+    ASSERT_TRUE(fixture.state().lastUsedSettings);
+    EXPECT_TRUE(data::watermarkSettingsEquals(*fixture.state().lastUsedSettings,
+                                              fixture.state().buildWatermarkSettings()));
+    EXPECT_TRUE(data::PresetStore(fixture.fixture.store).readSavedPresets().lastUsed);
+    EXPECT_GE(fixture.state().previewRefreshes, 1);
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, SomeFailedOutputsEndPartialWithTheirLines)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben")}, {"a.pdf", "broken.pdf"});
+    fixture.fixture.stamper =
+        stamperFailingFor(QStringLiteral("broken"));
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::partial);
+    EXPECT_EQ(last.saved, 2);
+    EXPECT_EQ(last.failed, 2);
+    EXPECT_EQ(last.failures, (QStringList{QStringLiteral("Anna / broken.pdf: 원본 PDF 열기 실패: damaged"),
+                                          QStringLiteral("Ben / broken.pdf: 원본 PDF 열기 실패: damaged")}));
+    ASSERT_TRUE(last.status);
+    EXPECT_TRUE(last.status->startsWith(
+        QStringLiteral("2개의 PDF를 워터마크별 폴더에 저장했습니다.\n2개는 만들지 못했습니다.\n소요 시간: ")));
+    expectReadableByQpdf(fixture.outputFiles());
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, AStopMidRunLeavesOnlyCompleteOutputs)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")}, {"a.pdf"});
+    int stamped = 0;
+    const auto dialogs = fixture.fixture.dialogs;
+    fixture.fixture.stamper =
+        [&stamped, dialogs](workspace::OutputStampJob job) -> QCoro::Task<QByteArray> {
+        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        QByteArray bytes = co_await std::move(stamping);
+        if (++stamped == 2)
+            dialogs->pressStop(); // the second output's bytes are dropped
+        co_return bytes;
+    };
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::stopped);
+    EXPECT_EQ(last.saved, 1);
+    const QStringList files = fixture.outputFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files.first().contains(QStringLiteral(".dorvalink-part-")));
+    expectReadableByQpdf(files);
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, AFullDiskMidRunEndsWithItsCounts)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")}, {"a.pdf"});
+    // The run's own check and the first write see room; the second write finds the disk full.
+    auto calls = std::make_shared<int>(0);
+    fixture.fixture.freeBytes =
+        [calls](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
+        co_return ++*calls <= 3 ? std::optional<std::int64_t>(std::int64_t(1) << 40) : std::optional<std::int64_t>(0);
+    };
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::partial);
+    EXPECT_EQ(last.saved, 1);
+    EXPECT_EQ(last.status, QStringLiteral("저장 공간이 부족하여 작업을 중단했습니다. 이미 저장된 PDF는 유지됩니다.\n"
+                                          "완료 1개 · 실패 1개 · 미시도 1개"));
+    EXPECT_EQ(fixture.outputFiles().size(), 1);
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, ThePreflightRefusesAPageTooLargeToRasterise)
+{
+    ExportFixture fixture({QStringLiteral("Anna")}, {"a3.pdf"}, {QSizeF(842, 1191)});
+    fixture.state().rasterizePages = true;
+    fixture.state().rasterDpi = 300;
+    fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::preflightBlocked);
+    EXPECT_EQ(last.failed, 1);
+    ASSERT_EQ(last.failures.size(), 1);
+    EXPECT_TRUE(last.failures.first().startsWith(QStringLiteral("a3.pdf · ")));
+    ASSERT_TRUE(last.limitAdvice);
+    EXPECT_TRUE(last.limitAdvice->startsWith(last.failures.first() + QLatin1Char('\n')));
+    EXPECT_TRUE(fixture.outputFiles().isEmpty());
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, AProcessingLimitInsideAnOutputStopsTheRun)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben")}, {"a.pdf"});
+    bool limitShown = false;
+    QObject::connect(&fixture.state(), &workspace::WorkspaceScreenState::changed,
+                     [&] { limitShown = limitShown || fixture.state().exportLimitStopped; });
+    fixture.state().stampEngine.budget.maxPdfBytes = 64; // every source is now too large to hold
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::memoryStopped);
+    EXPECT_EQ(last.saved, 0);
+    EXPECT_EQ(last.attempted, 1);
+    EXPECT_TRUE(last.limitAdvice);
+    EXPECT_TRUE(limitShown);
+    EXPECT_TRUE(fixture.outputFiles().isEmpty());
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, ClosingTheWindowDuringARunStopsItWaitsAndQuitsWithoutAsking)
+{
+    ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")}, {"a.pdf"});
+    // A changed active recipe would be asked about on an ordinary close.
+    fixture.state().savedRecipes = {{QStringLiteral("r"), QStringLiteral("R"), data::defaultWatermarkSettings()}};
+    fixture.state().activeRecipeId = QStringLiteral("r");
+    fixture.fixture.dialogs->closeProgressWhenFinished = false;
+    SharedPromise<void> firstStarted;
+    fixture.fixture.stamper =
+        [firstStarted](workspace::OutputStampJob job) mutable -> QCoro::Task<QByteArray> {
+        firstStarted.resolve();
+        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        co_return co_await std::move(stamping);
+    };
+
+    QCoro::Task<void> exporting = fixture.state().startExport();
+    runTask([](SharedPromise<void> started) -> QCoro::Task<void> { co_await started; }(firstStarted));
+    fixture.fixture.window.sendEvent(QStringLiteral("close"));
+    runTask(std::move(exporting));
+
+    EXPECT_EQ(fixture.fixture.window.destroyCalls, 1);
+    EXPECT_TRUE(fixture.dialogs().recipeQuestions.isEmpty());
+    EXPECT_FALSE(fixture.dialogs().isProgressOpen());
+    EXPECT_EQ(fixture.last().phase, ExportPhase::stopped);
+    EXPECT_LT(fixture.last().saved, 3);
+    expectReadableByQpdf(fixture.outputFiles());
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// A workspace screen state for tests: an in-memory preferences store, the text dialogs, a fake window, no
+// font folders and a channel registry of its own.
+
+#include "common/async.h"
+#include "data/contact_library_storage.h"
+#include "data/preset_store.h"
+#include "data/saved_presets.h"
+#include "data/workspace_preference_keys.h"
+#include "platform/in_memory_preferences_store.h"
+#include "platform/method_channel.h"
+#include "shell/window/window_manager.h"
+#include "support/run_task.h"
+#include "workspace/text_workspace_dialogs.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace dorvalink::test {
+
+class FakeWindow : public shell::WindowManager {
+public:
+    void setPreventClose(bool enabled) override { preventClose = enabled; }
+    void addListener(shell::WindowEventListener* listener) override { listeners.push_back(listener); }
+    void removeListener(shell::WindowEventListener* listener) override { std::erase(listeners, listener); }
+    QCoro::Task<void> destroyWindow() override
+    {
+        ++destroyCalls;
+        if (onDestroy)
+            onDestroy();
+        if (destroyFails)
+            throw std::runtime_error("window manager refused");
+        co_return;
+    }
+    QWidget* dialogParent() const override { return nullptr; }
+
+    void sendEvent(const QString& name)
+    {
+        for (shell::WindowEventListener* listener : std::vector(listeners))
+            listener->onWindowEvent(name);
+    }
+
+    bool preventClose = false;
+    std::vector<shell::WindowEventListener*> listeners;
+    int destroyCalls = 0;
+    bool destroyFails = false;
+    std::function<void()> onDestroy;
+};
+
+// A state whose feature operations a test can watch or replace.
+class TestWorkspaceState : public workspace::WorkspaceScreenState {
+public:
+    using WorkspaceScreenState::WorkspaceScreenState;
+
+    void commitEditorText(bool releaseFocus) override
+    {
+        ++commitEditorCalls;
+        if (onCommitEditor)
+            onCommitEditor(releaseFocus);
+    }
+    bool flushLibraryPanelEdits() override { return libraryPanelFlushes; }
+    void refreshContactEditor() override { ++contactEditorRefreshes; }
+    void refreshPreviewIfIdle() override { ++previewRefreshes; }
+    QCoro::Task<void> chooseOutputFolder() override
+    {
+        ++folderChoices;
+        if (chosenFolder)
+            outputDirectory = *chosenFolder;
+        co_return;
+    }
+    QCoro::Task<bool> saveAsNewRecipe() override { co_return saveAsNewAnswer; }
+
+    int commitEditorCalls = 0;
+    std::function<void(bool)> onCommitEditor;
+    bool libraryPanelFlushes = true;
+    int contactEditorRefreshes = 0;
+    int previewRefreshes = 0;
+    int folderChoices = 0;
+    std::optional<QString> chosenFolder;
+    bool saveAsNewAnswer = false;
+};
+
+// A store that holds an empty library and task, as after a first run without samples.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
+{
+    return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
+        {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kSamplesInitializedKey, true}});
+}
+
+struct WorkspaceFixture {
+    WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
+    explicit WorkspaceFixture(std::shared_ptr<platform::InMemoryPreferencesStore> preferences,
+                              workspace::WorkspaceScreenInputs inputs = {})
+        : store(std::move(preferences)), dialogs(std::make_shared<workspace::TextWorkspaceDialogs>())
+    {
+        workspace::WorkspaceServices services;
+        services.openPreferences = [store = store] { return store; };
+        services.dialogs = dialogs;
+        services.window = &window;
+        services.channels = &channels;
+        // What the tests change while the state lives goes through these members.
+        services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
+        services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
+        state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
+    }
+
+    // Starts the state and waits until the restore and the font scan have ended.
+    void start()
+    {
+        state->start();
+        const SharedPromise<void> restored = state->workspaceRestore;
+        const SharedPromise<void> scanned = state->fontScan;
+        runTask([](SharedPromise<void> a, SharedPromise<void> b) -> QCoro::Task<void> {
+            co_await a;
+            co_await b;
+        }(restored, scanned));
+    }
+
+    std::shared_ptr<platform::InMemoryPreferencesStore> store;
+    std::shared_ptr<workspace::TextWorkspaceDialogs> dialogs;
+    // Free space is unknown unless a test says otherwise.
+    exporting::FreeBytesProbe freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
+        co_return std::nullopt;
+    };
+    workspace::OutputStamper stamper = workspace::stampOutputWithEngine;
+    FakeWindow window;
+    platform::ChannelRegistry channels;
+    std::unique_ptr<TestWorkspaceState> state;
+};
+
+// Lets the event loop run until `done` holds (or a generous limit passes).
+inline bool settle(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 20'000);
+}
+
+inline data::WatermarkContact contactOf(const QString& id, const QString& text)
+{
+    data::WatermarkContact contact;
+    contact.id = id;
+    contact.name = text;
+    contact.watermarkText = text;
+    contact.emailGreeting = text;
+    return contact;
+}
+
+} // namespace dorvalink::test

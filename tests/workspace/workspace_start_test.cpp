@@ -1,0 +1,259 @@
+// The start sequence: what the restore makes of the stored workspace, the fonts meeting point, a failed
+// restore leaving the workspace read-only, and a state that goes away while its start is still running.
+#include "workspace_fixture.h"
+
+#include "common/json.h"
+#include "data/contact_library.h"
+#include "data/workspace_preference_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using platform::PreferenceValue;
+
+namespace {
+
+QString storedLibrary(const QStringList& taskIds)
+{
+    const data::ContactLibrary library({contactOf(QStringLiteral("a"), QStringLiteral("Anna")),
+                                        contactOf(QStringLiteral("b"), QStringLiteral("Ben"))},
+                                       {});
+    return data::libraryStorageText(library, taskIds);
+}
+
+QString storedRecipes(const data::SavedPresets& presets)
+{
+    return dumpJson(data::savedPresetsToJson(presets));
+}
+
+data::WatermarkPreset recipeOf(const QString& id, double fontSize)
+{
+    data::WatermarkSettings settings = data::defaultWatermarkSettings();
+    settings.fontSize = fontSize;
+    return {id, id, settings};
+}
+
+} // namespace
+
+TEST(WorkspaceStart, RestoresTheStoredWorkspace)
+{
+    data::WatermarkSettings lastUsed = data::defaultWatermarkSettings();
+    lastUsed.fontSize = 22;
+    lastUsed.rasterizePages = false;
+
+    struct Case {
+        const char* name;
+        QMap<QString, PreferenceValue> stored;
+        QStringList task;
+        std::optional<QString> active;
+        double fontSize;
+        bool rasterize;
+        int wheel;
+    };
+    const Case cases[] = {
+        {"task repeats and unknown ids are dropped, first place kept",
+         {{data::kContactLibraryKey, storedLibrary({"b", "x", "a", "b"})}},
+         {"b", "a"},
+         std::nullopt,
+         40,
+         true,
+         0x1F2937},
+        {"no recipes: the screen keeps its initial settings, rasterising on",
+         {{data::kContactLibraryKey, storedLibrary({})}},
+         {},
+         std::nullopt,
+         40,
+         true,
+         0x1F2937},
+        {"an active id that matches no recipe applies the last-used settings",
+         {{data::kContactLibraryKey, storedLibrary({})},
+          {data::kPresetsKey, storedRecipes({lastUsed, {recipeOf("r1", 60)}})},
+          {data::kActivePresetIdKey, QStringLiteral("gone")}},
+         {},
+         std::nullopt,
+         22,
+         false,
+         0x1F2937},
+        {"the active recipe wins over the last-used settings",
+         {{data::kContactLibraryKey, storedLibrary({})},
+          {data::kPresetsKey, storedRecipes({lastUsed, {recipeOf("r1", 60)}})},
+          {data::kActivePresetIdKey, QStringLiteral("r1")}},
+         {},
+         QStringLiteral("r1"),
+         60,
+         false,
+         0x1F2937},
+        {"a colour-wheel value in range is taken",
+         {{data::kContactLibraryKey, storedLibrary({})}, {data::kLastColorWheelRgbKey, qint64(0x123456)}},
+         {},
+         std::nullopt,
+         40,
+         true,
+         0x123456},
+        {"a colour-wheel value out of range is ignored",
+         {{data::kContactLibraryKey, storedLibrary({})}, {data::kLastColorWheelRgbKey, qint64(0x1000000)}},
+         {},
+         std::nullopt,
+         40,
+         true,
+         0x1F2937},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(c.stored));
+        fixture.start();
+        const auto& state = *fixture.state;
+        EXPECT_TRUE(state.isLibraryRestored);
+        EXPECT_TRUE(state.areRecipesRestored);
+        EXPECT_FALSE(state.isWorkspaceReadOnly);
+        EXPECT_EQ(state.taskContactIds, c.task);
+        EXPECT_EQ(state.activeRecipeId, c.active);
+        EXPECT_EQ(state.fontSize, c.fontSize);
+        EXPECT_EQ(state.rasterizePages, c.rasterize);
+        EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
+        EXPECT_EQ(state.contactEditorRefreshes, 1);
+        EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+        ASSERT_TRUE(state.historyBaseline());
+        EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    }
+}
+
+TEST(WorkspaceStart, InitialSettingsAreTheDefaultsWithRasterisingOn)
+{
+    WorkspaceFixture fixture;
+    data::WatermarkSettings expected = data::defaultWatermarkSettings();
+    expected.rasterizePages = true;
+    EXPECT_TRUE(data::watermarkSettingsEquals(fixture.state->buildWatermarkSettings(), expected));
+}
+
+TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
+{
+    WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
+        {data::kContactLibraryKey, storedLibrary({"a"})}, {data::kPresetsKey, QStringLiteral("{not json")}}));
+    fixture.start();
+    auto& state = *fixture.state;
+    EXPECT_TRUE(state.isLibraryRestored);
+    EXPECT_FALSE(state.isRecipeStoreReadable);
+    EXPECT_TRUE(state.savedRecipes.isEmpty());
+    ASSERT_TRUE(state.recipeLoadNotice);
+    EXPECT_TRUE(state.recipeLoadNotice->startsWith(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")));
+    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
+
+    // The damaged recipes are never overwritten.
+    const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) { return stored; }));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fixture.dialogs->messages.last(),
+              QStringLiteral("기존 레시피 저장 데이터가 손상되어 새 값으로 덮어쓰지 않았습니다."));
+    EXPECT_EQ(std::get<QString>(*fixture.store->value(data::kPresetsKey)), QStringLiteral("{not json"));
+}
+
+TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
+{
+    WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(
+        QMap<QString, PreferenceValue>{{data::kContactLibraryKey, QStringLiteral("[1, 2]")}}));
+    fixture.start();
+    auto& state = *fixture.state;
+    EXPECT_FALSE(state.isLibraryRestored);
+    EXPECT_FALSE(state.areRecipesRestored);
+    EXPECT_TRUE(state.isWorkspaceReadOnly);
+    ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
+    EXPECT_TRUE(fixture.dialogs->messages.first().startsWith(QStringLiteral("워터마크를 불러오지 못했습니다: ")));
+
+    // An edit that would have to be saved is refused before it changes anything, with our message.
+    fixture.dialogs->messages.clear();
+    EXPECT_FALSE(state.ensureWritable());
+    ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(fixture.dialogs->messages.first(),
+              QStringLiteral("저장된 작업 공간을 불러오지 못해 이번 실행에서는 변경 내용을 저장할 수 없습니다."));
+    EXPECT_FALSE(runTask(state.updateActiveRecipe()));
+    EXPECT_EQ(fixture.store->value(data::kContactLibraryKey), std::optional<PreferenceValue>(QStringLiteral("[1, 2]")));
+}
+
+TEST(WorkspaceStart, TheHostReopensTheStoredOutputFolder)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> hostAnswer; // none: the channel is not implemented
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the host's path is used", QStringLiteral("/reopened"), QStringLiteral("/reopened")},
+        {"without the host the stored path stays", std::nullopt, QStringLiteral("/stored")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
+            {data::kContactLibraryKey, storedLibrary({})}, {data::kLastOutputDirectoryKey, QStringLiteral("/stored")}}));
+        int calls = 0;
+        if (c.hostAnswer) {
+            fixture.channels.setHandler(QStringLiteral("com.kestrowline.app/folder_picker"),
+                                        [&calls, answer = *c.hostAnswer](platform::MethodCall call) -> QCoro::Task<platform::MethodReply> {
+                                            ++calls;
+                                            EXPECT_EQ(call.method, QStringLiteral("restoreOutputDirectory"));
+                                            co_return platform::MethodReply::success(answer);
+                                        });
+        }
+        fixture.start();
+        EXPECT_EQ(fixture.state->outputDirectory, c.expected);
+        EXPECT_EQ(calls, c.hostAnswer ? 1 : 0);
+    }
+}
+
+TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEnded)
+{
+    data::WatermarkSettings gone = data::defaultWatermarkSettings();
+    gone.fontFamily = QStringLiteral("Nowhere Sans");
+    gone.fontPath = QStringLiteral("/no/such/font.ttf");
+    WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
+        {data::kContactLibraryKey, storedLibrary({})},
+        {data::kPresetsKey, storedRecipes({gone, {{QStringLiteral("r"), QStringLiteral("r"), gone}}})},
+        {data::kActivePresetIdKey, QStringLiteral("r")}}));
+    auto& state = *fixture.state;
+
+    // Whichever finishes second does the work; before that the guard holds.
+    state.start();
+    ASSERT_TRUE(settle([&] { return state.areRecipesRestored && !state.isFontScanPending; }));
+    EXPECT_EQ(state.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
+    EXPECT_FALSE(state.fontPath);
+    EXPECT_FALSE(state.savedRecipes.first().settings.fontPath);
+    EXPECT_EQ(state.recipeLoadNotice, QStringLiteral("이 기기에서 찾지 못한 글꼴 2개를 시스템 기본 글꼴로 바꾸었습니다."));
+    // The resolved recipes are not written back.
+    EXPECT_TRUE(std::get<QString>(*fixture.store->value(data::kPresetsKey)).contains(QStringLiteral("Nowhere Sans")));
+
+    state.isFontScanPending = true;
+    state.recipeLoadNotice.reset();
+    state.reconcileRecipeFonts();
+    EXPECT_FALSE(state.recipeLoadNotice);
+}
+
+TEST(WorkspaceStart, AStateThatGoesAwayDuringItsStartTouchesNothingAfterwards)
+{
+    // A first run: the seeding of the sample library waits on the event loop.
+    auto store = std::make_shared<platform::InMemoryPreferencesStore>();
+    store->setWritesYield(true);
+    WorkspaceFixture fixture(store);
+    fixture.state->start();
+    const SharedPromise<void> restored = fixture.state->workspaceRestore;
+    EXPECT_FALSE(restored.isSettled());
+    int changes = 0;
+    QObject::connect(fixture.state.get(), &workspace::WorkspaceScreenState::changed, [&changes] { ++changes; });
+    fixture.state.reset();
+    QTest::qWait(0);
+    runTask([](SharedPromise<void> done) -> QCoro::Task<void> { co_await done; }(restored));
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+    EXPECT_TRUE(fixture.window.listeners.empty());
+    EXPECT_FALSE(fixture.window.preventClose);
+}
+
+TEST(WorkspaceStart, TheWindowCloseButtonIsInterceptedWhileTheScreenLives)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    EXPECT_TRUE(fixture.window.preventClose);
+    ASSERT_EQ(fixture.window.listeners.size(), 1u);
+    fixture.state->dispose();
+    EXPECT_FALSE(fixture.window.preventClose);
+    EXPECT_TRUE(fixture.window.listeners.empty());
+}

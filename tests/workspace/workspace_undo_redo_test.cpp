@@ -1,0 +1,187 @@
+// Undo and redo of the whole workspace: which keys start a step, what blocks one, what a step stores and
+// puts back, and what a failed step leaves.
+#include "workspace_fixture.h"
+
+#include "data/workspace_preference_keys.h"
+#include "workspace/undo_redo_keys.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using workspace::UndoRedoKeyAction;
+using workspace::UndoRedoKeyContext;
+
+namespace {
+
+UndoRedoKeyContext press(int key, bool control = true, bool shift = false)
+{
+    UndoRedoKeyContext context;
+    context.key = key;
+    context.control = control;
+    context.shift = shift;
+    return context;
+}
+
+// A started state with one library entry added as one undoable step.
+WorkspaceFixture withOneStep()
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
+    state.taskContactIds = {QStringLiteral("a")};
+    state.recordAndSaveLibrary();
+    runTask(state.pendingLibrarySave());
+    return fixture;
+}
+
+} // namespace
+
+TEST(UndoRedoKeys, DecideFromTheEventAndTheFocus)
+{
+    struct Case {
+        const char* name;
+        UndoRedoKeyContext event;
+        bool quickInputJustCommitted;
+        UndoRedoKeyAction expected;
+    };
+    UndoRedoKeyContext repeat = press(Qt::Key_Z);
+    repeat.isAutoRepeat = true;
+    UndoRedoKeyContext release = press(Qt::Key_Z);
+    release.isKeyDown = false;
+    UndoRedoKeyContext dialogOpen = press(Qt::Key_Z);
+    dialogOpen.routeIsCurrent = false;
+    UndoRedoKeyContext inField = press(Qt::Key_Z);
+    inField.focusInEditableText = true;
+    UndoRedoKeyContext inQuickInput = inField;
+    inQuickInput.focusInQuickInput = true;
+    const Case cases[] = {
+        {"Ctrl+Z undoes", press(Qt::Key_Z), false, UndoRedoKeyAction::undo},
+        {"Ctrl+Shift+Z redoes", press(Qt::Key_Z, true, true), false, UndoRedoKeyAction::redo},
+        {"Ctrl+Y redoes", press(Qt::Key_Y), false, UndoRedoKeyAction::redo},
+        {"Ctrl+Shift+Y redoes", press(Qt::Key_Y, true, true), false, UndoRedoKeyAction::redo},
+        {"Z alone does nothing", press(Qt::Key_Z, false), false, UndoRedoKeyAction::ignore},
+        {"Y alone does nothing", press(Qt::Key_Y, false), false, UndoRedoKeyAction::ignore},
+        {"another key with Ctrl does nothing", press(Qt::Key_X), false, UndoRedoKeyAction::ignore},
+        {"a held key does not repeat the step", repeat, false, UndoRedoKeyAction::ignore},
+        {"a key release does nothing", release, false, UndoRedoKeyAction::ignore},
+        {"nothing acts while a dialog is open", dialogOpen, false, UndoRedoKeyAction::ignore},
+        {"a text field keeps its own undo", inField, false, UndoRedoKeyAction::ignore},
+        {"a filled quick input keeps its own undo", inQuickInput, false, UndoRedoKeyAction::ignore},
+        {"the emptied quick input right after an add undoes the add", inQuickInput, true, UndoRedoKeyAction::undo},
+        {"another field is not the quick input", inField, true, UndoRedoKeyAction::ignore},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(workspace::decideUndoRedoKey(c.event, c.quickInputJustCommitted), c.expected) << c.name;
+}
+
+TEST(UndoRedo, UndoAndRedoStoreAndPutBackTheWorkspace)
+{
+    WorkspaceFixture fixture = withOneStep();
+    auto& state = *fixture.state;
+    ASSERT_EQ(state.history().undoEntries().size(), 1);
+
+    runTask(state.applyUndoRedo(false));
+    EXPECT_TRUE(state.library.contacts.isEmpty());
+    EXPECT_TRUE(state.taskContactIds.isEmpty());
+    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    EXPECT_EQ(state.history().redoEntries().size(), 1);
+    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_TRUE(data::decodeLibraryStorageText(std::get<QString>(*fixture.store->value(data::kContactLibraryKey)))
+                    .library.contacts.isEmpty());
+
+    runTask(state.applyUndoRedo(true));
+    ASSERT_EQ(state.library.contacts.size(), 1);
+    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(state.history().undoEntries().size(), 1);
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+}
+
+TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestWorkspaceState&)> block;
+    };
+    const Case cases[] = {
+        {"an export runs", [](TestWorkspaceState& s) { s.isExporting = true; }},
+        {"a recipe save runs", [](TestWorkspaceState& s) { s.isSavingRecipes = true; }},
+        {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
+        {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
+        {"the stored recipes were unreadable", [](TestWorkspaceState& s) { s.isRecipeStoreReadable = false; }},
+        {"a task row edit stays open",
+         [](TestWorkspaceState& s) { s.editingTaskContactId = QStringLiteral("a"); }},
+        {"a library panel edit stays open", [](TestWorkspaceState& s) { s.libraryPanelFlushes = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkspaceFixture fixture = withOneStep();
+        auto& state = *fixture.state;
+        c.block(state);
+        runTask(state.applyUndoRedo(false));
+        EXPECT_EQ(state.library.contacts.size(), 1);
+        EXPECT_EQ(state.history().undoEntries().size(), 1);
+    }
+}
+
+TEST(UndoRedo, APendingTaskEditIsCommittedFirst)
+{
+    WorkspaceFixture fixture = withOneStep();
+    auto& state = *fixture.state;
+    state.editingTaskContactId = QStringLiteral("a");
+    state.onCommitEditor = [&state](bool releaseFocus) {
+        EXPECT_FALSE(releaseFocus);
+        state.editingTaskContactId.reset();
+    };
+    runTask(state.applyUndoRedo(false));
+    EXPECT_EQ(state.commitEditorCalls, 1);
+    EXPECT_TRUE(state.library.contacts.isEmpty());
+}
+
+TEST(UndoRedo, AFailedStoreLeavesTheWorkspaceAndBothListsAsTheyWere)
+{
+    WorkspaceFixture fixture = withOneStep();
+    auto& state = *fixture.state;
+    fixture.store->faults().failWritesTo(data::kContactLibraryKey);
+    runTask(state.applyUndoRedo(false));
+    EXPECT_EQ(state.library.contacts.size(), 1);
+    EXPECT_EQ(state.history().undoEntries().size(), 1);
+    EXPECT_TRUE(state.history().redoEntries().isEmpty());
+    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_EQ(fixture.dialogs->messages.size(), 1);
+}
+
+TEST(UndoRedo, TypingAPasswordIsNoStepAndUndoBringsBackTheOneOfTheStep)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    state.openPasswordController.setText(QStringLiteral("first"));
+    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+
+    state.fontSize = 50;
+    state.onWorkspaceChanged();
+    state.openPasswordController.setText(QStringLiteral("second"));
+    ASSERT_EQ(state.history().undoEntries().size(), 1);
+
+    runTask(state.applyUndoRedo(false));
+    EXPECT_EQ(state.fontSize, 40);
+    EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("first"));
+    runTask(state.applyUndoRedo(true));
+    EXPECT_EQ(state.fontSize, 50);
+    EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("second"));
+}
+
+TEST(UndoRedo, EscapeClosesThePageViewerOnly)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    EXPECT_FALSE(state.handleScreenKey(press(Qt::Key_Escape, false)));
+    state.expandedPdfPath = QStringLiteral("/a.pdf");
+    const int refreshes = state.previewRefreshes;
+    EXPECT_TRUE(state.handleScreenKey(press(Qt::Key_Escape, false)));
+    EXPECT_FALSE(state.expandedPdfPath);
+    EXPECT_EQ(state.previewRefreshes, refreshes + 1);
+}

@@ -1,0 +1,285 @@
+// An export from the command line, run by the workspace screen's own state without a window: every text
+// of the texts file stamped on every source into a batch folder under the output folder, with the same
+// checks, progress and summary as the export button. Prints a progress line on standard error and the
+// summary at the end; exits 0 only when every planned output was written. Ctrl+C stops the run like the
+// dialog's Stop button.
+
+#include "export_arguments.h"
+
+#include "common/errors.h"
+#include "data/contact_library.h"
+#include "export/export_progress_notifier.h"
+#include "platform/in_memory_preferences_store.h"
+#include "platform/host_channel_handlers.h"
+#include "platform/page_memory_reuse.h"
+#include "shell/kit/app_theme.h"
+#include "shell/window/main_window.h"
+#include "workspace/text_workspace_dialogs.h"
+#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace dorvalink;
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void onInterrupt(int)
+{
+    interrupted = true;
+}
+
+QStringList readTexts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileSystemError(QStringLiteral("Cannot read the texts file, path = '%1'").arg(path));
+    QStringList texts;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
+        if (!text.trimmed().isEmpty())
+            texts.append(text);
+    }
+    return texts;
+}
+
+// Resident memory of the process now and at its peak, in MiB, from /proc/self/status.
+std::pair<double, double> residentMemoryMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double now = 0;
+    double peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const auto kib = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
+            if (line.startsWith("VmRSS:"))
+                now = kib();
+            else if (line.startsWith("VmHWM:"))
+                peak = kib();
+        }
+    }
+    return {now, peak};
+}
+
+// Tells every snapshot on standard error: one line rewritten in place on a terminal, one line each
+// otherwise; keeps the last one for the summary.
+class ProgressPrinter {
+public:
+    void print(const QString& line)
+    {
+        if (m_terminal)
+            std::fprintf(stderr, "\r\033[K%s", qPrintable(line));
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    void endLine()
+    {
+        if (m_terminal)
+            std::fprintf(stderr, "\n");
+    }
+
+private:
+    bool m_terminal = isatty(fileno(stderr)) != 0;
+};
+
+// The real dialogs over a window, with every snapshot also printed and kept.
+class PrintingWidgetDialogs : public workspace::WidgetWorkspaceDialogs {
+public:
+    PrintingWidgetDialogs(QWidget* window, ProgressPrinter& printer,
+                          std::optional<exporting::ExportProgressSnapshot>& last)
+        : WidgetWorkspaceDialogs(window), m_printer(printer), m_last(last)
+    {
+    }
+
+    QCoro::Task<void> showMessage(QString text) override
+    {
+        m_printer.print(text);
+        m_printer.endLine();
+        co_return;
+    }
+
+    workspace::ExportProgressDialogHandle showExportProgress(workspace::ExportProgressDialogInputs inputs) override
+    {
+        QObject::connect(inputs.snapshots.get(), &exporting::ExportProgressNotifier::published,
+                         [this](const exporting::ExportProgressSnapshot& snapshot) {
+                             m_last = snapshot;
+                             m_printer.print(workspace::describeProgressSnapshot(snapshot));
+                         });
+        return WidgetWorkspaceDialogs::showExportProgress(std::move(inputs));
+    }
+
+private:
+    ProgressPrinter& m_printer;
+    std::optional<exporting::ExportProgressSnapshot>& m_last;
+};
+
+data::ContactLibrary libraryOfTexts(const QStringList& texts)
+{
+    QList<data::WatermarkContact> contacts;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        data::WatermarkContact contact;
+        contact.id = QStringLiteral("text-%1").arg(i + 1);
+        contact.name = texts[i];
+        contact.watermarkText = texts[i];
+        contact.emailGreeting = texts[i];
+        contacts.append(contact);
+    }
+    return data::ContactLibrary(contacts, {});
+}
+
+QCoro::Task<int> runExport(workspace::WorkspaceScreenState& state, tools::ExportArguments arguments,
+                           QStringList texts, std::function<std::optional<exporting::ExportProgressSnapshot>()> last)
+{
+    state.start();
+    const SharedPromise<void> restored = state.workspaceRestore;
+    co_await restored;
+    const SharedPromise<void> scanned = state.fontScan;
+    co_await scanned;
+
+    state.library = libraryOfTexts(texts);
+    state.taskContactIds.clear();
+    for (const data::WatermarkContact& contact : std::as_const(state.library.contacts))
+        state.taskContactIds.append(contact.id);
+    state.sourcePdfPaths.clear();
+    for (const QString& source : std::as_const(arguments.sources)) {
+        const QString path = QFileInfo(source).absoluteFilePath();
+        state.sourcePdfPaths.append(path);
+        if (arguments.options.sourcePassword)
+            state.sourcePdfPasswords.insert(path, *arguments.options.sourcePassword);
+    }
+    QDir().mkpath(arguments.outputFolder);
+    state.outputDirectory = QFileInfo(arguments.outputFolder).absoluteFilePath();
+    state.applySettingsToScreen(arguments.options.recipe);
+    state.openPasswordController.setText(arguments.options.openPassword);
+
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [&state] {
+        if (!interrupted.exchange(false))
+            return;
+        // What the dialog's Stop button does.
+        if (state.exportRun)
+            state.exportRun->requestStop();
+        if (state.exportStopCallback)
+            state.exportStopCallback();
+    });
+    stopWatch.start(50);
+
+    QCoro::Task<void> exporting = state.startExport();
+    if (state.exportCompleter) {
+        const SharedPromise<void> runEnded = *state.exportCompleter;
+        co_await runEnded;
+        // Like a user who closes the finished run's dialog at once.
+        state.closeExportProgressDialog();
+    }
+    co_await std::move(exporting);
+
+    const std::optional<exporting::ExportProgressSnapshot> summary = last();
+    if (!summary) {
+        std::fprintf(stderr, "No export ran.\n");
+        co_return 1;
+    }
+    std::printf("%s\n", qPrintable(exporting::exportPhaseText(summary->phase)));
+    if (summary->status)
+        std::printf("%s\n", qPrintable(*summary->status));
+    std::printf("saved %d of %d, failed %d, in %s\n", summary->saved, summary->planned, summary->failed,
+                qPrintable(summary->outputFolderPath.value_or(QStringLiteral("(no folder)"))));
+    for (const QString& failure : summary->failures)
+        std::printf("  %s\n", qPrintable(failure));
+    const bool everyOutput = summary->phase == exporting::ExportPhase::success && summary->saved == summary->planned;
+    co_return everyOutput ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::keepPageBuffersForReuse();
+    const bool wantsDialog = [&] {
+        for (int i = 1; i < argc; ++i) {
+            if (qstrcmp(argv[i], "--dialog") == 0)
+                return true;
+        }
+        return false;
+    }();
+    if (!wantsDialog && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    tools::ExportArguments arguments;
+    QStringList texts;
+    try {
+        arguments = tools::parseExportArguments(app.arguments().mid(1));
+        texts = readTexts(arguments.textsFile);
+    } catch (const AppError& error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 2;
+    }
+    std::signal(SIGINT, onInterrupt);
+    const auto memoryBefore = residentMemoryMiB();
+
+    ProgressPrinter printer;
+    std::optional<exporting::ExportProgressSnapshot> lastShown;
+    std::unique_ptr<shell::MainWindow> window;
+    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
+    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
+    services.openPreferences = [store] { return store; };
+    std::shared_ptr<workspace::TextWorkspaceDialogs> textDialogs;
+    if (arguments.dialog) {
+        shell::installAppTheme();
+        window = std::make_unique<shell::MainWindow>();
+        window->showAtStartSize();
+        platform::HostServices host;
+        host.mainWindow = window.get();
+        platform::installHostChannelHandlers(host);
+        services.dialogs = std::make_shared<PrintingWidgetDialogs>(window.get(), printer, lastShown);
+    } else {
+        textDialogs = std::make_shared<workspace::TextWorkspaceDialogs>([&printer](const QString& line) { printer.print(line); });
+        services.dialogs = textDialogs;
+    }
+    const auto last = [&]() -> std::optional<exporting::ExportProgressSnapshot> {
+        if (textDialogs && !textDialogs->progressSnapshots.isEmpty())
+            return textDialogs->progressSnapshots.last();
+        return lastShown;
+    };
+
+    workspace::WorkspaceScreenInputs inputs;
+    inputs.localMode = false;
+    auto state = std::make_unique<workspace::WorkspaceScreenState>(std::move(inputs), std::move(services));
+
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](workspace::WorkspaceScreenState* state, tools::ExportArguments arguments, QStringList texts,
+           std::function<std::optional<exporting::ExportProgressSnapshot>()> last, int* exitCode) -> QCoro::Task<void> {
+            try {
+                QCoro::Task<int> running = runExport(*state, std::move(arguments), std::move(texts), std::move(last));
+                *exitCode = co_await std::move(running);
+            } catch (...) {
+                std::fprintf(stderr, "%s\n", qPrintable(errorTextForm(std::current_exception())));
+            }
+            QCoreApplication::exit(*exitCode);
+        }(state.get(), arguments, texts, last, &exitCode);
+    });
+    app.exec();
+    printer.endLine();
+    state.reset();
+    window.reset();
+
+    if (arguments.memory) {
+        platform::releaseFreedPageMemory();
+        const auto after = residentMemoryMiB();
+        std::printf("resident memory: before %.1f MiB, peak %.1f MiB, after %.1f MiB\n", memoryBefore.first,
+                    after.second, after.first);
+    }
+    return exitCode;
+}

@@ -1,0 +1,181 @@
+// Screenshots of the workspace screen on a virtual X screen, in Korean and English: the screen, the screen
+// with the library overlay, the read-only notice, and the export progress dialog in every phase. Run it
+// through tools/workspace_screens.sh (Xvfb); usage: workspace_screens <output folder>
+
+#include "data/contact_library_storage.h"
+#include "data/workspace_preference_keys.h"
+#include "export/export_progress_notifier.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "platform/in_memory_preferences_store.h"
+#include "shell/kit/animation_settings.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/text_size.h"
+#include "shell/window/main_window.h"
+#include "workspace/screen/workspace_screen.h"
+#include "workspace/widget_workspace_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace dorvalink;
+using exporting::ExportPhase;
+using exporting::ExportProgressSnapshot;
+
+namespace {
+
+QCoro::Task<void> pause(int ms)
+{
+    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
+    co_await std::move(waiting);
+}
+
+bool grab(QWidget& window, const QString& path)
+{
+    const QRect area = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = shot.save(path);
+    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
+    return saved;
+}
+
+struct PhaseShot {
+    const char* name;
+    ExportProgressSnapshot snapshot;
+};
+
+QList<PhaseShot> phaseShots()
+{
+    const auto base = [](ExportPhase phase, int saved, int attempted) {
+        ExportProgressSnapshot snapshot = ExportProgressSnapshot::initial(12);
+        snapshot.phase = phase;
+        snapshot.saved = saved;
+        snapshot.attempted = attempted;
+        snapshot.outputFolderPath = QStringLiteral("/home/user/출력/dorvalink_2026-01-02_03-04-05");
+        snapshot.workloadLabel = QStringLiteral("총 168페이지 · 최대 원본 210×297mm · 300 DPI");
+        snapshot.folderCount = 4;
+        snapshot.dpi = 300;
+        snapshot.elapsedSeconds = 14;
+        return snapshot;
+    };
+    ExportProgressSnapshot working = base(ExportPhase::working, 5, 5);
+    working.status = QStringLiteral("text-14p-tracemonkey.pdf · 이미지화 준비·처리 중");
+    working.rasterPagesDone = 74;
+    working.rasterPagesTotal = 168;
+    working.completedFolderPaths = {QStringLiteral("/home/user/출력/dorvalink_2026-01-02_03-04-05/홍길동 님")};
+    ExportProgressSnapshot stopping = base(ExportPhase::stopping, 6, 6);
+    stopping.status = QStringLiteral("report.pdf · PDF 저장 중");
+    stopping.stopSlow = true;
+    ExportProgressSnapshot stopped = base(ExportPhase::stopped, 6, 7);
+    ExportProgressSnapshot success = base(ExportPhase::success, 12, 12);
+    success.status = QStringLiteral("12개의 PDF를 워터마크별 폴더에 저장했습니다.\n소요 시간: 14.2초");
+    success.completedFolderPaths = {QStringLiteral("/out/batch/홍길동 님"), QStringLiteral("/out/batch/Anna Kim"),
+                                    QStringLiteral("/out/batch/영업팀 이준호 님"), QStringLiteral("/out/batch/CONFIDENTIAL")};
+    ExportProgressSnapshot partial = base(ExportPhase::partial, 10, 12);
+    partial.failed = 2;
+    partial.status = QStringLiteral("10개의 PDF를 워터마크별 폴더에 저장했습니다.\n2개는 만들지 못했습니다.\n소요 시간: 1분 3초");
+    partial.failures = {QStringLiteral("홍길동 님 / scan.pdf: 원본 PDF 열기 실패: damaged"),
+                        QStringLiteral("Anna Kim / scan.pdf: 원본 PDF 열기 실패: damaged")};
+    partial.completedFolderPaths = {QStringLiteral("/out/batch/영업팀 이준호 님"), QStringLiteral("/out/batch/CONFIDENTIAL")};
+    ExportProgressSnapshot failed = base(ExportPhase::failed, 0, 12);
+    failed.failed = 12;
+    failed.status = QStringLiteral("저장된 PDF가 없습니다. 아래 파일별 오류를 확인해 주세요.");
+    failed.failures = {QStringLiteral("홍길동 님 / a.pdf: PDF is password-protected")};
+    ExportProgressSnapshot memoryStopped = base(ExportPhase::memoryStopped, 3, 4);
+    memoryStopped.failed = 1;
+    memoryStopped.limitAdvice = QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요.");
+    ExportProgressSnapshot blocked = base(ExportPhase::preflightBlocked, 0, 0);
+    blocked.failed = 1;
+    blocked.failures = {QStringLiteral("poster.pdf · 1페이지 처리 한도 초과")};
+    blocked.limitAdvice = QStringLiteral("poster.pdf · 1페이지 처리 한도 초과\n페이지 크기가 처리 한도를 넘어요. 페이지의 실제 크기를 줄여 다시 시도해 주세요.");
+    return {{"working", working}, {"stopping", stopping}, {"stopped", stopped},       {"success", success},
+            {"partial", partial}, {"failed", failed},     {"memory-stopped", memoryStopped}, {"preflight-blocked", blocked}};
+}
+
+QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
+{
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(tag));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
+
+    shell::MainWindow window;
+    auto store = std::make_shared<platform::InMemoryPreferencesStore>();
+    if (damagedStore)
+        co_await store->setString(data::kContactLibraryKey, QStringLiteral("{"));
+    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
+    services.openPreferences = [store] { return store; };
+    auto dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
+    services.dialogs = dialogs;
+    services.window = &window;
+    auto state = std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services);
+    auto* screen = new workspace::WorkspaceScreen(std::move(state));
+    window.setCentralWidget(screen);
+    window.resize(shell::kMainWindowSize);
+    window.move(0, 0);
+    window.show();
+    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    co_await restored;
+    co_await pause(400);
+
+    bool saved = true;
+    if (damagedStore) {
+        dialogs.reset(); // the restore's message dialog stays in the picture
+        saved = grab(window, out.filePath(QStringLiteral("workspace-readonly-%1.png").arg(tag)));
+        co_return saved;
+    }
+    saved &= grab(window, out.filePath(QStringLiteral("workspace-%1.png").arg(tag)));
+    screen->state().setLibraryOverlayOpen(true);
+    co_await pause(300);
+    saved &= grab(window, out.filePath(QStringLiteral("workspace-overlay-%1.png").arg(tag)));
+    screen->state().setLibraryOverlayOpen(false);
+
+    for (const PhaseShot& shot : phaseShots()) {
+        workspace::ExportProgressDialogInputs inputs;
+        inputs.snapshots = std::make_shared<exporting::ExportProgressNotifier>(shot.snapshot);
+        inputs.onStop = [] {};
+        inputs.openFolder = [](QString) -> QCoro::Task<void> { co_return; };
+        const workspace::ExportProgressDialogHandle handle = dialogs->showExportProgress(inputs);
+        co_await pause(400);
+        saved &= grab(window, out.filePath(QStringLiteral("export-dialog-%1-%2.png").arg(QLatin1String(shot.name), tag)));
+        handle.close();
+        const SharedPromise<void> closed = handle.closed;
+        co_await closed;
+    }
+    co_return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: workspace_screens <output folder>\n");
+        return 2;
+    }
+    shell::setAnimationsEnabled(false);
+    shell::installAppTheme();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](QDir out, int* exitCode) -> QCoro::Task<void> {
+            bool saved = true;
+            for (const QString tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
+                QCoro::Task<bool> plain = shootLanguage(tag, out, false);
+                saved &= co_await std::move(plain);
+                QCoro::Task<bool> damaged = shootLanguage(tag, out, true);
+                saved &= co_await std::move(damaged);
+            }
+            *exitCode = saved ? 0 : 1;
+            QCoreApplication::exit(*exitCode);
+        }(out, &exitCode);
+    });
+    app.exec();
+    return exitCode;
+}
