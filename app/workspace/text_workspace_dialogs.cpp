@@ -26,6 +26,33 @@ QCoro::Task<std::optional<RecipeChangesChoice>> TextWorkspaceDialogs::askRecipeC
     co_return answer;
 }
 
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                             bool showWrongPassword)
+{
+    passwordQuestions.append({fileName, showWrongPassword});
+    if (passwordAnswerer) {
+        QCoro::Task<std::optional<QString>> answering = passwordAnswerer(fileName);
+        co_return co_await std::move(answering);
+    }
+    std::optional<QString> answer;
+    if (!passwordAnswers.empty()) {
+        answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QStringList>> TextWorkspaceDialogs::askBulkAddTexts(QSet<QString> existingTexts)
+{
+    bulkAddQuestions.append(existingTexts);
+    std::optional<QStringList> answer;
+    if (!bulkAddAnswers.empty()) {
+        answer = bulkAddAnswers.front();
+        bulkAddAnswers.pop_front();
+    }
+    co_return answer;
+}
+
 ExportProgressDialogHandle TextWorkspaceDialogs::showExportProgress(ExportProgressDialogInputs inputs)
 {
     closeProgress();

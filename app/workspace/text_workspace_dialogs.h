@@ -25,12 +25,26 @@ public:
     QCoro::Task<void> showMessage(QString text) override;
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) override;
 
     // Every message shown, in order.
     QStringList messages;
     // The recipes asked about, and the answers given in turn (none once the script is used up).
     QStringList recipeQuestions;
     std::deque<std::optional<RecipeChangesChoice>> recipeAnswers;
+    // The password questions (file name, whether the wrong-password note showed), and how each is answered:
+    // by `passwordAnswerer` when set, else from `passwordAnswers` in turn (none once used up).
+    struct PasswordQuestion {
+        QString fileName;
+        bool showWrongPassword = false;
+    };
+    QList<PasswordQuestion> passwordQuestions;
+    std::deque<std::optional<QString>> passwordAnswers;
+    std::function<QCoro::Task<std::optional<QString>>(QString fileName)> passwordAnswerer;
+    // The texts each bulk-add dialog was opened with, and its answers in turn (none once used up).
+    QList<QSet<QString>> bulkAddQuestions;
+    std::deque<std::optional<QStringList>> bulkAddAnswers;
     // Every snapshot the progress dialog was shown, in order, over all runs.
     QList<exporting::ExportProgressSnapshot> progressSnapshots;
     // Whether the progress dialog closes itself when its run reaches an end phase (like a user pressing

@@ -7,6 +7,8 @@
 #include "shell/kit/app_icon.h"
 #include "shell/kit/text_size.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
+#include "workspace/sources/source_pdf_password_dialog.h"
+#include "workspace/task/bulk_add_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,6 +131,19 @@ ExportProgressDialogHandle WidgetWorkspaceDialogs::showExportProgress(ExportProg
                 if (*dialog)
                     shell::closeDialog(dialog->data());
             }};
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                               bool showWrongPassword)
+{
+    QCoro::Task<std::optional<QString>> asking = showSourcePdfPasswordDialog(m_parent, fileName, showWrongPassword);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QStringList>> WidgetWorkspaceDialogs::askBulkAddTexts(QSet<QString> existingTexts)
+{
+    QCoro::Task<std::optional<QStringList>> asking = showBulkAddDialog(m_parent, std::move(existingTexts));
+    co_return co_await std::move(asking);
 }
 
 } // namespace dorvalink::workspace

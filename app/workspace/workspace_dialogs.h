@@ -4,7 +4,9 @@
 // main window; the text one (tests, the export harness) answers from a script and prints.
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "common/async.h"
 
@@ -44,6 +46,11 @@ public:
     virtual QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) = 0;
     // Opens the export progress dialog (not dismissible) and returns at once.
     virtual ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) = 0;
+    // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
+    // the user leaves the file out. Not dismissible by a click outside.
+    virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
+    // The lines of a bulk add; none when cancelled or dismissed. `existingTexts` are the texts the task shows.
+    virtual QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) = 0;
 };
 
 } // namespace dorvalink::workspace

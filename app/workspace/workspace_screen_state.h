@@ -14,6 +14,7 @@
 #include "common/async.h"
 #include "common/insertion_ordered_map.h"
 #include "data/contact_library.h"
+#include "data/library_drag_payload.h"
 #include "data/watermark_contact.h"
 #include "data/watermark_preset.h"
 #include "data/watermark_settings.h"
@@ -48,6 +49,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+class QKeyEvent;
 
 #include <exception>
 #include <functional>
@@ -159,6 +162,64 @@ public:
     // Saves the screen's settings into the active recipe; false without one or when not stored.
     QCoro::Task<bool> updateActiveRecipe();
 
+    // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
+
+    // Asks the host for PDF files, remembers their folder and adds them.
+    QCoro::Task<void> pickSourcePdfs();
+    // Checks the paths one after another (only names ending in ".pdf", none listed already) and appends
+    // those that open, in the order given; a protected file asks its password until it opens or is left out.
+    QCoro::Task<void> addSourcePdfs(QStringList paths);
+    // The password question for one protected file; none when the user leaves the file out.
+    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString path, bool showWrongPassword);
+    void selectSourcePdf(const QString& path);
+    // Removes one row with its password, its previews and the page viewer showing it.
+    void removeSourcePdf(int row);
+    // Empties the list (not during an export).
+    void clearSourcePdfs();
+    // A file drag over the source list's body.
+    void setPdfDropHovering(bool hovering);
+    // Up and Down in the focused list move the selection; true when the key was used.
+    bool handlePdfListKey(const QKeyEvent& event);
+    // The keyboard focus lies in an editable text field (list and grid keys step aside for it).
+    bool isTextFieldFocused() const;
+
+    // Runs a task that nobody waits for and reports its failure in a message (panels start their actions
+    // through it).
+    void startDetached(QCoro::Task<void> task);
+
+    // ---- Task texts (workspace_task.cpp, workspace_task_keys.cpp, workspace_task_edit.cpp) ---------------------
+
+    // The quick input's suggestions: the first eight library texts holding the typed text, any letter case.
+    QList<data::WatermarkContact> quickWatermarkSuggestions() const;
+    // Enter in the quick input: adds its text (found in the library or made), empties the field.
+    void addQuickWatermarkText();
+    // The library column's add box: false when nothing was added.
+    bool addTextFromLibraryColumn(const std::optional<QString>& groupId, const QString& text);
+    void addContactToTask(const data::WatermarkContact& contact);
+    // A drop on the task panel and the library's "add to task": one entry per text, stale ids leave.
+    void addLibraryItemsToTask(const data::LibraryDragPayload& payload);
+    // A bulk-add result: appended, one entry per text; the task's last entry becomes the shown one.
+    void addWatermarkTextsToTask(const QStringList& texts);
+    void onTargetGroupChanged(const std::optional<QString>& groupId);
+    QCoro::Task<void> openBulkAddDialog();
+    // The row's remove button: every occurrence of the id leaves the task; the library keeps the entry.
+    void removeTaskEntry(const QString& contactId);
+    void clearTask();
+    // The rubber band over the task rows: marks its rows; when it ends, the first marked row is shown.
+    void markTaskBand(const QSet<QString>& contactIds);
+    void endTaskBand();
+    void toggleLibraryOverlay();
+
+    void applyQuickSuggestion(const data::WatermarkContact& contact);
+    // The user changed the quick input's text: the emptied-field mark and the suggestion highlight reset.
+    void onQuickInputEdited();
+    bool handleQuickInputKey(const QKeyEvent& event);
+    bool handleTaskListKey(const QKeyEvent& event);
+    bool handleTaskEditKey(const QKeyEvent& event);
+    void startTaskInlineEdit(const data::WatermarkContact& contact);
+    // Escape in the row editor: closes it without storing.
+    void cancelTaskInlineEdit();
+
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
     // Sums the sources' sizes and asks the output folder's free space; started without waiting.
@@ -208,6 +269,8 @@ public:
     QCoro::Task<std::optional<QByteArray>> findFallbackFontForText(std::optional<engine::FontCoverage> coverage,
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
+
+    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
@@ -417,10 +480,10 @@ private:
     void queueTaskEditCommit();
     void runQueuedTaskEditCommit();
     void restartPreviewDebounce(bool endsTypingPause);
+    // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
+    void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
-    // Runs a task that nobody waits for and reports its failure in a message.
-    void startDetached(QCoro::Task<void> task);
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;

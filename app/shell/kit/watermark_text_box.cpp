@@ -62,6 +62,8 @@ WatermarkTextBox::WatermarkTextBox(const QString& fieldKey, const QString& hintT
 
     CompositionTracker* composition = CompositionTracker::of(m_field);
     new KeyEventScope(m_field, [this, composition](QKeyEvent* event) {
+        if (m_keyHandler)
+            return m_keyHandler(event);
         if (event->type() != QEvent::KeyPress || !isEnterKey(event))
             return KeyEventResult::ignored;
         if (event->isAutoRepeat() || composition->takeEnterForInputMethod(event))

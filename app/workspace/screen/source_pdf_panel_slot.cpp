@@ -1,13 +1,14 @@
-// The source PDF list panel's region (filled in by the source PDF panel).
+// The source PDF list panel's region.
 
 #include "workspace/screen/panel_slots.h"
 
+#include "workspace/sources/source_pdf_panel.h"
+
 namespace dorvalink::workspace {
 
-QWidget* buildSourcePdfPanel(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent)
 {
-    return makePanelPlaceholder(QStringLiteral("workspace-pdf-panel"), QStringLiteral("PDF 파일"),
-                                QStringLiteral("description_outlined"), nullptr, nullptr, parent);
+    return new SourcePdfPanel(state, parent);
 }
 
 } // namespace dorvalink::workspace

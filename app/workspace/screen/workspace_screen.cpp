@@ -2,6 +2,7 @@
 
 #include "localization/korean_translation.h"
 #include "shell/kit/app_palette.h"
+#include "shell/kit/focused_text_field.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/route_stack.h"
@@ -9,32 +10,15 @@
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/workspace_texts.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace dorvalink::workspace {
 
 namespace {
-
-bool isEditableTextField(const QWidget* widget)
-{
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
-        return !line->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    if (const auto* rich = qobject_cast<const QTextEdit*>(widget))
-        return !rich->isReadOnly();
-    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
-        return !spin->isReadOnly();
-    return false;
-}
 
 bool isUserInput(QEvent::Type type)
 {
@@ -205,7 +189,7 @@ bool WorkspaceScreen::onKey(QKeyEvent* event)
     context.control = event->modifiers().testFlag(Qt::ControlModifier);
     context.shift = event->modifiers().testFlag(Qt::ShiftModifier);
     context.routeIsCurrent = m_state->isRouteCurrent();
-    context.focusInEditableText = focus && isEditableTextField(focus);
+    context.focusInEditableText = focus && shell::isEditableTextField(focus);
     context.focusInQuickInput = context.focusInEditableText && m_state->quickInputFocus.hasFocus();
     return m_state->handleScreenKey(context);
 }

@@ -171,6 +171,28 @@ std::optional<data::WatermarkContact> appendWatermarkTextsToTask(data::ContactLi
     return std::nullopt;
 }
 
+data::WatermarkContact withWatermarkText(const data::WatermarkContact& contact, const QString& text)
+{
+    data::WatermarkContact changed = contact;
+    changed.watermarkText = text;
+    if (contact.nameUsesWatermark)
+        changed.name = text;
+    if (contact.greetingUsesWatermark)
+        changed.emailGreeting = text;
+    return changed;
+}
+
+bool replaceContact(data::ContactLibrary& library, const data::WatermarkContact& replacement)
+{
+    for (data::WatermarkContact& contact : library.contacts) {
+        if (contact.id == replacement.id) {
+            contact = replacement;
+            return true;
+        }
+    }
+    return false;
+}
+
 QList<data::WatermarkContact> quickWatermarkSuggestions(const data::ContactLibrary& library, const QString& typed)
 {
     const QString needle = trimText(typed).toLower();

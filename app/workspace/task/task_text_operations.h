@@ -68,6 +68,14 @@ std::optional<data::WatermarkContact> appendWatermarkTextsToTask(data::ContactLi
                                                                  const std::optional<QString>& targetGroupId,
                                                                  const QStringList& texts);
 
+// The entry with a new text: the name and the greeting follow when they are set to use the text; the id, the
+// address and both flags stay.
+data::WatermarkContact withWatermarkText(const data::WatermarkContact& contact, const QString& text);
+
+// Replaces the first entry with the id by `replacement`, in place (order and groups unchanged); false when
+// the library has no such entry.
+bool replaceContact(data::ContactLibrary& library, const data::WatermarkContact& replacement);
+
 // At most this many suggestions show under the quick input.
 inline constexpr int kMaxQuickSuggestions = 8;
 

@@ -1,0 +1,36 @@
+// Texts shown in at most a few lines.
+#include "shell/kit/clamped_text_label.h"
+
+#include <gtest/gtest.h>
+
+using dorvalink::shell::ClampedTextLabel;
+
+namespace {
+
+TEST(ClampedTextLabel, WrapsKeepsLineBreaksAndCutsTheLastLine)
+{
+    ClampedTextLabel label(3);
+    const int width = label.fontMetrics().horizontalAdvance(QStringLiteral("aaaa bbbb cccc"));
+
+    label.setText(QStringLiteral("short"));
+    EXPECT_EQ(label.visibleLines(width), QStringList({"short"}));
+    EXPECT_EQ(label.heightForWidth(width), label.fontMetrics().lineSpacing());
+
+    label.setText(QStringLiteral("one\ntwo"));
+    EXPECT_EQ(label.visibleLines(width), QStringList({"one", "two"}));
+
+    label.setText(QStringLiteral("l1\nl2\nl3\nl4 is cut"));
+    const QStringList cut = label.visibleLines(width);
+    ASSERT_EQ(cut.size(), 3);
+    EXPECT_EQ(cut.mid(0, 2), QStringList({"l1", "l2"}));
+    EXPECT_TRUE(cut[2].startsWith(QStringLiteral("l3"))) << cut[2].toStdString();
+    EXPECT_TRUE(cut[2].endsWith(QChar(0x2026))) << cut[2].toStdString();
+    EXPECT_EQ(label.heightForWidth(width), 3 * label.fontMetrics().lineSpacing());
+
+    label.setText(QString(20'000, u'가'));
+    EXPECT_EQ(label.visibleLines(width).size(), 3);
+    for (const QString& line : label.visibleLines(width))
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(line), width);
+}
+
+} // namespace

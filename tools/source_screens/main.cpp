@@ -1,0 +1,177 @@
+// Screenshots of the source PDF panel (empty, listed with a selection, a file drag over it), its password
+// dialog (the first question, after a wrong password) and the bulk-add dialog (counts, an overlong line),
+// in one UI language. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
+// (Xvfb); usage: source_screens <output-folder> [ko|en]
+#include "common/async.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "platform/in_memory_preferences_store.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/masked_password_field.h"
+#include "shell/kit/route_stack.h"
+#include "workspace/sources/source_pdf_password_dialog.h"
+#include "workspace/sources/source_pdf_panel.h"
+#include "workspace/task/bulk_add_dialog.h"
+#include "workspace/text_workspace_dialogs.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <cstdio>
+
+using namespace dorvalink;
+using namespace dorvalink::workspace;
+
+namespace {
+
+QString g_folder;
+QString g_language;
+int g_failures = 0;
+
+void shoot(QWidget* window, const char* name)
+{
+    QTest::qWait(350);
+    const QRect area = window->frameGeometry();
+    const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path = QDir(g_folder).filePath(QStringLiteral("sources-%1-%2.png").arg(QLatin1String(name), g_language));
+    const bool saved = shot.save(path);
+    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
+    if (!saved)
+        ++g_failures;
+}
+
+QWidget* currentDialog()
+{
+    QWidget* route = nullptr;
+    (void)QTest::qWaitFor([&] { return (route = shell::RouteStack::instance().current()) != nullptr; });
+    return route;
+}
+
+// A one-page PDF with a line of text.
+QString writePdf(const QTemporaryDir& dir, const QString& name)
+{
+    const QByteArray content = "BT /F1 24 Tf 72 400 Td (Page) Tj ET";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+           + QByteArray::number(xref) + "\n%%EOF\n";
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
+    return path;
+}
+
+QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
+{
+    QTemporaryDir dir;
+    WorkspaceServices services;
+    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
+    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
+    services.openPreferences = [store] { return store; };
+    WorkspaceScreenState state({}, std::move(services));
+    state.start();
+    const SharedPromise<void> restored = state.workspaceRestore;
+    co_await SharedPromise<void>(restored);
+    auto* panel = new SourcePdfPanel(state, &window);
+    panel->setFixedWidth(300);
+    row.addWidget(panel);
+    row.addStretch(1);
+    shoot(&window, "panel-empty");
+
+    QStringList paths;
+    for (const QString& name : {QStringLiteral("2026 계약서 최종본.pdf"), QStringLiteral("Quarterly report.PDF"),
+                                QStringLiteral("a rather long file name that does not fit on one row.pdf"),
+                                QStringLiteral("회의록.pdf")})
+        paths.append(writePdf(dir, name));
+    QCoro::Task<void> adding = state.addSourcePdfs(paths);
+    co_await std::move(adding);
+    state.selectSourcePdf(paths.at(1));
+    shoot(&window, "panel-listed");
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("more.pdf")))});
+    QDragEnterEvent enter(QPoint(40, 40), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(panel->body(), &enter);
+    shoot(&window, "panel-drop-hover");
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(panel->body(), &leave);
+
+    for (const bool wrong : {false, true}) {
+        auto asking = showSourcePdfPasswordDialog(&window, QStringLiteral("2026 계약서 최종본.pdf"), wrong);
+        QWidget* route = currentDialog();
+        if (wrong)
+            route->findChild<shell::MaskedPasswordField*>()->setText(QStringLiteral("secret"));
+        shoot(&window, wrong ? "password-wrong" : "password-first");
+        route->findChild<QPushButton*>(QStringLiteral("source-pdf-exclude"))->click();
+        co_await std::move(asking);
+    }
+
+    auto bulk = showBulkAddDialog(&window, {QStringLiteral("Beta")});
+    QWidget* route = currentDialog();
+    auto* input = route->findChild<QPlainTextEdit*>(QStringLiteral("bulk-watermark-input"));
+    input->setPlainText(QStringLiteral("Alpha\nAlpha\nBeta\n\n  고객사 배포용  \r\nInternal use only\r회의 자료"));
+    shoot(&window, "bulk-counts");
+    input->setPlainText(QStringLiteral("Alpha\n") + QString(10'001, u'가'));
+    shoot(&window, "bulk-overlong");
+    route->findChild<QPushButton*>(QStringLiteral("bulk-watermark-cancel"))->click();
+    co_await std::move(bulk);
+    delete panel;
+    state.dispose();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: source_screens <output-folder> [ko|en]\n");
+        return 2;
+    }
+    g_folder = QString::fromLocal8Bit(argv[1]);
+    g_language = argc >= 3 && QByteArray(argv[2]) == "en" ? QStringLiteral("en") : QStringLiteral("ko");
+    QDir().mkpath(g_folder);
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(g_language == u"en" ? QLocale::English : QLocale::Korean));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::installAppTheme(&locale);
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    window.resize(1000, 640);
+    window.move(0, 0);
+    window.show();
+    window.activateWindow();
+
+    auto shots = run(window, *row);
+    (void)QTest::qWaitFor([&] { return shots.isReady(); }, 60'000);
+    return g_failures == 0 && shots.isReady() ? 0 : 1;
+}
