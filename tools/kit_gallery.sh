@@ -5,11 +5,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build/gallery}"
 mkdir -p "$OUT"
-cmake -S "$ROOT" -B "$ROOT/build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVALINK_TESTS=OFF -DDORVALINK_TOOLS=ON >/dev/null
-cmake --build "$ROOT/build/tools" --target kit_gallery -j "${DORVALINK_JOBS:-$(nproc)}"
-runtime="$(mktemp -d)"
-trap 'rm -rf "$runtime"' EXIT
+"$ROOT/dev" tool kit_gallery
+source "$ROOT/tools/virtual_screen.sh"
 for language in ko en; do
-  XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x1200x24" "$ROOT/build/tools/tools/kit_gallery" "$OUT/kit-gallery-$language.png" "$language"
+  run_on_virtual_screen 1280x1200 "$ROOT/build/tools/tools/kit_gallery" "$OUT/kit-gallery-$language.png" "$language"
 done

@@ -2,7 +2,6 @@
 # Redraws the brand images into app/assets/branding and the completion chime into app/assets/audio.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cmake -S "$ROOT" -B "$ROOT/build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVALINK_TESTS=OFF -DDORVALINK_TOOLS=ON >/dev/null
-cmake --build "$ROOT/build/tools" --target brand_images
+"$ROOT/dev" tool brand_images
 QT_QPA_PLATFORM=offscreen "$ROOT/build/tools/tools/brand_images" "$ROOT/app/assets/branding"
 python3 "$ROOT/tools/make_completion_chime.py" "$ROOT/app/assets/audio/vessa_dorvalink.wav"

@@ -4,6 +4,5 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build/stamp-sheet}"
-cmake -S "$ROOT" -B "$ROOT/build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVALINK_TESTS=OFF -DDORVALINK_TOOLS=ON >/dev/null
-cmake --build "$ROOT/build/tools" --target stamp_sheet
+"$ROOT/dev" tool stamp_sheet
 "$ROOT/build/tools/tools/stamp_sheet" "$OUT"

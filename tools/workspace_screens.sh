@@ -6,9 +6,6 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build/screens/workspace}"
 mkdir -p "$OUT"
-cmake -S "$ROOT" -B "$ROOT/build/tools" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDORVALINK_TESTS=OFF -DDORVALINK_TOOLS=ON >/dev/null
-cmake --build "$ROOT/build/tools" --target workspace_screens -j "${DORVALINK_JOBS:-2}"
-runtime="$(mktemp -d)"
-trap 'rm -rf "$runtime"' EXIT
-XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=xcb DORVALINK_ANIMATIONS=off \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$ROOT/build/tools/tools/workspace_screens/workspace_screens" "$OUT"
+"$ROOT/dev" tool workspace_screens
+source "$ROOT/tools/virtual_screen.sh"
+DORVALINK_ANIMATIONS=off run_on_virtual_screen 1600x1000 "$ROOT/build/tools/tools/workspace_screens" "$OUT"

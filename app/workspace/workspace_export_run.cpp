@@ -307,10 +307,12 @@ QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::Exp
                 return session->stamper(std::move(job));
             };
             context.runOutputFinalizeStage = [recorder = session->recorder](exporting::StageStep step) {
-                return recorder->runStage<void>(exporting::PdfExportStage::outputFinalize, std::move(step));
+                return engine::runOptionalStage<void>(recorder.get(), exporting::PdfExportStage::outputFinalize,
+                                                     std::move(step));
             };
             context.runDiskWriteStage = [recorder = session->recorder](exporting::StageStep step) {
-                return recorder->runStage<void>(exporting::PdfExportStage::diskWrite, std::move(step));
+                return engine::runOptionalStage<void>(recorder.get(), exporting::PdfExportStage::diskWrite,
+                                                     std::move(step));
             };
             context.writeOptions.freeBytes = m_services.freeBytes;
             context.onSaved = [state, shared] {

@@ -57,6 +57,8 @@ class QKeyEvent;
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
+
 namespace dorvalink::workspace {
 
 // The example contact the editor shows before the stored library replaces it.

@@ -1,7 +1,10 @@
-// The account dialog and the password dialog by their automation keys, with the actions a test scripts.
+// The account dialog and the password dialog by their automation keys, with the actions a test scripts,
+// and the workspace's way to them (follow-up actions, the reset dialog after a recovery link).
 #include "account/account_dialog.h"
 #include "account/password_change_dialog.h"
+#include "account/workspace_account.h"
 #include "common/async.h"
+#include "common/site_url.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/route_stack.h"
 #include "support/run_task.h"
@@ -13,6 +16,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
 
 using namespace dorvalink;
 using namespace dorvalink::account;
@@ -86,6 +92,52 @@ struct ScriptedPasswordActions {
         auto promise = *pending;
         pending.reset();
         promise.resolve(std::move(message));
+    }
+};
+
+// The workspace screen's side: what it was asked to show, and a web opener that fails or not.
+struct ScriptedWorkspace {
+    std::vector<std::pair<QString, std::chrono::milliseconds>> timedNotices;
+    std::vector<QString> messageDialogs;
+    std::vector<QUrl> openedPages;
+    bool webPageOpens = true;
+    int signOuts = 0;
+    bool dialogOpenAtSignOut = false;
+
+    WorkspaceAccountHooks hooks()
+    {
+        WorkspaceAccountHooks result;
+        result.showTimedNotice = [this](QString text, std::chrono::milliseconds duration) {
+            timedNotices.emplace_back(text, duration);
+        };
+        result.showMessageDialog = [this](QString text) -> QCoro::Task<void> {
+            messageDialogs.push_back(text);
+            co_return;
+        };
+        result.openWebPage = [this](QUrl url) -> QCoro::Task<bool> {
+            openedPages.push_back(url);
+            co_return webPageOpens;
+        };
+        return result;
+    }
+
+    // A signed-in account; the sign-out fails as a backend that cannot be reached does.
+    WorkspaceAccountInputs inputs(ScriptedPasswordActions& password, bool recoveryPending)
+    {
+        WorkspaceAccountInputs result;
+        result.account = SignedInAccount{AccountUser{u"user-1"_qs, u"me@example.co"_qs}};
+        result.notices = QStringList{u"첫 경고"_qs, u"둘째 경고"_qs};
+        result.signOut = [this]() -> QCoro::Task<void> {
+            ++signOuts;
+            dialogOpenAtSignOut = shell::RouteStack::instance().current() != nullptr;
+            throw std::runtime_error("backend unreachable");
+            co_return;
+        };
+        const PasswordChangeActions actions = password.actions(recoveryPending, true);
+        result.changePassword = actions.onSubmit;
+        result.sendPasswordReset = actions.onSendResetEmail;
+        result.passwordRecoveryPending = recoveryPending;
+        return result;
     }
 };
 
@@ -180,4 +232,100 @@ TEST_F(AccountDialogsTest, TheResetMailClosesWithItsResultAndResetModeAsksNoCurr
         EXPECT_EQ(test::runTask(std::move(showing)), std::nullopt);
         EXPECT_EQ(passwordDialogNotice(std::nullopt), std::nullopt);
     }
+}
+
+TEST_F(AccountDialogsTest, TheWorkspaceOpensTheAccountDialogOnlyWithAnAccountAndRunsTheChoiceAfterItClosed)
+{
+    ScriptedPasswordActions password;
+    ScriptedWorkspace workspace;
+    WorkspaceAccount account(&window, workspace.hooks());
+
+    test::runTask(account.openAccountDialog()); // the local-only view: no account, no dialog
+    EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
+
+    WorkspaceAccountInputs withoutPasswordChange = workspace.inputs(password, false);
+    withoutPasswordChange.changePassword = nullptr;
+    account.setInputs(withoutPasswordChange);
+    auto opening = account.openAccountDialog();
+    QWidget* route = openDialog();
+    EXPECT_EQ(find<QLabel>(route, "account-email")->text(), u"me@example.co"_qs);
+    EXPECT_EQ(find<QLabel>(route, "account-notice")->text(), u"첫 경고\n둘째 경고"_qs);
+    EXPECT_EQ(route->findChild<QWidget*>(u"change-account-password"_qs), nullptr);
+    QTest::mouseClick(find(route, "sign-out-account"), Qt::LeftButton);
+    test::runTask(std::move(opening)); // the failed sign-out ends here, not in the caller
+    EXPECT_EQ(workspace.signOuts, 1);
+    EXPECT_FALSE(workspace.dialogOpenAtSignOut);
+
+    account.setInputs(workspace.inputs(password, false));
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        workspace.webPageOpens = opens;
+        workspace.messageDialogs.clear();
+        opening = account.openAccountDialog();
+        QTest::mouseClick(find(openDialog(), "open-web-account"), Qt::LeftButton);
+        test::runTask(std::move(opening));
+        EXPECT_EQ(workspace.openedPages.back(), siteUrl(u"/account"_qs));
+        EXPECT_EQ(workspace.messageDialogs,
+                  opens ? std::vector<QString>{} : std::vector<QString>{webAccountPageFailureMessage()});
+    }
+}
+
+TEST_F(AccountDialogsTest, ARecoveryOpensTheResetDialogOnceAfterTheNextFrame)
+{
+    ScriptedPasswordActions password;
+    ScriptedWorkspace workspace;
+    WorkspaceAccount account(&window, workspace.hooks());
+    account.setInputs(workspace.inputs(password, false));
+    account.start();
+    EXPECT_FALSE(account.isRecoveryDialogOpen());
+
+    account.setInputs(workspace.inputs(password, true)); // a recovery link arrived
+    EXPECT_TRUE(account.isRecoveryDialogOpen());
+    EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
+    QWidget* route = openDialog();
+    EXPECT_EQ(route->findChild<QWidget*>(u"current-account-password"_qs), nullptr);
+    account.setInputs(workspace.inputs(password, true)); // new inputs, the same recovery
+    QTest::mouseClick(find(route, "cancel-password-change"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(shell::RouteStack::instance().current(), nullptr) << "cancelling does not reopen it";
+
+    // The account dialog's password change still opens it in reset mode, and a change is confirmed.
+    auto opening = account.openAccountDialog();
+    QTest::mouseClick(find(openDialog(), "change-account-password"), Qt::LeftButton);
+    route = openDialog();
+    EXPECT_EQ(route->findChild<QWidget*>(u"current-account-password"_qs), nullptr);
+    type(route, "new-account-password", u"new-pass1"_qs);
+    type(route, "confirm-account-password", u"new-pass1"_qs);
+    QTest::mouseClick(find(route, "submit-password-change"), Qt::LeftButton);
+    ASSERT_EQ(password.submitted.size(), 1u);
+    EXPECT_EQ(password.submitted[0], std::make_tuple(QString(), u"new-pass1"_qs, true));
+    password.answer(std::nullopt);
+    test::runTask(std::move(opening));
+    ASSERT_EQ(workspace.timedNotices.size(), 1u);
+    EXPECT_EQ(workspace.timedNotices[0], std::make_pair(u"비밀번호를 변경했습니다."_qs, std::chrono::milliseconds(4000)));
+
+    account.setInputs(workspace.inputs(password, false)); // the change ended the recovery
+    EXPECT_FALSE(account.isRecoveryDialogOpen());
+    account.setInputs(workspace.inputs(password, true)); // the next recovery gets its dialog again
+    route = openDialog();
+    QTest::mouseClick(find(route, "cancel-password-change"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shell::RouteStack::instance().current() == nullptr; }));
+}
+
+TEST_F(AccountDialogsTest, TheResetDialogStaysClosedWhenTheScreenOrTheRecoveryIsGoneBeforeTheNextFrame)
+{
+    ScriptedPasswordActions password;
+    ScriptedWorkspace workspace;
+    auto* screen = new QWidget(&window);
+    WorkspaceAccount account(screen, workspace.hooks());
+    account.setInputs(workspace.inputs(password, true));
+    delete screen;
+    QTest::qWait(50);
+    EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
+
+    WorkspaceAccount another(&window, workspace.hooks());
+    another.setInputs(workspace.inputs(password, true));
+    another.setInputs(workspace.inputs(password, false));
+    QTest::qWait(50);
+    EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
 }

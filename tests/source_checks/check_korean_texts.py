@@ -120,6 +120,14 @@ def translation_rows(path):
     return exact, templates
 
 
+QT_PLACEHOLDER = re.compile(r"%([1-9])")
+
+
+def as_template(value):
+    """A QString::arg text in the pattern rows' notation: %1 is {p0}, %2 is {p1}, ..."""
+    return QT_PLACEHOLDER.sub(lambda match: "{p%d}" % (int(match.group(1)) - 1), value)
+
+
 def untranslated(root):
     exact, templates = translation_rows(root / "app" / "assets" / "translations.json")
     missing = []
@@ -132,7 +140,8 @@ def untranslated(root):
         for line, value in string_literals(path.read_text(encoding="utf-8")):
             if not HANGUL.search(value) or (relative, value) in ALLOWED:
                 continue
-            if value in exact or any(value in template for template in templates):
+            if value in exact or any(value in template or as_template(value) in template
+                                     for template in templates):
                 continue
             missing.append(f"app/{relative}:{line}: no translation row for {json.dumps(value, ensure_ascii=False)}")
     return missing

@@ -62,12 +62,15 @@ class KoreanTexts(unittest.TestCase):
             '   "설명" */ auto e = "plain English";',
             "char f = '\"';",
             'auto g = "따옴표 \\" 안";',
+            'auto h = QStringLiteral("%1 실패: %2").arg(label, cause);',
+            'auto i = QStringLiteral("%2 실패: %1").arg(label, cause);',
         ])
         root = tree({"app/assets/translations.json": self.translations(), "app/engine/texts.cpp": source})
         self.assertEqual(check_korean_texts.untranslated(root), [
             'app/engine/texts.cpp:4: no translation row for "없는 문구\\n"',
             'app/engine/texts.cpp:6: no translation row for "원시 문자열"',
             'app/engine/texts.cpp:10: no translation row for "따옴표 \\" 안"',
+            'app/engine/texts.cpp:12: no translation row for "%2 실패: %1"',
         ])
 
 

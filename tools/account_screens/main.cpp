@@ -92,14 +92,17 @@ QCoro::Task<void> run(QWidget& window, std::shared_ptr<AccountController> contro
     shoot(&window, "magic-link-sent");
 
     controller->switchMode(AccountMode::passwordReset);
-    auto refused = controller->requestPasswordReset(QStringLiteral("user@example"));
-    co_await std::move(refused);
+    type(screen, "login-email", QStringLiteral("user@example"));
+    screen->findChild<QPushButton*>(QStringLiteral("submit-account"))->click(); // refused: no dot after "@"
+    auto turn = yieldToEventLoop();
+    co_await std::move(turn);
     screen->setLinkMessage(shell::translateForState(QStringLiteral(
         "인증 링크를 확인하지 못했습니다. 이 앱에서 새 링크를 요청하고 가장 최근 메일의 링크를 열어주세요.")));
     shoot(&window, "password-reset-message");
     screen->setLinkMessage(std::nullopt);
 
     controller->switchMode(AccountMode::signIn);
+    type(screen, "login-email", QStringLiteral("user@example.com"));
     auto submitting = controller->submitCredentials(QStringLiteral("user@example.com"), QStringLiteral("password1"), false);
     (void)submitting; // the scripted backend never answers
     shoot(&window, "submitting");
