@@ -12,8 +12,7 @@ using data::LibraryItemRef;
 
 namespace {
 
-// A library of a few texts in two groups (g2 below g1), and a task that repeats an id and names one that is
-// gone.
+// A library of a few texts in two groups (g2 below g1).
 std::shared_ptr<platform::InMemoryPreferencesStore> storedTask()
 {
     const data::ContactLibrary library(
@@ -21,13 +20,19 @@ std::shared_ptr<platform::InMemoryPreferencesStore> storedTask()
         {data::ContactGroup("g1", "Team", true, {"a"}, {"g2"}), data::ContactGroup("g2", "Sub", false, {"b", "c"}),
          data::ContactGroup("empty", "Nothing", true)});
     return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
-        {data::kContactLibraryKey, data::libraryStorageText(library, {"b", "gone", "b"})},
+        {data::kContactLibraryKey, data::libraryStorageText(library, {"b"})},
         {data::kSamplesInitializedKey, true}});
 }
 
 class TaskOperations : public ::testing::Test {
 protected:
-    TaskOperations() : fixture(storedTask()) { fixture.start(); }
+    // The start-up restore cleans the stored task, but an undo step or a backup can still bring back a task
+    // that repeats an id and names an entry that is gone.
+    TaskOperations() : fixture(storedTask())
+    {
+        fixture.start();
+        fixture.state->taskContactIds = {"b", "gone", "b"};
+    }
 
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
     QStringList taskTexts()

@@ -9,6 +9,7 @@
 
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
@@ -29,7 +30,7 @@ std::shared_ptr<platform::InMemoryPreferencesStore> storedLibrary()
     const data::ContactLibrary library(contacts, {data::ContactGroup("empty", "Empty", true),
                                                   data::ContactGroup("g", "Group", true, {"x"})});
     return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
-        {data::kContactLibraryKey, data::libraryStorageText(library, {"m1", "m2", "m1", "gone", "m3"})},
+        {data::kContactLibraryKey, data::libraryStorageText(library, {"m1", "m2", "m3"})},
         {data::kSamplesInitializedKey, true}});
 }
 
@@ -38,6 +39,8 @@ protected:
     TaskPanelTest() : fixture(storedLibrary())
     {
         fixture.start();
+        // As an undo step or a backup may bring it back: a repeated id and one whose entry is gone.
+        fixture.state->taskContactIds = {"m1", "m2", "m1", "gone", "m3"};
         panel = std::make_unique<TaskWatermarkPanel>(*fixture.state);
         panel->resize(340, 640);
         panel->show();
@@ -56,6 +59,11 @@ protected:
         QInputMethodEvent event(preedit, {});
         event.setCommitString(commit);
         QApplication::sendEvent(target, &event);
+    }
+    // The row editor is shown (its row joins the layout on the next turn of the event loop) and has the focus.
+    bool editorReady()
+    {
+        return settle([&] { return panel->rowEditor() && panel->rowEditor()->isVisible() && panel->rowEditor()->hasFocus(); });
     }
     QStringList candidateKeys()
     {
@@ -130,7 +138,7 @@ TEST_F(TaskPanelTest, TheInlineEditorCancelsWithEscapeAndStaysOpenOnAnEmptyText)
 {
     QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
     ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m2"));
-    ASSERT_TRUE(settle([&] { return panel->rowEditor() && panel->rowEditor()->hasFocus(); }));
+    ASSERT_TRUE(editorReady());
     panel->rowEditor()->selectAll();
     QTest::keyClicks(panel->rowEditor(), "   ");
     key(panel->rowEditor(), Qt::Key_Return);
@@ -143,7 +151,7 @@ TEST_F(TaskPanelTest, TheInlineEditorCancelsWithEscapeAndStaysOpenOnAnEmptyText)
     EXPECT_EQ(state().taskWatermarks().at(1).watermarkText, QStringLiteral("Match 2"));
 
     QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return panel->rowEditor() != nullptr; }));
+    ASSERT_TRUE(editorReady());
     panel->rowEditor()->selectAll();
     QTest::keyClicks(panel->rowEditor(), " Edited ");
     key(panel->rowEditor(), Qt::Key_Return);

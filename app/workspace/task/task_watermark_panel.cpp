@@ -202,6 +202,11 @@ QPlainTextEdit* TaskWatermarkPanel::quickInput() const
     return m_quickBox->field();
 }
 
+QPlainTextEdit* TaskWatermarkPanel::rowEditor() const
+{
+    return m_editor;
+}
+
 void TaskWatermarkPanel::retranslate()
 {
     const shell::InlineTexts texts = inlineTexts();

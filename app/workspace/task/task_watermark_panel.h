@@ -32,7 +32,7 @@ public:
 
     QWidget* row(const QString& contactId) const { return m_rows.value(contactId); }
     QPlainTextEdit* quickInput() const;
-    QPlainTextEdit* rowEditor() const { return m_editor; }
+    QPlainTextEdit* rowEditor() const;
     shell::MarqueeSelectionArea* marquee() const { return m_marquee; }
     QToolButton* clearButton() const { return m_clear; }
     QWidget* dropTarget() const { return m_dropTarget; }
