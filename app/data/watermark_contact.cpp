@@ -4,6 +4,18 @@
 
 namespace dorvalink::data {
 
+WatermarkContact withWatermarkText(const WatermarkContact& contact, const QString& text)
+{
+    WatermarkContact changed = contact;
+    changed.watermarkText = text;
+    if (contact.nameUsesWatermark)
+        changed.name = text;
+    if (contact.greetingUsesWatermark)
+        changed.emailGreeting = text;
+    return changed;
+}
+
+
 namespace {
 
 bool isLiteralTrue(const Json& json, const char* key)

@@ -19,6 +19,10 @@ struct WatermarkContact {
     friend bool operator==(const WatermarkContact&, const WatermarkContact&) = default;
 };
 
+// The entry with another watermark text: the name and the greeting follow it when their flags are set; the
+// id, the e-mail address and the flags stay.
+WatermarkContact withWatermarkText(const WatermarkContact& contact, const QString& text);
+
 // The flags are written only when true.
 Json watermarkContactToJson(const WatermarkContact& contact);
 // Texts are kept as stored (nothing is trimmed); a flag is set only by the JSON literal true.

@@ -1,14 +1,80 @@
-// The library panel's pending edits and the contact editor (filled in by the library panel).
+// The library panel on the screen: its state while the overlay shows it, the callbacks that tie it to the
+// screen's operations, its pending inline edits, and the shown contact after library changes.
 
 #include "workspace/workspace_screen_state.h"
 
+#include "data/library_operations.h"
+
 namespace dorvalink::workspace {
+
+WatermarkLibraryPanelState* WorkspaceScreenState::libraryPanel() const
+{
+    if (!m_libraryPanel || !isLibraryOpen || !(m_libraryPanelMountKey == libraryPanelKey))
+        return nullptr;
+    return m_libraryPanel.data();
+}
+
+WatermarkLibraryPanelState& WorkspaceScreenState::mountLibraryPanel(WatermarkLibraryPanelServices services)
+{
+    delete m_libraryPanel.data();
+    // A child of the screen state: it outlives the state's own fields only while the state's destruction
+    // runs, and the views hear of that first (QObject::destroyed) and let go of it.
+    m_libraryPanel = new WatermarkLibraryPanelState(libraryPanelInputs(), std::move(services), this);
+    m_libraryPanelMountKey = libraryPanelKey;
+    return *m_libraryPanel;
+}
+
+std::unique_ptr<WatermarkLibraryPanelState> WorkspaceScreenState::unmountLibraryPanel()
+{
+    std::unique_ptr<WatermarkLibraryPanelState> panel(m_libraryPanel.data());
+    m_libraryPanel.clear();
+    if (panel)
+        panel->setParent(nullptr);
+    return panel;
+}
+
+WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
+{
+    WatermarkLibraryPanelInputs inputs;
+    inputs.library = &library;
+    inputs.onLibraryChanged = [this] { commitLibraryEdit(); };
+    inputs.onShowContact = [this](const data::WatermarkContact& contact, bool keepTaskSelection) {
+        showContactInEditor(contact, keepTaskSelection);
+    };
+    inputs.onUpdateText = [this](const data::WatermarkContact& contact, const QString& text) {
+        return updateContactText(contact, text);
+    };
+    inputs.onTargetGroupChanged = [this](const std::optional<QString>& groupId) {
+        if (libraryTargetGroupId != groupId)
+            rebuild(WorkspaceConcern::task, [&] { libraryTargetGroupId = groupId; });
+    };
+    inputs.ensureWritable = [this] { return ensureWritable(); };
+    inputs.onFailure = [this](std::exception_ptr error) { startDetached(showMessageDialog(describeError(error))); };
+    return inputs;
+}
 
 bool WorkspaceScreenState::flushLibraryPanelEdits()
 {
-    return true;
+    WatermarkLibraryPanelState* panel = libraryPanel();
+    return panel == nullptr || panel->flushLibraryPanelEdits();
 }
 
-void WorkspaceScreenState::refreshContactEditor() {}
+void WorkspaceScreenState::refreshContactEditor()
+{
+    const data::WatermarkContact* contact = data::findContactById(library, shownContactId);
+    if (contact == nullptr && !library.contacts.isEmpty())
+        contact = &library.contacts.first();
+    if (contact != nullptr) {
+        const data::WatermarkContact shown = *contact;
+        showContactInEditor(shown);
+        return;
+    }
+    rebuild(WorkspaceConcern::task | WorkspaceConcern::preview, [this] {
+        shownContactId.clear();
+        clearFieldText(editorTextController);
+        clearFieldText(editorGreetingController);
+        clearFieldText(editorEmailController);
+    });
+}
 
 } // namespace dorvalink::workspace

@@ -29,6 +29,7 @@
 #include "engine/run/preview_stamp.h"
 #include "export/export_run.h"
 #include "shell/window/window_manager.h"
+#include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
@@ -272,7 +273,26 @@ public:
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
+    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+
+    // Puts a text into a field with no selection and no composing range.
+    void setFieldText(TextFieldModel& field, const QString& text);
+    // Empties a field: no text, the caret at 0, no composing range.
+    void clearFieldText(TextFieldModel& field);
+    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
+    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
+    // same values reports nothing.
     void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
+    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
+    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
+    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
+    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
+    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
+    WatermarkLibraryPanelState* libraryPanel() const;
+    // Makes the panel's state afresh for the overlay, with the display's services.
+    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
+    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
+    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
@@ -486,6 +506,8 @@ private:
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
+    // What the library panel is given: the screen's library and the operations it reports to.
+    WatermarkLibraryPanelInputs libraryPanelInputs();
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
@@ -500,6 +522,9 @@ private:
     QList<QMetaObject::Connection> m_listenerConnections;
     // The running export's progress dialog, closed by the quit step.
     std::optional<ExportProgressDialogHandle> m_exportDialog;
+    // The library panel's state (a child of this object) and the key it was made under.
+    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
+    ViewKey m_libraryPanelMountKey;
 };
 
 } // namespace dorvalink::workspace

@@ -88,9 +88,9 @@ void WorkspaceScreenState::addWatermarkTextsToTask(const QStringList& texts)
             return;
         shownContactId = shown->id;
         highlightedTaskContactId = shown->id;
-        editorTextController.setText(shown->watermarkText);
-        editorGreetingController.setText(shown->emailGreeting);
-        editorEmailController.setText(shown->emailAddress);
+        setFieldText(editorTextController, shown->watermarkText);
+        setFieldText(editorGreetingController, shown->emailGreeting);
+        setFieldText(editorEmailController, shown->emailAddress);
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "data/library_operations.h"
+#include "data/watermark_contact.h"
 
 #include "workspace/task/task_text_operations.h"
+
+#include <algorithm>
 
 namespace dorvalink::workspace {
 
@@ -15,20 +17,21 @@ void WorkspaceScreenState::commitEditorText(bool releaseFocus)
     const TypedWatermarkText typed = checkTypedWatermarkText(taskEditController.text());
     if (typed.verdict != TypedTextVerdict::accepted) {
         startDetached(showMessageDialog(typed.verdict == TypedTextVerdict::empty
-                                            ? QStringLiteral("문구는 1~10,000자로 입력해주세요.")
+                                            ? watermarkTextRangeMessage()
                                             : watermarkTextTooLongMessage()));
         return;
     }
-    const data::WatermarkContact* contact = data::findContactById(library, *editingTaskContactId);
-    if (!contact) {
+    const auto found = std::find_if(library.contacts.begin(), library.contacts.end(),
+                                    [&](const data::WatermarkContact& entry) { return entry.id == *editingTaskContactId; });
+    if (found == library.contacts.end()) {
         rebuild(WorkspaceConcern::task, [&] { editingTaskContactId.reset(); });
         return;
     }
     if (!ensureWritable())
         return;
-    const data::WatermarkContact edited = withWatermarkText(*contact, typed.text);
+    const data::WatermarkContact edited = data::withWatermarkText(*found, typed.text);
     rebuild(WorkspaceConcern::library | WorkspaceConcern::task, [&] {
-        replaceContact(library, edited);
+        *found = edited;
         editingTaskContactId.reset();
     });
     showContactInEditor(edited);

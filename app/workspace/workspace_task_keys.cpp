@@ -119,7 +119,7 @@ void WorkspaceScreenState::startTaskInlineEdit(const data::WatermarkContact& con
     taskEditCommitPending = false;
     rebuild(WorkspaceConcern::task, [&] {
         editingTaskContactId = contact.id;
-        taskEditController.setText(contact.watermarkText);
+        setFieldText(taskEditController, contact.watermarkText);
     });
     taskEditFocus.requestFocus();
 }

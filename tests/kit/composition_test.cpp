@@ -4,6 +4,7 @@
 #include "shell/kit/composition_tracker.h"
 #include "shell/kit/text_editing.h"
 #include "shell/kit/watermark_text_box.h"
+#include "support/input_method_events.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
@@ -16,21 +17,10 @@
 #include <gtest/gtest.h>
 
 using namespace dorvalink::shell;
+using dorvalink::test::sendCommit;
+using dorvalink::test::sendPreedit;
 
 namespace {
-
-void sendPreedit(QWidget* field, const QString& preedit)
-{
-    QInputMethodEvent event(preedit, {});
-    QApplication::sendEvent(field, &event);
-}
-
-void sendCommit(QWidget* field, const QString& text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(field, &event);
-}
 
 void sendKey(QWidget* field, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {

@@ -66,8 +66,16 @@ public:
         else
             WorkspaceScreenState::commitEditorText(releaseFocus);
     }
-    bool flushLibraryPanelEdits() override { return libraryPanelFlushes; }
-    void refreshContactEditor() override { ++contactEditorRefreshes; }
+    bool flushLibraryPanelEdits() override
+    {
+        return fakeLibraryPanel ? libraryPanelFlushes : WorkspaceScreenState::flushLibraryPanelEdits();
+    }
+    void refreshContactEditor() override
+    {
+        ++contactEditorRefreshes;
+        if (!fakeLibraryPanel)
+            WorkspaceScreenState::refreshContactEditor();
+    }
     void refreshPreviewIfIdle() override { ++previewRefreshes; }
     QCoro::Task<void> chooseOutputFolder() override
     {
@@ -80,6 +88,8 @@ public:
 
     int commitEditorCalls = 0;
     std::function<void(bool)> onCommitEditor;
+    // Off: the library panel's seams and the contact editor are the real ones.
+    bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;

@@ -92,7 +92,27 @@ void CompositionTracker::onInputMethodEvent(const QString& preedit, const QStrin
     if (!wasComposing && preedit.isEmpty() && commit.isEmpty())
         return; // nothing was composed and nothing is: a bare attribute update
     // The field handles the event after this filter; report once it has.
-    QMetaObject::invokeMethod(this, [this] { Q_EMIT compositionChanged(); }, Qt::QueuedConnection);
+    if (m_reportPending)
+        return;
+    m_reportPending = true;
+    QMetaObject::invokeMethod(this, &CompositionTracker::sendPendingReport, Qt::QueuedConnection);
+}
+
+void CompositionTracker::sendPendingReport()
+{
+    if (!m_reportPending)
+        return;
+    m_reportPending = false;
+    Q_EMIT compositionChanged();
+}
+
+void CompositionTracker::flushPendingReport(QWidget* field)
+{
+    if (field == nullptr)
+        return;
+    if (auto* tracker = field->findChild<CompositionTracker*>(QString::fromLatin1(kTrackerName),
+                                                              Qt::FindDirectChildrenOnly))
+        tracker->sendPendingReport();
 }
 
 bool CompositionTracker::eventFilter(QObject* watched, QEvent* event)

@@ -44,6 +44,10 @@ public:
     // follows the end of a composition is taken only once.
     bool takeEnterForInputMethod(const QKeyEvent* event);
 
+    // Sends now a change report that still waits for the event loop, when the field has a tracker. Whoever
+    // acts on the field's state before that (a focus loss right after a keystroke) calls this first.
+    static void flushPendingReport(QWidget* field);
+
 Q_SIGNALS:
     // A composition started, changed or ended. Sent once the field has handled the input-method event, so
     // after the end of a composition the field already holds the composed text.
@@ -55,11 +59,13 @@ protected:
 private:
     explicit CompositionTracker(QWidget* field);
     void onInputMethodEvent(const QString& preedit, const QString& commit);
+    void sendPendingReport();
 
     QPointer<QWidget> m_field;
     QString m_preedit;
     // A composition has just ended and nothing else came since: the next Enter is the input method's.
     bool m_enterAfterCommitPending = false;
+    bool m_reportPending = false;
 };
 
 // The Enter keys (main and keypad).

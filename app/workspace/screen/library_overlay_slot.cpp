@@ -1,9 +1,10 @@
-// The library overlay's region (filled in by the library panel).
+// The library overlay's region: the header with the top bar's slot and the close button, then the panel.
 
 #include "workspace/screen/panel_slots.h"
 
 #include "localization/korean_translation.h"
 #include "shell/kit/app_tooltip.h"
+#include "workspace/library/library_overlay_body.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QHBoxLayout>
@@ -31,7 +32,8 @@ QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, Q
         },
         close));
     return makePanelPlaceholder(QStringLiteral("watermark-library-panel"), QStringLiteral("전체 워터마크 · 그룹"),
-                                QStringLiteral("folder_special_outlined"), trailing, nullptr, parent);
+                                QStringLiteral("folder_special_outlined"), trailing,
+                                new LibraryOverlayBody(state), parent);
 }
 
 } // namespace dorvalink::workspace

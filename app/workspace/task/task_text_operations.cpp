@@ -39,26 +39,6 @@ QHash<QString, qsizetype> firstPositionByText(const data::ContactLibrary& librar
 
 } // namespace
 
-QString emptyWatermarkTextMessage()
-{
-    return QStringLiteral("빈 문구는 저장할 수 없습니다.");
-}
-
-QString watermarkTextTooLongMessage()
-{
-    return QStringLiteral("워터마크 문구는 10,000자 이하로 입력해주세요.");
-}
-
-TypedWatermarkText checkTypedWatermarkText(const QString& typed)
-{
-    TypedWatermarkText result{trimText(typed)};
-    if (result.text.isEmpty())
-        result.verdict = TypedTextVerdict::empty;
-    else if (codePointLength(result.text) > kMaxWatermarkTextLength)
-        result.verdict = TypedTextVerdict::tooLong;
-    return result;
-}
-
 QList<data::WatermarkContact> taskWatermarksOf(const data::ContactLibrary& library, const QStringList& taskIds)
 {
     const QHash<QString, const data::WatermarkContact*> byId = contactsById(library);
@@ -169,28 +149,6 @@ std::optional<data::WatermarkContact> appendWatermarkTextsToTask(data::ContactLi
     if (const data::WatermarkContact* last = data::findContactById(library, taskIds.constLast()))
         return *last;
     return std::nullopt;
-}
-
-data::WatermarkContact withWatermarkText(const data::WatermarkContact& contact, const QString& text)
-{
-    data::WatermarkContact changed = contact;
-    changed.watermarkText = text;
-    if (contact.nameUsesWatermark)
-        changed.name = text;
-    if (contact.greetingUsesWatermark)
-        changed.emailGreeting = text;
-    return changed;
-}
-
-bool replaceContact(data::ContactLibrary& library, const data::WatermarkContact& replacement)
-{
-    for (data::WatermarkContact& contact : library.contacts) {
-        if (contact.id == replacement.id) {
-            contact = replacement;
-            return true;
-        }
-    }
-    return false;
 }
 
 QList<data::WatermarkContact> quickWatermarkSuggestions(const data::ContactLibrary& library, const QString& typed)

@@ -10,6 +10,7 @@
 #include "data/contact_library.h"
 #include "data/library_item_ref.h"
 #include "data/watermark_contact.h"
+#include "workspace/watermark_text_check.h"
 
 #include <QList>
 #include <QSet>
@@ -19,23 +20,6 @@
 #include <optional>
 
 namespace dorvalink::workspace {
-
-// The longest watermark text a user may type, in code points.
-inline constexpr qsizetype kMaxWatermarkTextLength = 10'000;
-
-// The messages for a typed text that is refused (Korean source texts, translated when shown).
-QString emptyWatermarkTextMessage();
-QString watermarkTextTooLongMessage();
-
-enum class TypedTextVerdict { accepted, empty, tooLong };
-
-// A typed text after trimming, and whether it may be stored.
-struct TypedWatermarkText {
-    QString text;
-    TypedTextVerdict verdict = TypedTextVerdict::accepted;
-};
-
-TypedWatermarkText checkTypedWatermarkText(const QString& typed);
 
 // The task as shown and exported: the ids without repeats (first occurrence kept), mapped to their library
 // entries, ids without an entry dropped, in task order.
@@ -67,14 +51,6 @@ std::optional<data::WatermarkContact> appendWatermarkTextsToTask(data::ContactLi
                                                                  QStringList& taskIds,
                                                                  const std::optional<QString>& targetGroupId,
                                                                  const QStringList& texts);
-
-// The entry with a new text: the name and the greeting follow when they are set to use the text; the id, the
-// address and both flags stay.
-data::WatermarkContact withWatermarkText(const data::WatermarkContact& contact, const QString& text);
-
-// Replaces the first entry with the id by `replacement`, in place (order and groups unchanged); false when
-// the library has no such entry.
-bool replaceContact(data::ContactLibrary& library, const data::WatermarkContact& replacement);
 
 // At most this many suggestions show under the quick input.
 inline constexpr int kMaxQuickSuggestions = 8;

@@ -17,7 +17,7 @@
 #include "shell/kit/text_size.h"
 #include "shell/kit/watermark_text_box.h"
 #include "workspace/library/library_drag_mime.h"
-#include "workspace/models/model_bindings.h"
+#include "workspace/models/field_binding.h"
 #include "workspace/task/task_text_operations.h"
 #include "workspace/workspace_screen_state.h"
 

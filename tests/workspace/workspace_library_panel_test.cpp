@@ -1,0 +1,185 @@
+// The contact editor and the library panel on the screen state: what the editor shows after each kind of
+// change, text replacement, and the panel's edits reaching the screen's history, its read-only gate and the
+// commit that runs before undo, redo and export.
+#include "workspace_fixture.h"
+
+#include "data/library_operations.h"
+#include "workspace/library/watermark_library_panel_state.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using data::LibraryItemRef;
+using workspace::WatermarkLibraryPanelServices;
+
+namespace {
+
+data::WatermarkContact entryOf(const QString& id, const QString& text, bool nameFollows, bool greetingFollows,
+                               const QString& email = {})
+{
+    return {id, QStringLiteral("name-") + id, text, QStringLiteral("greeting-") + id, email, nameFollows,
+            greetingFollows};
+}
+
+// A started screen over two entries and one group, with the real contact editor and library panel.
+struct EditorFixture {
+    WorkspaceFixture fixture;
+    workspace::WorkspaceScreenState& state;
+
+    EditorFixture() : state(*fixture.state)
+    {
+        fixture.state->fakeLibraryPanel = false;
+        fixture.start();
+        state.library = data::ContactLibrary(
+            {entryOf("a", "Alpha", true, false, "a@example.com"), entryOf("b", "Bravo", false, true)},
+            {data::ContactGroup("team", "Team", true, {"a"})});
+        state.resetHistoryBaseline();
+    }
+
+    qsizetype historySteps() const { return state.history().undoEntries().size(); }
+
+    workspace::WatermarkLibraryPanelState& openPanel()
+    {
+        state.setLibraryOverlayOpen(true);
+        WatermarkLibraryPanelServices services;
+        services.measureLine = [](const QString& line) { return 7.0 * double(line.size()); };
+        services.confirm = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+        return state.mountLibraryPanel(std::move(services));
+    }
+};
+
+} // namespace
+
+TEST(ContactEditor, ShowsAnEntryOnceAndEndsATaskMultiSelectionUnlessAsked)
+{
+    EditorFixture f;
+    auto& state = f.state;
+    state.isTaskMultiSelect = true;
+    state.selectedTaskIds = {QStringLiteral("a"), QStringLiteral("b")};
+    state.showContactInEditor(*data::findContactById(state.library, "a"), true);
+    EXPECT_TRUE(state.isTaskMultiSelect);
+    EXPECT_EQ(state.shownContactId, QStringLiteral("a"));
+    EXPECT_EQ(state.highlightedTaskContactId, QStringLiteral("a"));
+    EXPECT_EQ(state.editorTextController.text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state.editorGreetingController.text(), QStringLiteral("greeting-a"));
+    EXPECT_EQ(state.editorEmailController.text(), QStringLiteral("a@example.com"));
+    EXPECT_EQ(state.editorTextController.selection(), workspace::TextRange{});
+    EXPECT_EQ(f.historySteps(), 0); // the shown entry is not part of the workspace's history
+
+    // The same entry with the same values again: nothing is reported, but the multi-selection ends.
+    const int previews = state.previewRequestCounter;
+    state.showContactInEditor(*data::findContactById(state.library, "a"));
+    EXPECT_EQ(state.previewRequestCounter, previews);
+    EXPECT_FALSE(state.isTaskMultiSelect);
+    EXPECT_TRUE(state.selectedTaskIds.isEmpty());
+
+    state.showContactInEditor(*data::findContactById(state.library, "b"));
+    EXPECT_EQ(state.previewRequestCounter, previews + 1);
+    EXPECT_EQ(state.editorEmailController.text(), QString());
+}
+
+TEST(ContactEditor, RefreshFallsBackToTheFirstEntryAndEmptiesForAnEmptyLibrary)
+{
+    EditorFixture f;
+    auto& state = f.state;
+    state.showContactInEditor(*data::findContactById(state.library, "b"));
+    data::deleteContactEverywhere(state.library, "b");
+    state.refreshContactEditor();
+    EXPECT_EQ(state.shownContactId, QStringLiteral("a"));
+    EXPECT_EQ(state.editorTextController.text(), QStringLiteral("Alpha"));
+
+    state.highlightedTaskContactId = QStringLiteral("a");
+    state.library = {};
+    state.refreshContactEditor();
+    EXPECT_EQ(state.shownContactId, QString());
+    EXPECT_EQ(state.highlightedTaskContactId, QStringLiteral("a"));
+    for (const workspace::TextFieldModel* field :
+         {&state.editorTextController, &state.editorGreetingController, &state.editorEmailController}) {
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_EQ(field->selection(), (workspace::TextRange{0, 0}));
+        EXPECT_FALSE(field->isComposing());
+    }
+}
+
+TEST(ContactEditor, ATextReplacementCarriesTheFollowingFieldsOnly)
+{
+    EditorFixture f;
+    auto& state = f.state;
+    EXPECT_TRUE(state.updateContactText(*data::findContactById(state.library, "a"), QStringLiteral("New A")));
+    EXPECT_TRUE(state.updateContactText(*data::findContactById(state.library, "b"), QStringLiteral("New B")));
+    EXPECT_FALSE(state.updateContactText(entryOf("gone", "x", true, true), QStringLiteral("y")));
+
+    const data::WatermarkContact a = *data::findContactById(state.library, "a");
+    const data::WatermarkContact b = *data::findContactById(state.library, "b");
+    EXPECT_EQ(a, (data::WatermarkContact{"a", "New A", "New A", "greeting-a", "a@example.com", true, false}));
+    EXPECT_EQ(b, (data::WatermarkContact{"b", "name-b", "New B", "New B", "", false, true}));
+    EXPECT_EQ(state.library.contacts.first().id, QStringLiteral("a")); // order kept
+    EXPECT_EQ(f.historySteps(), 0); // recorded by the caller, once
+}
+
+TEST(LibraryPanelOnScreen, APanelEditIsOneHistoryStepAndRefreshesTheEditor)
+{
+    EditorFixture f;
+    auto& panel = f.openPanel();
+    ASSERT_EQ(f.state.libraryPanel(), &panel);
+
+    panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
+    EXPECT_EQ(f.historySteps(), 1);
+    EXPECT_TRUE(f.state.library.groups.find("team")->contacts.contains(QStringLiteral("b")));
+
+    panel.selectLibraryItem(LibraryItemRef::contact("b"), QString(data::kAllContactsColumn), 1, {});
+    EXPECT_EQ(f.state.shownContactId, QStringLiteral("b"));
+    EXPECT_EQ(f.historySteps(), 1); // a selection is no edit
+
+    panel.startContactTextEdit(*data::findContactById(f.state.library, "b"), QString(data::kAllContactsColumn));
+    panel.textEditController.setText(QStringLiteral("  Bravo 2\n "));
+    panel.commitContactTextEdit();
+    EXPECT_EQ(f.historySteps(), 2);
+    EXPECT_EQ(f.state.editorTextController.text(), QStringLiteral("Bravo 2"));
+}
+
+TEST(LibraryPanelOnScreen, AnInvalidRowTextHoldsUndoAndExportBack)
+{
+    EditorFixture f;
+    auto& panel = f.openPanel();
+    panel.startContactTextEdit(*data::findContactById(f.state.library, "a"), QString(data::kAllContactsColumn));
+    panel.textEditController.setText(QStringLiteral(" \n "));
+    EXPECT_FALSE(f.state.commitPendingEdits());
+    EXPECT_TRUE(panel.textEditError.has_value());
+    EXPECT_TRUE(panel.isTextEditOpen());
+
+    panel.textEditController.setValue(QStringLiteral("Alpha 2"), {}, {5, 7}); // still composing
+    EXPECT_FALSE(f.state.commitPendingEdits());
+    panel.textEditController.setValue(QStringLiteral("Alpha 2"), {}, {});
+    EXPECT_TRUE(f.state.commitPendingEdits());
+    EXPECT_FALSE(panel.isTextEditOpen());
+    EXPECT_EQ(data::findContactById(f.state.library, "a")->watermarkText, QStringLiteral("Alpha 2"));
+}
+
+TEST(LibraryPanelOnScreen, ANewKeyOrAClosedOverlayLeavesNoPanelToFlush)
+{
+    EditorFixture f;
+    f.openPanel();
+    f.state.libraryPanelKey = workspace::ViewKey();
+    EXPECT_EQ(f.state.libraryPanel(), nullptr);
+    EXPECT_TRUE(f.state.commitPendingEdits());
+
+    f.openPanel();
+    EXPECT_NE(f.state.libraryPanel(), nullptr);
+    f.state.setLibraryOverlayOpen(false);
+    EXPECT_EQ(f.state.libraryPanel(), nullptr);
+}
+
+TEST(LibraryPanelOnScreen, AReadOnlyWorkspaceRefusesPanelEditsVisibly)
+{
+    EditorFixture f;
+    auto& panel = f.openPanel();
+    f.state.isWorkspaceReadOnly = true;
+    const data::ContactLibrary before = f.state.library;
+    panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
+    panel.createLibraryGroup();
+    EXPECT_EQ(f.state.library, before);
+    EXPECT_EQ(f.historySteps(), 0);
+    EXPECT_TRUE(settle([&] { return !f.fixture.dialogs->messages.isEmpty(); }));
+}

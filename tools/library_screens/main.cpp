@@ -1,0 +1,187 @@
+// Screenshots of the library overlay on a virtual X screen, in Korean and English: a chain of open groups,
+// a multi-selection, a row editor showing its error, a group's name field, the context menu and the card a
+// drag carries. Run it through tools/library_screens.sh (Xvfb); usage: library_screens <output folder>
+
+#include "data/contact_library_storage.h"
+#include "data/workspace_preference_keys.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "platform/in_memory_preferences_store.h"
+#include "shell/kit/animation_settings.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/text_size.h"
+#include "shell/window/main_window.h"
+#include "workspace/library/library_column_view.h"
+#include "workspace/library/watermark_library_panel.h"
+#include "workspace/screen/workspace_screen.h"
+#include "workspace/widget_workspace_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace dorvalink;
+using data::LibraryItemRef;
+using workspace::WatermarkLibraryPanel;
+using workspace::WatermarkLibraryPanelState;
+
+namespace {
+
+QCoro::Task<void> pause(int ms)
+{
+    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
+    co_await std::move(waiting);
+}
+
+bool grab(QWidget& window, const QString& path)
+{
+    const QRect area = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = shot.save(path);
+    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
+    return saved;
+}
+
+data::WatermarkContact entry(const QString& id, const QString& text)
+{
+    return {id, text, text, text, QString(), true, true};
+}
+
+// Teams nested three deep, a top-level group that is also a child, texts with several lines.
+data::ContactLibrary sampleLibrary()
+{
+    return data::ContactLibrary(
+        {entry("c1", QStringLiteral("홍길동 님")), entry("c2", QStringLiteral("Anna Kim")),
+         entry("c3", QStringLiteral("영업팀 이준호 님\n대외비 · 배포 금지")), entry("c4", QStringLiteral("CONFIDENTIAL")),
+         entry("c5", QStringLiteral("김민지 님")), entry("c6", QStringLiteral("Partner review copy")),
+         entry("c7", QStringLiteral("사내 교육용"))},
+        {
+            data::ContactGroup("g-sales", QStringLiteral("영업본부"), true, {"c1"}, {"g-domestic", "g-partners"}),
+            data::ContactGroup("g-domestic", QStringLiteral("국내 영업팀"), false, {"c3", "c5"}, {"g-seoul"}),
+            data::ContactGroup("g-seoul", QStringLiteral("서울 지점"), false, {"c1", "c5"}),
+            data::ContactGroup("g-partners", QStringLiteral("Partners"), true, {"c2", "c6"}),
+            data::ContactGroup("g-legal", QStringLiteral("법무 검토"), true, {"c4", "c7"}),
+        });
+}
+
+QCoro::Task<bool> shootLanguage(QString tag, QDir out)
+{
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(tag));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
+
+    shell::MainWindow window;
+    const data::ContactLibrary library = sampleLibrary();
+    auto store = std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
+        {data::kContactLibraryKey, data::libraryStorageText(library, {"c1", "c2"})},
+        {data::kSamplesInitializedKey, true}});
+    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
+    services.openPreferences = [store] { return store; };
+    services.dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
+    services.window = &window;
+    auto* screen = new workspace::WorkspaceScreen(
+        std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services));
+    window.setCentralWidget(screen);
+    window.resize(shell::kMainWindowSize);
+    window.move(0, 0);
+    window.show();
+    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    co_await restored;
+    screen->state().setLibraryOverlayOpen(true);
+    co_await pause(300);
+    auto* panel = screen->findChild<WatermarkLibraryPanel*>();
+    if (panel == nullptr) {
+        std::fprintf(stderr, "the overlay shows no library panel\n");
+        co_return false;
+    }
+    WatermarkLibraryPanelState& state = panel->state();
+    const auto shot = [&](const char* name) {
+        return grab(window, out.filePath(QStringLiteral("library-%1-%2.png").arg(QLatin1String(name), tag)));
+    };
+
+    bool saved = true;
+    state.selectLibraryItem(LibraryItemRef::group("g-sales"), std::nullopt, 0, {});
+    state.selectLibraryItem(LibraryItemRef::group("g-domestic"), QStringLiteral("g-sales"), 1, {});
+    state.selectLibraryItem(LibraryItemRef::group("g-seoul"), QStringLiteral("g-domestic"), 2, {});
+    co_await pause(250);
+    saved &= shot("group-chain");
+
+    state.tapAllEntry();
+    const QString all = data::kAllContactsColumn;
+    state.selectLibraryItem(LibraryItemRef::contact("c2"), all, 1, {});
+    state.selectLibraryItem(LibraryItemRef::contact("c3"), all, 1, {false, true});
+    state.selectLibraryItem(LibraryItemRef::contact("c6"), all, 1, {false, true});
+    co_await pause(250);
+    saved &= shot("multi-selection");
+
+    state.selectLibraryItem(LibraryItemRef::contact("c3"), all, 1, {});
+    state.startContactTextEdit(*state.findContact("c3"), all);
+    co_await pause(100);
+    state.textEditController.setText(QStringLiteral("   "));
+    state.commitContactTextEdit();
+    co_await pause(250);
+    saved &= shot("row-editor-error");
+    state.endContactTextEdit();
+
+    state.selectLibraryItem(LibraryItemRef::group("g-partners"), std::nullopt, 0, {});
+    state.renameSelectedGroup();
+    co_await pause(250);
+    saved &= shot("rename");
+    state.commitGroupRename(true, true);
+
+    state.selectLibraryItem(LibraryItemRef::contact("c2"), QStringLiteral("g-partners"), 1, {});
+    const QPoint menuAt = panel->mapToGlobal(QPoint(420, 160));
+    state.runDetached(state.showLibraryContextMenu(menuAt));
+    co_await pause(300);
+    saved &= shot("menu");
+    if (auto* menu = QApplication::activePopupWidget())
+        menu->close();
+    co_await pause(100);
+
+    state.selectLibraryItem(LibraryItemRef::contact("c6"), QStringLiteral("g-partners"), 1, {false, true});
+    const data::LibraryDragPayload payload = state.dragPayloadForRow(LibraryItemRef::contact("c2"), QStringLiteral("g-partners"));
+    auto* card = new QLabel(panel);
+    card->setPixmap(panel->dragCard(payload, QSize(180, 34)));
+    card->adjustSize();
+    card->move(360, 220);
+    card->show();
+    co_await pause(250);
+    saved &= shot("drag-card");
+    delete card;
+    co_return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: library_screens <output folder>\n");
+        return 2;
+    }
+    shell::setAnimationsEnabled(false);
+    shell::installAppTheme();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](QDir out, int* exitCode) -> QCoro::Task<void> {
+            bool saved = true;
+            for (const QString tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
+                QCoro::Task<bool> shots = shootLanguage(tag, out);
+                saved &= co_await std::move(shots);
+            }
+            *exitCode = saved ? 0 : 1;
+            QCoreApplication::exit(*exitCode);
+        }(out, &exitCode);
+    });
+    app.exec();
+    return exitCode;
+}
