@@ -75,7 +75,8 @@ QVariant SourcePdfListModel::data(const QModelIndex& index, int role) const
 
 QSize SourcePdfRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    return {option.rect.width(), kSourceRowHeight};
+    // The gap above each row belongs to its item, so that item i starts at i × (row + gap).
+    return {option.rect.width(), kSourceRowHeight + kSourceRowGap};
 }
 
 void SourcePdfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -83,7 +84,7 @@ void SourcePdfRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const bool selected = index.data(SourcePdfListModel::kSelectedRole).toBool();
     const shell::ThemeColors colors = shell::themeColorsOf(option.widget);
     const shell::AppPalette extra = shell::appPaletteOf(option.widget);
-    const QRect row = option.rect;
+    const QRect row = option.rect.adjusted(0, kSourceRowGap, 0, 0);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -114,7 +115,6 @@ SourcePdfList::SourcePdfList(QWidget* parent)
     setModel(m_model);
     setItemDelegate(new SourcePdfRowDelegate(this));
     setUniformItemSizes(true);
-    setSpacing(kSourceRowGap);
     setSelectionMode(QAbstractItemView::NoSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

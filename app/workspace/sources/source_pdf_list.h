@@ -58,7 +58,7 @@ public:
     // The row whose remove button shows; -1 for none.
     int removeRow() const { return m_removeRow; }
     // The row's rectangle in the viewport.
-    QRect rowRect(int row) const { return visualRect(m_model->index(row)); }
+    QRect rowRect(int row) const { return visualRect(m_model->index(row)).adjusted(0, kSourceRowGap, 0, 0); }
 
     // Scrolls smoothly (80 ms, easing out) to the offset, clamped to the list's range.
     void animateScrollTo(double offset);
