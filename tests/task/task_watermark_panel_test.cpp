@@ -1,6 +1,7 @@
 // The task panel on real widgets over a screen state: rows, the quick input's keys and suggestions (typed
 // and composed text), the inline editor, the band and library drops.
 #include "data/contact_library_storage.h"
+#include "data/library_operations.h"
 #include "data/workspace_preference_keys.h"
 #include "shell/kit/marquee_selection_area.h"
 #include "workspace/library/library_drag_mime.h"
@@ -9,6 +10,7 @@
 
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -115,6 +117,7 @@ TEST_F(TaskPanelTest, EnterAddsOnceShiftEnterBreaksTheLineAndAComposingEnterDoes
     input()->setTextCursor(cursor);
     key(input(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_EQ(input()->textCursor().position(), 6) << "the caret follows the line break";
 
     key(input(), Qt::Key_Return);
     key(input(), Qt::Key_Return, Qt::NoModifier, true);
@@ -173,6 +176,60 @@ TEST_F(TaskPanelTest, ABandMarksRowsShowsTheFirstAndTheNextClickEndsIt)
     QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
     EXPECT_FALSE(state().isTaskMultiSelect);
     EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+}
+
+TEST_F(TaskPanelTest, ArrowsMoveTheShownRowWithinTheTask)
+{
+    struct Case {
+        const char* shown; // the shown entry before the key
+        Qt::Key key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"m1", Qt::Key_Down, "m2"}, {"m2", Qt::Key_Up, "m1"}, {"m1", Qt::Key_Up, "m1"},
+        {"m3", Qt::Key_Down, "m3"}, {"x", Qt::Key_Down, "m1"}, {"x", Qt::Key_Up, "m1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.key == Qt::Key_Up ? " Up" : " Down"));
+        state().showContactInEditor(*data::findContactById(state().library, c.shown));
+        state().taskListFocus.requestFocus();
+        ASSERT_TRUE(settle([&] { return state().taskListFocus.hasFocus(); }));
+        key(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(state().shownContactId, QString::fromLatin1(c.expected));
+    }
+
+    // Enter on the shown row opens its editor; arrows then leave the shown entry alone.
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m1"));
+    ASSERT_TRUE(editorReady());
+    key(panel->rowEditor(), Qt::Key_Down);
+    EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+}
+
+TEST_F(TaskPanelTest, TheTargetGroupChipNamesTheGroupUntilItGoes)
+{
+    const auto chip = [&] { return panel->findChild<QLabel*>(QStringLiteral("task-target-group")); };
+    EXPECT_EQ(chip(), nullptr);
+    state().onTargetGroupChanged(QStringLiteral("g"));
+    ASSERT_TRUE(settle([&] { return chip() && chip()->isVisible(); }));
+    EXPECT_TRUE(chip()->text().endsWith(QStringLiteral("Group")));
+
+    state().library.groups.remove(QStringLiteral("g"));
+    state().commitLibraryEdit();
+    EXPECT_TRUE(settle([&] { return !chip() || !chip()->isVisible(); }));
+    EXPECT_FALSE(state().libraryTargetGroupId.has_value());
+}
+
+TEST_F(TaskPanelTest, ClickingElsewhereCommitsTheRowEdit)
+{
+    QTest::mouseDClick(panel->row("m3"), Qt::LeftButton);
+    ASSERT_TRUE(editorReady());
+    panel->rowEditor()->selectAll();
+    QTest::keyClicks(panel->rowEditor(), "Renamed");
+    input()->setFocus();
+    ASSERT_TRUE(settle([&] { return !state().editingTaskContactId.has_value(); }));
+    EXPECT_EQ(data::findContactById(state().library, "m3")->watermarkText, QStringLiteral("Renamed"));
+    EXPECT_TRUE(input()->hasFocus()) << "a commit after a focus loss leaves the focus where it went";
 }
 
 TEST_F(TaskPanelTest, LibraryDropsAddWhatTheyNameAndAnEmptyGroupIsRefused)
