@@ -245,6 +245,7 @@ QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& te
     if (editing) {
         auto* editor = new shell::GrowingTextEdit(row);
         editor->setObjectName(QStringLiteral("task-watermark-editor"));
+        editor->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none}"));
         shell::setTextSize(editor, 13);
         editor->setTabChangesFocus(true);
         bindTextField(editor, m_state.taskEditController);
