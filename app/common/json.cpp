@@ -4,16 +4,41 @@
 
 namespace dorvalink {
 
+namespace {
+
+// Refuses input nested deeper than the cap before anything is built. A plain scan: the parser's own
+// depth callback would make reading long lists of objects quadratic.
+void checkNestingDepth(const QByteArray& utf8)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw FormatError(QStringLiteral("JSON nesting is too deep"));
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+} // namespace
+
 Json parseJson(const QByteArray& utf8)
 {
-    const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if (depth > kMaxJsonDepth
-            && (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-            throw FormatError(QStringLiteral("JSON nesting is too deep"));
-        return true;
-    };
+    checkNestingDepth(utf8);
     try {
-        return Json::parse(utf8.cbegin(), utf8.cend(), limitDepth);
+        return Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception& error) {
         throw FormatError(QString::fromUtf8(error.what()));
     }

@@ -14,6 +14,18 @@ qsizetype codePointLength(const QString& text)
     return count;
 }
 
+QString leadingCodePoints(const QString& text, qsizetype count)
+{
+    qsizetype end = 0;
+    const qsizetype size = text.size();
+    for (qsizetype taken = 0; taken < count && end < size; ++taken) {
+        if (text[end].isHighSurrogate() && end + 1 < size && text[end + 1].isLowSurrogate())
+            ++end;
+        ++end;
+    }
+    return text.left(end);
+}
+
 bool isTrimWhiteSpace(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680

@@ -64,17 +64,24 @@ const Json& requireArray(const Json& object, const char* key)
     return *member;
 }
 
-QStringList requireTextList(const Json& object, const char* key)
+std::optional<QStringList> textsOfList(const Json& list)
 {
-    const Json& list = requireArray(object, key);
     QStringList texts;
     texts.reserve(qsizetype(list.size()));
     for (const Json& element : list) {
         if (!element.is_string())
-            throwWrongType(key, "a list of texts");
+            return std::nullopt;
         texts.append(jsonToQString(element));
     }
     return texts;
+}
+
+QStringList requireTextList(const Json& object, const char* key)
+{
+    std::optional<QStringList> texts = textsOfList(requireArray(object, key));
+    if (!texts)
+        throwWrongType(key, "a list of texts");
+    return std::move(*texts);
 }
 
 std::optional<double> jsonNumber(const Json& value)

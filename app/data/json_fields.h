@@ -25,6 +25,8 @@ bool optionalBool(const Json& object, const char* key, bool fallback);
 const Json& requireArray(const Json& object, const char* key);
 // A list whose every element is a text.
 QStringList requireTextList(const Json& object, const char* key);
+// The elements of a JSON list when every one is a text; none otherwise.
+std::optional<QStringList> textsOfList(const Json& list);
 
 // Any JSON number (signed, unsigned or real) as a double; none for every other type.
 std::optional<double> jsonNumber(const Json& value);

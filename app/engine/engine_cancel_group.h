@@ -35,4 +35,11 @@ private:
 
 using EngineCancelGroupPtr = std::shared_ptr<EngineCancelGroup>;
 
+// The operation, watched by `group` when there is one.
+template <typename T>
+EngineOperation<T> watchedBy(const EngineCancelGroupPtr& group, EngineOperation<T> operation)
+{
+    return group ? group->watch(std::move(operation)) : std::move(operation);
+}
+
 } // namespace dorvalink::engine

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace dorvalink::engine {
 
@@ -26,18 +27,24 @@ public:
     virtual QCoro::Task<void> write(QByteArray chunk) = 0;
 };
 
-// A file on disk, opened for each read and closed again: nothing stays open between requests.
+// A file on disk, opened once and kept open for all its reads, so that every read sees the file that was
+// opened (a file replaced meanwhile does not mix in). Reads run on a worker of their own: a read that
+// blocks (a slow or network disk) never holds up the UI thread.
 class FileDataSource : public DataSource {
 public:
-    // Takes the file's length now; a file that cannot be read fails here with a FileSystemError.
+    // Opens the file and takes its length now; a file that cannot be read, or is no regular file, fails
+    // here with a FileSystemError.
     explicit FileDataSource(QString path);
     const QString& path() const { return m_path; }
     std::int64_t length() const override { return m_length; }
     QCoro::Task<QByteArray> readAt(std::int64_t offset, std::int64_t count) override;
 
 private:
+    class OpenFile;
     QString m_path;
-    std::int64_t m_length;
+    std::int64_t m_length = 0;
+    // Shared with a read in flight, so the file stays open until that read is done.
+    std::shared_ptr<const OpenFile> m_file;
 };
 
 // Bytes in memory; reads answer views into them without copying.
@@ -61,8 +68,9 @@ public:
     QCoro::Task<void> write(QByteArray chunk) override;
     std::int64_t total() const { return m_total; }
     bool overflowed() const { return m_overflowed; }
-    // The collected bytes, leaving the sink empty; PdfLimitException (unknown) after an overflow.
-    QByteArray takeSinkBytes();
+    // The collected bytes, leaving the sink empty; PdfLimitException (unknown) after an overflow. Room for
+    // `growth` more bytes is reserved behind them, so that appending as much later needs no copy.
+    QByteArray takeSinkBytes(qsizetype growth = 0);
 
 private:
     std::int64_t m_limit;

@@ -91,6 +91,8 @@ EnginePageInfo pageFromMap(const EngineMap& page)
     info.height = requiredNumber(page, "height");
     if (const auto rotation = optionalNumber(page, "rotation"))
         info.rotation = static_cast<int>(*rotation);
+    info.x = optionalNumber(page, "x").value_or(0);
+    info.y = optionalNumber(page, "y").value_or(0);
     return info;
 }
 
@@ -213,6 +215,12 @@ EngineDocument documentFromOpenReply(EngineMap reply, std::optional<std::int64_t
     const EngineValue* encryptionCode = codec::findEntry(reply, "encryptionAlgorithm");
     const auto* code = encryptionCode ? encryptionCode->get<std::int64_t>() : nullptr;
     document.sourceAlgorithm = algorithmFromCode(code ? std::optional<std::int64_t>(*code) : std::nullopt);
+    if (const EngineValue* protection = codec::findEntry(reply, "protectionTemplate"); protection && !protection->isNull()) {
+        const auto* bytes = protection->get<codec::Bytes>();
+        if (!bytes)
+            throw entryTypeError("protectionTemplate", "bytes");
+        document.sourceProtection = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    }
     const EngineValue* encrypted = codec::findEntry(reply, "isEncrypted");
     if (encrypted && encrypted->get<bool>() && *encrypted->get<bool>())
         document.sourcePermissions = permissionsFromBits(optionalInteger(reply, "permissionBits").value_or(255));
@@ -245,13 +253,11 @@ EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, s
 
 namespace {
 
-QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
-                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
+QCoro::Task<PdfEditorPtr> editorForDocumentSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
+                                                 std::shared_ptr<DataSource> source, std::optional<QString> password,
+                                                 EngineDocumentPtr document)
 {
     PdfEngineClient& client = *clientPtr;
-    auto documentOp = openEngineDocument(client, source, password);
-    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
-    EngineDocumentPtr document = co_await documentOp;
     auto editorOp = requestEditorOpen(client, source, password);
     whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
     std::exception_ptr failure;
@@ -268,12 +274,33 @@ QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineC
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<PdfEditorPtr> openEditorSteps(EngineCancelTokenPtr whole, PdfEngineClient* clientPtr,
+                                      std::shared_ptr<DataSource> source, std::optional<QString> password)
+{
+    PdfEngineClient& client = *clientPtr;
+    auto documentOp = openEngineDocument(client, source, password);
+    whole->setOnCancel([token = documentOp.token()] { token->cancel(); });
+    EngineDocumentPtr document = co_await documentOp;
+    whole->clearOnCancel();
+    auto editorOp = openPdfEditorForDocument(client, std::move(source), std::move(password), std::move(document));
+    whole->setOnCancel([token = editorOp.token()] { token->cancel(); });
+    PdfEditorPtr editor = co_await editorOp;
+    whole->clearOnCancel();
+    co_return editor;
+}
+
 } // namespace
 
 EngineOperation<PdfEditorPtr> openPdfEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
                                             std::optional<QString> password)
 {
     return runOnNewToken(&openEditorSteps, &client, std::move(source), std::move(password));
+}
+
+EngineOperation<PdfEditorPtr> openPdfEditorForDocument(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                                       std::optional<QString> password, EngineDocumentPtr document)
+{
+    return runOnNewToken(&editorForDocumentSteps, &client, std::move(source), std::move(password), std::move(document));
 }
 
 namespace {
@@ -391,6 +418,15 @@ QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPt
         request.emplace_back("encryptUserPw", EngineValue(utf8(with->userPassword)));
         request.emplace_back("encryptOwnerPw", EngineValue(utf8(with->ownerPassword)));
         request.emplace_back("encryptPermissions", EngineValue(permissionMask(with->permissions)));
+    } else if (const auto* copied = std::get_if<CopyProtection>(&sent.encryption)) {
+        request.emplace_back("encryptMode", EngineValue(3));
+        request.emplace_back("encryptAlgo", EngineValue(0));
+        request.emplace_back("encryptUserPw", EngineValue(""));
+        request.emplace_back("encryptOwnerPw", EngineValue(""));
+        request.emplace_back("encryptPermissions", EngineValue(-1));
+        const QByteArray& protection = copied->protection;
+        request.emplace_back("protectionTemplate", EngineValue(codec::Bytes(protection.begin(), protection.end())));
+        request.emplace_back("protectionPassword", EngineValue(utf8(copied->password)));
     } else {
         request.emplace_back("encryptMode", EngineValue(0));
         request.emplace_back("encryptAlgo", EngineValue(0));

@@ -42,10 +42,13 @@ struct PdfPermissions {
 std::int32_t permissionMask(const PdfPermissions& permissions);
 PdfPermissions permissionsFromBits(std::int64_t bits);
 
+// A page of an opened document: its media box (origin and size) and its rotation.
 struct EnginePageInfo {
     double width = 0;
     double height = 0;
     int rotation = 0;
+    double x = 0;
+    double y = 0;
 };
 
 using EnginePageBox = PdfBox;
@@ -59,6 +62,9 @@ struct EngineDocument {
     QList<EnginePageInfo> pages;
     std::optional<PdfEncryptionAlgorithm> sourceAlgorithm;
     std::optional<PdfPermissions> sourcePermissions;
+    // The protection of an encrypted source on its own (a small PDF without pages), which a save can give
+    // another document: it then opens with the source's passwords and grants its permissions.
+    std::optional<QByteArray> sourceProtection;
 };
 
 struct PdfEditor {
@@ -81,10 +87,16 @@ struct EncryptWith {
     PdfPermissions permissions;
 };
 
+// The protection of an opened source (its `sourceProtection`), unlocked with the password that opened it.
+struct CopyProtection {
+    QByteArray protection;
+    QString password;
+};
+
 struct EditorSaveOptions {
     bool compress = false;
     bool garbageCollect = false;
-    std::variant<EncryptionNone, EncryptWith> encryption = EncryptionNone{};
+    std::variant<EncryptionNone, EncryptWith, CopyProtection> encryption = EncryptionNone{};
     // Internal: save without the source's encryption even when EncryptionNone is asked for an encrypted
     // source (the stamp run's intermediate saves, which the app's own reader must be able to read).
     bool withoutSourceEncryption = false;
@@ -103,6 +115,10 @@ EngineOperation<EngineDocumentPtr> openEngineDocument(PdfEngineClient& client, s
                                                       std::optional<QString> password);
 EngineOperation<PdfEditorPtr> openPdfEditor(PdfEngineClient& client, std::shared_ptr<DataSource> source,
                                             std::optional<QString> password);
+// The second half of openPdfEditor, for a source whose document is open already: the editor over the same
+// source, with that document as its own. The document is disposed when the editor does not open.
+EngineOperation<PdfEditorPtr> openPdfEditorForDocument(PdfEngineClient& client, std::shared_ptr<DataSource> source,
+                                                       std::optional<QString> password, EngineDocumentPtr document);
 EngineOperation<int> readEditorPageCount(PdfEngineClient& client, const PdfEditorPtr& editor);
 EngineOperation<EnginePageBox> readPageMediaBox(PdfEngineClient& client, const PdfEditorPtr& editor, int pageIndex);
 EngineOperation<void> selectEditorPages(PdfEngineClient& client, const PdfEditorPtr& editor, QList<int> pageIndexes);

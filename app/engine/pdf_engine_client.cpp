@@ -497,8 +497,9 @@ EngineOperation<EngineMap> PdfEngineClient::sendEngineRequest(EngineOp op, Engin
     auto work = [](PdfEngineClient* client, EngineOp op, EngineMap request,
                    std::vector<std::shared_ptr<DataSource>> sources, std::vector<std::shared_ptr<DataSink>> sinks,
                    EngineCancelTokenPtr token) -> QCoro::Task<EngineMap> {
-        RetainingReply reply =
-            co_await client->runRequest(op, std::move(request), std::move(sources), std::move(sinks), {}, token);
+        QCoro::Task<RetainingReply> running =
+            client->runRequest(op, std::move(request), std::move(sources), std::move(sinks), std::set<int>(), token);
+        RetainingReply reply = co_await std::move(running);
         co_return std::move(reply.reply);
     };
     return EngineOperation<EngineMap>(work(this, op, std::move(request), std::move(sources), std::move(sinks), token),

@@ -30,24 +30,24 @@ struct FinishOnExit {
 
 } // namespace
 
-QCoro::Task<void> runExportBatch(ExportRun& run, std::vector<ExportJobRef> jobs, ExportFailureHandler onFailure,
-                                 std::function<void()> onProgress)
+QCoro::Task<void> runExportBatch(std::shared_ptr<ExportRun> run, std::vector<ExportJobRef> jobs,
+                                 ExportFailureHandler onFailure, std::function<void()> onProgress)
 {
-    if (run.m_started)
+    if (run->m_started)
         throw StateError(QStringLiteral("An export batch can only run once."));
     if (jobs.size() > static_cast<std::size_t>(500))
         throw StateError(QStringLiteral("An export cannot exceed 500 output PDFs."));
 
-    FinishOnExit finishOnExit{run.m_finished};
-    run.m_started = true;
-    run.m_planned = static_cast<int>(jobs.size());
+    FinishOnExit finishOnExit{run->m_finished};
+    run->m_started = true;
+    run->m_planned = static_cast<int>(jobs.size());
     for (const ExportJobRef& job : jobs)
-        run.planFolder(job->folderPath);
+        run->planFolder(job->folderPath);
     onProgress();
 
     for (const ExportJobRef& job : jobs) {
         co_await yieldToEventLoop();
-        if (run.m_stopRequested)
+        if (run->m_stopRequested)
             break;
 
         std::exception_ptr error;
@@ -59,33 +59,33 @@ QCoro::Task<void> runExportBatch(ExportRun& run, std::vector<ExportJobRef> jobs,
 
         const JobOutcome outcome = outcomeOf(error);
         if (outcome == JobOutcome::completed) {
-            ++run.m_completed;
-            run.completeFolder(job->folderPath);
+            ++run->m_completed;
+            run->completeFolder(job->folderPath);
         } else if (outcome == JobOutcome::cancelled) {
-            run.m_interrupted = true;
-            run.m_stopRequested = true;
-            ++run.m_attempted;
+            run->m_interrupted = true;
+            run->m_stopRequested = true;
+            ++run->m_attempted;
             onProgress();
             break;
         } else {
-            ++run.m_failed;
+            ++run->m_failed;
             if (engine::isOutOfSpaceError(error)) {
-                run.m_diskFull = true;
-                run.m_stopRequested = true;
+                run->m_diskFull = true;
+                run->m_stopRequested = true;
             }
             if (engine::isPdfLimitError(error)) {
-                run.m_limitStopped = true;
-                run.m_stopRequested = true;
+                run->m_limitStopped = true;
+                run->m_stopRequested = true;
             }
             try {
                 onFailure(*job, error);
             } catch (...) {
-                ++run.m_attempted;
+                ++run->m_attempted;
                 onProgress();
                 throw;
             }
         }
-        ++run.m_attempted;
+        ++run->m_attempted;
         onProgress();
     }
 }

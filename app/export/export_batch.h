@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dorvalink::exporting {
@@ -15,8 +16,9 @@ using ExportFailureHandler = std::function<void(const ExportJob& job, std::excep
 // Runs the jobs one after another under `run`. A cancelled job ends the batch quietly; a full disk or a
 // processing limit ends it after the failure is recorded; any other failure is recorded and the batch goes
 // on. `onProgress` is called before the first job and after every attempted one. At most 500 jobs, and one
-// batch per run; both are programming errors reported as StateError before anything runs.
-QCoro::Task<void> runExportBatch(ExportRun& run, std::vector<ExportJobRef> jobs, ExportFailureHandler onFailure,
-                                 std::function<void()> onProgress);
+// batch per run; both are programming errors reported as StateError before anything runs. The batch shares
+// the run with whoever started it, so it stays sound when they let go of it mid-run.
+QCoro::Task<void> runExportBatch(std::shared_ptr<ExportRun> run, std::vector<ExportJobRef> jobs,
+                                 ExportFailureHandler onFailure, std::function<void()> onProgress);
 
 } // namespace dorvalink::exporting

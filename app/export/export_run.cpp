@@ -4,8 +4,10 @@ namespace dorvalink::exporting {
 
 void ExportRun::requestStop()
 {
-    if (!m_finished)
-        m_stopRequested = true;
+    if (m_finished)
+        return;
+    m_stopRequested = true;
+    m_engineCancel->cancel();
 }
 
 QStringList ExportRun::completedFolders() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/engine_cancel_group.h"
 #include "export/export_job.h"
 
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace dorvalink::exporting {
@@ -17,8 +19,11 @@ namespace dorvalink::exporting {
 // counts; they only grow.
 class ExportRun {
 public:
-    // Asks the run to stop; ignored once the batch has finished.
+    // Asks the run to stop; ignored once the batch has finished. The engine job in flight is cancelled
+    // where it stands.
     void requestStop();
+    // Every engine operation of the run's stamping is watched by this group (the stamp run's options).
+    const engine::EngineCancelGroupPtr& engineCancel() const { return m_engineCancel; }
 
     bool stopRequested() const { return m_stopRequested; }
     bool finished() const { return m_finished; }
@@ -48,7 +53,7 @@ private:
     };
 
     // The batch (export_batch.h) is the only writer of the counts.
-    friend QCoro::Task<void> runExportBatch(ExportRun&, std::vector<ExportJobRef>,
+    friend QCoro::Task<void> runExportBatch(std::shared_ptr<ExportRun>, std::vector<ExportJobRef>,
                                             std::function<void(const ExportJob&, std::exception_ptr)>,
                                             std::function<void()>);
 
@@ -66,6 +71,7 @@ private:
     bool m_diskFull = false;
     bool m_limitStopped = false;
     std::vector<FolderTally> m_folders; // in planning order
+    engine::EngineCancelGroupPtr m_engineCancel = std::make_shared<engine::EngineCancelGroup>();
     QHash<QString, std::size_t> m_folderIndex;
 };
 

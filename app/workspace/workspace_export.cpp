@@ -9,12 +9,13 @@ namespace dorvalink::workspace {
 QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job)
 {
     engine::StampPdfOptions options;
-    options.recorder = job.recorder.get();
+    options.recorder = job.recorder;
     options.preparedFonts = job.preparedFonts;
     options.rasterProgress = job.request.rasterProgress;
-    // The job holds the input cache and the recorder for as long as the stamp run uses them.
+    options.engineCancel = job.engineCancel;
+    // The stamp run shares the input cache and the recorder for as long as it uses them.
     QCoro::Task<QByteArray> stamping =
-        engine::stampPdf(job.engine, job.inputCache.get(), job.request.sourcePath, job.settings, job.isStopRequested,
+        engine::stampPdf(job.engine, job.inputCache, job.request.sourcePath, job.settings, job.isStopRequested,
                          job.sourcePassword, job.request.watermarkText, std::move(options));
     co_return co_await std::move(stamping);
 }

@@ -300,6 +300,7 @@ QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::Exp
                 job.settings = session->stampSettings;
                 job.preparedFonts = session->preparedFonts;
                 job.isStopRequested = [run = session->run] { return run->stopRequested(); };
+                job.engineCancel = session->run->engineCancel();
                 const auto password = session->passwords.constFind(request.sourcePath);
                 if (password != session->passwords.cend())
                     job.sourcePassword = *password;
@@ -338,7 +339,7 @@ QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::Exp
 
             // 14. The batch.
             QCoro::Task<void> batch = exporting::runExportBatch(
-                *run, std::move(jobs),
+                run, std::move(jobs),
                 [session](const exporting::ExportJob& job, std::exception_ptr error) {
                     exporting::recordExportFailure(session->values, job, error);
                 },

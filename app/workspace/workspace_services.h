@@ -4,6 +4,7 @@
 // harness hand in their own: the preferences store, the font folders, the dialogs, the window, the host
 // channels, the free-space probe, the clocks and how each output is stamped.
 
+#include "engine/engine_cancel_group.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/stamp/prepared_fonts.h"
@@ -43,6 +44,8 @@ struct OutputStampJob {
     engine::StampSettings settings;
     std::optional<engine::PreparedFonts> preparedFonts;
     std::function<bool()> isStopRequested;
+    // The run's engine cancel group: the stop cancels the engine job in flight.
+    engine::EngineCancelGroupPtr engineCancel;
     std::optional<QString> sourcePassword;
     exporting::OutputStampRequest request;
 };

@@ -21,6 +21,10 @@ TEST(JsonTest, MalformedOrTooDeepInputIsAFormatError)
     EXPECT_THROW(parseJson(deep), FormatError);
     const QByteArray fine = QByteArray(kMaxJsonDepth, '[') + QByteArray(kMaxJsonDepth, ']');
     EXPECT_NO_THROW(parseJson(fine));
+    EXPECT_THROW(parseJson("[" + fine + "]"), FormatError);
+    // Brackets inside texts, escaped quotes included, are no nesting.
+    const QByteArray quoted = "{\"a\":\"\\\"" + QByteArray(1000, '[') + "\"}";
+    EXPECT_EQ(parseJson(quoted)["a"].get<std::string>().size(), 1001u);
 }
 
 TEST(JsonTest, MemberLookupToleratesNonObjects)

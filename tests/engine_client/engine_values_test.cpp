@@ -3,6 +3,11 @@
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
 #include "support/run_task.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,25 @@ TEST(DataSourceTest, BytesSourceAnswersOnlyWhatExists)
     EXPECT_EQ(read(20, 4), QByteArray());
     EXPECT_EQ(read(-1, 3), QByteArray("01"));
     EXPECT_EQ(read(-5, 3), QByteArray());
+}
+
+TEST(DataSourceTest, FileSourceReadsTheFileItOpenedOffTheCallersThread)
+{
+    test::TempDir dir;
+    const QString path = dir.writeFile("source.pdf", QByteArray("0123456789"));
+    FileDataSource source(path);
+
+    // A file put in its place later (a save that replaces it) does not mix into the reads.
+    dir.writeFile("replacement.pdf", QByteArray("abcdefghijklmnop"));
+    ASSERT_EQ(::rename(QFile::encodeName(dir.filePath("replacement.pdf")).constData(), QFile::encodeName(path).constData()), 0);
+    QCoro::Task<QByteArray> reading = source.readAt(2, 30);
+    EXPECT_FALSE(reading.isReady()) << "the read runs on a worker, not on the caller's thread";
+    EXPECT_EQ(test::runTask(std::move(reading)), QByteArray("23456789"));
+    EXPECT_EQ(source.length(), 10);
+
+    EXPECT_THROW(FileDataSource(dir.filePath("missing.pdf")), FileSystemError);
+    EXPECT_THROW(FileDataSource(dir.path()), FileSystemError);
+    EXPECT_THROW(test::runTask(source.readAt(-1, 3)), ArgumentError);
 }
 
 TEST(DataSinkTest, HandsOverUpToTheLimitAndFailsOnlyWhenTaken)

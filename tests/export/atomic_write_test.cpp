@@ -221,7 +221,7 @@ TEST(AtomicWriteTest, FullDiskEndsTheBatchAndKeepsSavedOutputs)
             ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
         } unmount{volume};
 
-        ExportRun run;
+        auto run = std::make_shared<ExportRun>();
         std::vector<ExportJobRef> jobs;
         for (int i = 1; i <= 5; ++i) {
             const QString target = volume + QStringLiteral("/out-%1.pdf").arg(i);
@@ -234,9 +234,9 @@ TEST(AtomicWriteTest, FullDiskEndsTheBatchAndKeepsSavedOutputs)
         runTask(runExportBatch(run, jobs, [&failures](const ExportJob&, std::exception_ptr e) { failures.push_back(e); },
                                [] {}));
 
-        EXPECT_TRUE(run.diskFull()) << c.name;
-        EXPECT_EQ(run.completed(), c.expectedSaved) << c.name;
-        EXPECT_EQ(run.attempted(), c.expectedSaved + 1) << c.name;
+        EXPECT_TRUE(run->diskFull()) << c.name;
+        EXPECT_EQ(run->completed(), c.expectedSaved) << c.name;
+        EXPECT_EQ(run->attempted(), c.expectedSaved + 1) << c.name;
         ASSERT_EQ(failures.size(), 1u) << c.name;
         EXPECT_THROW(std::rethrow_exception(failures[0]), engine::DiskFullException) << c.name;
         QStringList expected;

@@ -1,3 +1,4 @@
+#include "common/async.h"
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "export/describe_error.h"
@@ -42,7 +43,7 @@ ExportJobRef failing(const QString& folder, Error error)
     });
 }
 
-void runBatch(ExportRun& run, std::vector<ExportJobRef> jobs, Recorded& recorded)
+void runBatch(std::shared_ptr<ExportRun> run, std::vector<ExportJobRef> jobs, Recorded& recorded)
 {
     runTask(runExportBatch(
         run, std::move(jobs),
@@ -68,63 +69,63 @@ TEST(ExportPlanTest, RunnableUpToFiveHundredOutputs)
 
 TEST(ExportBatchTest, EmptyBatchReportsOnceAndFinishes)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     Recorded recorded;
     runBatch(run, {}, recorded);
-    EXPECT_EQ(run.planned(), 0);
+    EXPECT_EQ(run->planned(), 0);
     EXPECT_EQ(recorded.progressCalls, 1);
-    EXPECT_TRUE(run.started());
-    EXPECT_TRUE(run.finished());
-    EXPECT_FALSE(run.wasStopped());
+    EXPECT_TRUE(run->started());
+    EXPECT_TRUE(run->finished());
+    EXPECT_FALSE(run->wasStopped());
 }
 
 TEST(ExportBatchTest, StopBeforeFirstJobRunsNothing)
 {
-    ExportRun run;
-    run.requestStop();
+    auto run = std::make_shared<ExportRun>();
+    run->requestStop();
     int calls = 0;
     Recorded recorded;
     runBatch(run, {succeeding("/a", &calls), succeeding("/a", &calls)}, recorded);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(run.attempted(), 0);
-    EXPECT_TRUE(run.wasStopped());
-    EXPECT_EQ(run.notAttempted(), 2);
+    EXPECT_EQ(run->attempted(), 0);
+    EXPECT_TRUE(run->wasStopped());
+    EXPECT_EQ(run->notAttempted(), 2);
 }
 
 TEST(ExportBatchTest, CancelledJobEndsBatchWithoutFailure)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     int calls = 0;
     Recorded recorded;
     runBatch(run, {succeeding("/a", &calls), failing("/a", engine::JobCancelledException()), succeeding("/a", &calls)},
              recorded);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(run.completed(), 1);
-    EXPECT_EQ(run.attempted(), 2);
-    EXPECT_EQ(run.failed(), 0);
-    EXPECT_TRUE(run.interrupted());
-    EXPECT_TRUE(run.stopRequested());
-    EXPECT_TRUE(run.wasStopped());
-    EXPECT_EQ(run.notAttempted(), 1);
+    EXPECT_EQ(run->completed(), 1);
+    EXPECT_EQ(run->attempted(), 2);
+    EXPECT_EQ(run->failed(), 0);
+    EXPECT_TRUE(run->interrupted());
+    EXPECT_TRUE(run->stopRequested());
+    EXPECT_TRUE(run->wasStopped());
+    EXPECT_EQ(run->notAttempted(), 1);
     EXPECT_TRUE(recorded.failedJobs.empty());
     EXPECT_EQ(recorded.progressCalls, 3);
 }
 
 TEST(ExportBatchTest, OrdinaryFailureIsRecordedAndTheBatchGoesOn)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     int calls = 0;
     Recorded recorded;
     const ExportJobRef bad = failing("/a", FileSystemError("Output already exists"));
     runBatch(run, {bad, succeeding("/a", &calls)}, recorded);
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(run.failed(), 1);
-    EXPECT_EQ(run.completed(), 1);
-    EXPECT_EQ(run.attempted(), 2);
-    EXPECT_FALSE(run.stopRequested());
+    EXPECT_EQ(run->failed(), 1);
+    EXPECT_EQ(run->completed(), 1);
+    EXPECT_EQ(run->attempted(), 2);
+    EXPECT_FALSE(run->stopRequested());
     ASSERT_EQ(recorded.failedJobs.size(), 1u);
     EXPECT_EQ(recorded.failedJobs[0], bad.get());
-    EXPECT_TRUE(run.completedFolders().isEmpty()); // one of the folder's two outputs failed
+    EXPECT_TRUE(run->completedFolders().isEmpty()); // one of the folder's two outputs failed
 }
 
 TEST(ExportBatchTest, FullDiskAndProcessingLimitEndTheBatch)
@@ -143,53 +144,53 @@ TEST(ExportBatchTest, FullDiskAndProcessingLimitEndTheBatch)
         {"limit", failing("/a", engine::PdfLimitException(engine::PdfLimitReason::unknown)), false, true},
     };
     for (const Case& c : cases) {
-        ExportRun run;
+        auto run = std::make_shared<ExportRun>();
         int calls = 0;
         Recorded recorded;
         runBatch(run, {succeeding("/a", &calls), c.job, succeeding("/a", &calls)}, recorded);
         EXPECT_EQ(calls, 1) << c.name;
-        EXPECT_EQ(run.failed(), 1) << c.name;
-        EXPECT_EQ(run.attempted(), 2) << c.name;
-        EXPECT_EQ(run.diskFull(), c.diskFull) << c.name;
-        EXPECT_EQ(run.limitStopped(), c.limitStopped) << c.name;
-        EXPECT_TRUE(run.wasStopped()) << c.name;
+        EXPECT_EQ(run->failed(), 1) << c.name;
+        EXPECT_EQ(run->attempted(), 2) << c.name;
+        EXPECT_EQ(run->diskFull(), c.diskFull) << c.name;
+        EXPECT_EQ(run->limitStopped(), c.limitStopped) << c.name;
+        EXPECT_TRUE(run->wasStopped()) << c.name;
         EXPECT_EQ(recorded.failedJobs.size(), 1u) << c.name;
     }
 }
 
 TEST(ExportBatchTest, FailingFailureHandlerEndsTheBatchCounted)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     int calls = 0;
     int progress = 0;
     auto task = runExportBatch(
         run, {failing("/a", StateError("x")), succeeding("/a", &calls)},
         [](const ExportJob&, std::exception_ptr) { throw StateError("recorder broke"); }, [&progress] { ++progress; });
     EXPECT_THROW(runTask(std::move(task)), StateError);
-    EXPECT_EQ(run.attempted(), 1);
+    EXPECT_EQ(run->attempted(), 1);
     EXPECT_EQ(progress, 2);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(run.finished());
+    EXPECT_TRUE(run->finished());
 }
 
 TEST(ExportBatchTest, FoldersDifferingInCaseCountAsOne)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     Recorded recorded;
     runBatch(run, {succeeding("/out/Anna"), succeeding("/out/anna"), succeeding("/out/Ben")}, recorded);
-    EXPECT_EQ(run.folderCount(), 2);
-    EXPECT_EQ(run.completedFolders(), (QStringList{"/out/anna", "/out/Ben"}));
+    EXPECT_EQ(run->folderCount(), 2);
+    EXPECT_EQ(run->completedFolders(), (QStringList{"/out/anna", "/out/Ben"}));
 
-    ExportRun partial;
+    auto partial = std::make_shared<ExportRun>();
     Recorded partialRecorded;
     runBatch(partial, {succeeding("/out/Anna"), failing("/out/anna", StateError("x"))}, partialRecorded);
-    EXPECT_EQ(partial.folderCount(), 1);
-    EXPECT_TRUE(partial.completedFolders().isEmpty());
+    EXPECT_EQ(partial->folderCount(), 1);
+    EXPECT_TRUE(partial->completedFolders().isEmpty());
 }
 
 TEST(ExportBatchTest, RefusesSecondBatchAndMoreThanFiveHundredJobs)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     Recorded recorded;
     runBatch(run, {}, recorded);
     try {
@@ -200,28 +201,68 @@ TEST(ExportBatchTest, RefusesSecondBatchAndMoreThanFiveHundredJobs)
     }
 
     std::vector<ExportJobRef> jobs(501, succeeding("/a"));
-    ExportRun big;
+    auto big = std::make_shared<ExportRun>();
     try {
         runBatch(big, jobs, recorded);
         FAIL() << "501 jobs ran";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("An export cannot exceed 500 output PDFs."));
     }
-    EXPECT_FALSE(big.started());
+    EXPECT_FALSE(big->started());
 
     jobs.pop_back();
-    ExportRun fiveHundred;
+    auto fiveHundred = std::make_shared<ExportRun>();
     runBatch(fiveHundred, jobs, recorded);
-    EXPECT_EQ(fiveHundred.completed(), 500);
+    EXPECT_EQ(fiveHundred->completed(), 500);
+}
+
+TEST(ExportBatchTest, AStopCancelsTheEngineOperationInFlight)
+{
+    // A job whose engine operation is still running when the stop comes: the stop cancels it where it
+    // stands (the engine job answers as cancelled) instead of waiting for it to end.
+    auto run = std::make_shared<ExportRun>();
+    SharedPromise<void> engineAnswer;
+    const auto token = std::make_shared<engine::EngineCancelToken>();
+    token->setOnCancel([engineAnswer]() mutable { engineAnswer.reject(std::make_exception_ptr(engine::JobCancelledException())); });
+    auto job = makeExportJob("/a", [run, engineAnswer, token]() -> QCoro::Task<void> {
+        auto waitForAnswer = [](SharedPromise<void> answer) -> QCoro::Task<void> { co_await answer; };
+        const engine::EngineOperation<void> operation =
+            run->engineCancel()->watch(engine::EngineOperation<void>(waitForAnswer(engineAnswer), token));
+        run->requestStop();
+        co_await operation;
+    });
+    Recorded recorded;
+    runBatch(run, {job, succeeding("/a")}, recorded);
+    EXPECT_TRUE(token->isCancelled());
+    EXPECT_TRUE(run->interrupted());
+    EXPECT_EQ(run->completed(), 0);
+    EXPECT_TRUE(recorded.failedJobs.empty());
+}
+
+TEST(ExportBatchTest, TheBatchKeepsItsRunWhenTheScreenLetsGoMidRun)
+{
+    auto run = std::make_shared<ExportRun>();
+    const std::weak_ptr<ExportRun> watched = run;
+    SharedPromise<void> release;
+    auto held = makeExportJob("/a", [release]() -> QCoro::Task<void> { co_await release; });
+    int progress = 0;
+    auto batch = runExportBatch(run, {held, succeeding("/a")}, [](const ExportJob&, std::exception_ptr) {},
+                                [&progress] { ++progress; });
+    run.reset(); // the screen that started the run closes while the first job waits
+    EXPECT_FALSE(watched.expired());
+    release.resolve();
+    runTask(std::move(batch));
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(progress, 3);
 }
 
 TEST(ExportBatchTest, StopAfterFinishIsIgnored)
 {
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     Recorded recorded;
     runBatch(run, {succeeding("/a")}, recorded);
-    run.requestStop();
-    EXPECT_FALSE(run.stopRequested());
+    run->requestStop();
+    EXPECT_FALSE(run->stopRequested());
 }
 
 TEST(ExportFailureRecorderTest, LinesCarryLabelAndUserText)

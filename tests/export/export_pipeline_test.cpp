@@ -27,11 +27,11 @@ TEST(ExportPipelineTest, WritesTheTreeAndReportsWhatFailed)
     const QStringList texts{QStringLiteral("Anna"), QStringLiteral("Ben/Kim")};
     const QStringList sources{QStringLiteral("/in/Report.PDF"), QStringLiteral("/in/broken.pdf")};
 
-    ExportRun run;
+    auto run = std::make_shared<ExportRun>();
     ExportRunValues values;
     values.planned = static_cast<int>(texts.size() * sources.size());
     int saved = 0;
-    ExportProgress progress(run, values, {[] { return true; }, [&saved] { return saved; }, [] { return false; }, [] {}});
+    ExportProgress progress(*run, values, {[] { return true; }, [&saved] { return saved; }, [] { return false; }, [] {}});
     values.batchFolder = createBatchFolder(dir.path(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
 
     ExportOutputContext context;
@@ -80,5 +80,5 @@ TEST(ExportPipelineTest, WritesTheTreeAndReportsWhatFailed)
     EXPECT_EQ(last.outputFolderPath, batch);
     EXPECT_EQ(last.failures, (QStringList{QStringLiteral("Anna / broken.pdf: 원본 PDF 열기 실패: damaged"),
                                           QStringLiteral("Ben/Kim / broken.pdf: 원본 PDF 열기 실패: damaged")}));
-    EXPECT_FALSE(run.wasStopped());
+    EXPECT_FALSE(run->wasStopped());
 }

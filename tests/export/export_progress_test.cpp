@@ -35,7 +35,7 @@ struct FakeScreen {
 };
 
 struct Fixture {
-    ExportRun run;
+    std::shared_ptr<ExportRun> run = std::make_shared<ExportRun>();
     ExportRunValues values;
     FakeScreen screen;
     std::chrono::microseconds now{5'000'000};
@@ -45,7 +45,7 @@ struct Fixture {
     {
         values.planned = planned;
         values.dpi = 300;
-        progress = std::make_unique<ExportProgress>(run, values, screen.link(), [this] { return now; });
+        progress = std::make_unique<ExportProgress>(*run, values, screen.link(), [this] { return now; });
     }
     const ExportProgressSnapshot& held() { return progress->notifier().value(); }
 };
@@ -96,7 +96,7 @@ TEST(ExportProgressTest, PhaseAndStatusRules)
     EXPECT_EQ(f.held().status, QStringLiteral("PDF 여는 중"));
 
     f.progress->onStopPressed();
-    EXPECT_TRUE(f.run.stopRequested());
+    EXPECT_TRUE(f.run->stopRequested());
     EXPECT_EQ(f.held().phase, ExportPhase::stopping);
 
     f.progress->publishProgress(ExportPhase::stopped);
@@ -141,7 +141,7 @@ TEST(ExportProgressTest, StageStartAfterStopEndsTheOutputEvenWithoutScreen)
     EXPECT_EQ(f.held().status, QStringLiteral("report.pdf · 보안 설정 저장 중"));
 
     f.screen.mounted = false;
-    f.run.requestStop();
+    f.run->requestStop();
     EXPECT_THROW(f.progress->onStageStarted(ExportStageGroup::open), engine::JobCancelledException);
 }
 

@@ -165,13 +165,13 @@ TEST(StampImageRendererTest, AFailedRenderStaysCachedUnderItsKey)
     StampImageStyle style;
     style.fontSize = 100;
     style.rotationDegrees = 0;
-    const QString huge = QString(QStringLiteral("W")).repeated(1500); // about 150,000 points wide
-    const auto limit = failureOf(prepareStampImage(caches, huge, style, looseFonts(dejaVu)));
-    ASSERT_TRUE(limit);
-    EXPECT_THROW(std::rethrow_exception(limit), PdfLimitException);
+    const QString uncovered = QStringLiteral("대외비"); // DejaVu Sans has no Hangul, and no fallback is given
+    const auto failure = failureOf(prepareStampImage(caches, uncovered, style, looseFonts(dejaVu)));
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), StateError);
     EXPECT_EQ(caches.images.size(), 1);
-    const auto again = failureOf(prepareStampImage(caches, huge, style, looseFonts(dejaVu)));
-    EXPECT_EQ(again, limit); // the very same stored failure, not a second render
+    const auto again = failureOf(prepareStampImage(caches, uncovered, style, looseFonts(dejaVu)));
+    EXPECT_EQ(again, failure); // the very same stored failure, not a second render
     EXPECT_EQ(caches.fonts.registeredCount(), 1);
 }
 

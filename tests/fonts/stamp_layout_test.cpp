@@ -3,7 +3,9 @@
 #include "engine/stamp/stamp_layout.h"
 #include "engine/stamp/system_default_stamp_fonts.h"
 
+#include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "localization/korean_translation.h"
 #include "installed_fonts.h"
 
 #include <gtest/gtest.h>
@@ -176,13 +178,58 @@ TEST(StampCanvasTest, PixelLimitBoundary)
     EXPECT_FALSE(stampBitmapFitsBudget(0, 10));
     EXPECT_FALSE(stampBitmapFitsBudget(40'000'001, 1));
 
+}
+
+TEST(StampCanvasTest, LargeStampsAreDrawnAtALowerPixelScaleAndOnlyShapelessOnesRefused)
+{
     StampImageStyle style;
-    style.rotationDegrees = 0;
-    try {
-        stampCanvasFor(2'000'000, 54, style);
-        ADD_FAILURE() << "no limit failure";
-    } catch (const PdfLimitException& limit) {
-        EXPECT_EQ(limit.reason(), PdfLimitReason::pagePixels);
+    style.rotationDegrees = -45;
+    struct Case {
+        double textWidth;
+        double pixelScale; // 0: lowered below 3
+    };
+    // Text boxes of one line at 40 points: short, 69, 500 and 10,000 characters, and a very long line.
+    for (const Case c : {Case{300, 3}, Case{1650, 0}, Case{12'000, 0}, Case{240'000, 0}, Case{2'000'000, 0}}) {
+        SCOPED_TRACE(c.textWidth);
+        const StampCanvas canvas = stampCanvasFor(c.textWidth, 54, style);
+        EXPECT_TRUE(stampBitmapFitsBudget(canvas.pixelWidth, canvas.pixelHeight));
+        if (c.pixelScale > 0) {
+            EXPECT_EQ(canvas.pixelScale, c.pixelScale);
+        } else {
+            EXPECT_LT(canvas.pixelScale, 3);
+            // The largest scale that fits: a little more would not.
+            EXPECT_FALSE(stampBitmapFitsBudget(std::int64_t(std::ceil(canvas.width * canvas.pixelScale * 1.001)),
+                                               std::int64_t(std::ceil(canvas.height * canvas.pixelScale * 1.001))));
+        }
+        EXPECT_EQ(canvas.pixelWidth, std::int64_t(std::ceil(canvas.width * canvas.pixelScale)));
     }
-    EXPECT_THROW(stampCanvasFor(std::numeric_limits<double>::infinity(), 54, style), PdfLimitException);
+
+    // Refused only when even a bitmap one pixel high would pass the limits, or the size is not finite.
+    style.rotationDegrees = 0;
+    for (const double textWidth : {1e12, std::numeric_limits<double>::infinity()}) {
+        try {
+            stampCanvasFor(textWidth, 54, style);
+            ADD_FAILURE() << "no limit failure for " << textWidth;
+        } catch (const PdfLimitException& limit) {
+            EXPECT_EQ(limit.reason(), PdfLimitReason::pagePixels);
+        }
+    }
+}
+
+TEST(StampCanvasTest, APaintFailureSaysWhatCouldNotBeMade)
+{
+    // A bitmap the toolkit cannot make (each row longer than it addresses): the message names its size.
+    StampCanvas canvas;
+    canvas.width = 200'000'000;
+    canvas.pixelScale = 3;
+    canvas.pixelWidth = 600'000'000;
+    canvas.pixelHeight = 1;
+    try {
+        paintStampPng(StampLayout{}, StampImageStyle{}, canvas);
+        ADD_FAILURE() << "painted";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), "워터마크 이미지를 만들지 못했습니다: 600000000 × 1 픽셀 비트맵을 만들 메모리가 부족합니다.");
+        EXPECT_EQ(shell::translateKoreanText(QLocale(QLocale::English), error.message()),
+                  "Could not create the watermark image: not enough memory for a bitmap of 600000000 × 1 pixels.");
+    }
 }

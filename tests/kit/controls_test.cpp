@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -234,22 +235,31 @@ TEST(WatermarkTextBox, EnterSubmitsTheTrimmedTextAndShiftEnterBreaksTheLine)
     EXPECT_EQ(field->toPlainText(), QStringLiteral("a\nb")); // refused: the text stays
 }
 
-TEST(Checklist, TogglesKeysInTheCallersSetOrShowsTheEmptyText)
+TEST(Checklist, RowsToggleKeysInTheCallersSetOrTheEmptyTextShows)
 {
     auto selected = std::make_shared<QSet<QString>>(QSet<QString>{"b"});
     int changes = 0;
-    Checklist list({{"a", "Alpha"}, {"b", "Beta"}}, selected, [&] { ++changes; });
-    auto* a = list.findChild<QCheckBox*>(QStringLiteral("checklist-a"));
-    auto* b = list.findChild<QCheckBox*>(QStringLiteral("checklist-b"));
-    ASSERT_TRUE(a && b);
-    EXPECT_TRUE(b->isChecked());
-    a->click();
-    b->click();
+    Checklist list({{"a", "Alpha\nsecond line"}, {"b", "Beta"}}, selected, [&] { ++changes; });
+    list.resize(300, 200);
+    list.show();
+    QListView* view = list.view();
+    ASSERT_NE(view, nullptr);
+    const QModelIndex a = list.indexOf("a");
+    const QModelIndex b = list.indexOf("b");
+    EXPECT_EQ(b.data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(a.data().toString(), QStringLiteral("Alpha second line")); // one line of plain text
+
+    // A click anywhere on a row toggles it, once; Space toggles the current row.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(a).topRight() + QPoint(-4, 4));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(b).center());
     EXPECT_EQ(*selected, QSet<QString>{"a"});
-    EXPECT_EQ(changes, 2);
+    view->setCurrentIndex(b);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_EQ(*selected, (QSet<QString>{"a", "b"}));
+    EXPECT_EQ(changes, 3);
 
     Checklist empty({}, std::make_shared<QSet<QString>>(), {});
-    EXPECT_TRUE(empty.findChildren<QCheckBox*>().isEmpty());
+    EXPECT_EQ(empty.view(), nullptr);
     auto* text = empty.findChild<QLabel*>(QStringLiteral("checklist-empty"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), QStringLiteral("선택할 항목이 없습니다."));

@@ -1,6 +1,7 @@
 // The yes-or-no dialog the library panel and the recipes ask through.
 #include "shell/kit/app_dialog.h"
 #include "support/run_task.h"
+#include "support/widget_helpers.h"
 #include "workspace/confirm_action.h"
 
 #include <QApplication>
@@ -13,33 +14,14 @@
 
 using namespace dorvalink;
 using dorvalink::test::runTask;
+using dorvalink::test::waitForShown;
 
 namespace {
-
-template <typename T>
-T* waitForChild(const QString& key)
-{
-    T* found = nullptr;
-    const bool shown = QTest::qWaitFor([&] {
-        // A closed dialog lingers until it is deleted: only a shown one counts.
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            for (T* candidate : window->findChildren<T*>(key)) {
-                if (candidate->isVisible()) {
-                    found = candidate;
-                    return true;
-                }
-            }
-        }
-        return false;
-    });
-    EXPECT_TRUE(shown) << key.toStdString();
-    return found;
-}
 
 // A key press where Qt would deliver it while the dialog is shown: its focus widget, else the dialog.
 void pressOnDialog(int key)
 {
-    QWidget* dialog = waitForChild<QPushButton>(QStringLiteral("confirm-action-ok"))->window();
+    QWidget* dialog = waitForShown<QPushButton>(QStringLiteral("confirm-action-ok"))->window();
     QWidget* focus = QApplication::focusWidget();
     QWidget* target = focus && dialog->isAncestorOf(focus) ? focus : dialog;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
@@ -59,8 +41,8 @@ TEST(ConfirmAction, OnlyTheConfirmingButtonSaysYes)
         std::function<void()> answer;
         bool expected;
     } cases[] = {
-        {"confirm", [] { waitForChild<QPushButton>(QStringLiteral("confirm-action-ok"))->click(); }, true},
-        {"cancel", [] { waitForChild<QPushButton>(QStringLiteral("confirm-action-cancel"))->click(); }, false},
+        {"confirm", [] { waitForShown<QPushButton>(QStringLiteral("confirm-action-ok"))->click(); }, true},
+        {"cancel", [] { waitForShown<QPushButton>(QStringLiteral("confirm-action-cancel"))->click(); }, false},
         {"Escape",
          [] { pressOnDialog(Qt::Key_Escape); },
          false},
@@ -70,7 +52,7 @@ TEST(ConfirmAction, OnlyTheConfirmingButtonSaysYes)
     };
     for (const auto& c : cases) {
         auto asking = workspace::confirmAction(&window, QStringLiteral("그룹 삭제"), QStringLiteral("삭제할까요?"));
-        EXPECT_EQ(waitForChild<QLabel>(QStringLiteral("confirm-action-title"))->text(), QStringLiteral("그룹 삭제"));
+        EXPECT_EQ(waitForShown<QLabel>(QStringLiteral("confirm-action-title"))->text(), QStringLiteral("그룹 삭제"));
         c.answer();
         EXPECT_EQ(runTask(std::move(asking)), c.expected) << c.name;
     }

@@ -71,12 +71,13 @@ TEST(StampRenderingTest, RotatedPagesGetTheStampInTheCellTheUserSees)
     EXPECT_TRUE(qpdfCheckProblems(output).isEmpty());
 
     // Shown turned by 90 degrees, the page is 100 wide and 200 high; topLeft lies 5 from the left and
-    // 10 from the top, 20 wide and 40 high.
+    // 10 from the top, and the stamp turns with the page: 40 wide and 20 high, as on the upright page.
     const QImage turned = renderPdfPage(output, 0, kScale);
     ASSERT_EQ(turned.size(), QSize(200, 400));
-    EXPECT_TRUE(isStampRed(pixelAt(turned, 15, 30)));
+    EXPECT_TRUE(isStampRed(pixelAt(turned, 40, 20)));
+    EXPECT_FALSE(isStampRed(pixelAt(turned, 15, 40))) << "not standing on its end";
     EXPECT_FALSE(isStampRed(pixelAt(turned, 85, 190)));
-    EXPECT_NEAR(redPixelCount(turned), 40 * 80, 300);
+    EXPECT_NEAR(redPixelCount(turned), 80 * 40, 300);
 
     const QImage upright = renderPdfPage(output, 1, kScale);
     ASSERT_EQ(upright.size(), QSize(400, 200));

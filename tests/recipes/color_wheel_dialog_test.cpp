@@ -1,6 +1,6 @@
 // The colour dialog: the wheel as painted, the read-out and swatches, and what it gives back.
 #include "support/run_task.h"
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The font menu: what the button shows, picking, type-ahead, Escape, and a press on the button that
 // closes the menu instead of reopening it.
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "workspace/recipes/font_choice_list.h"
 
 #include <QScrollBar>

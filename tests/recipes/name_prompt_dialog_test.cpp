@@ -1,6 +1,6 @@
 // The name prompt: trimmed names only, cancel gives none, Enter saves without cutting a Korean syllable.
 #include "support/run_task.h"
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "workspace/recipes/name_prompt_dialog.h"
 
 #include <QLineEdit>

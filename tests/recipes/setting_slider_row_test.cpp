@@ -1,6 +1,6 @@
 // A setting slider row on its own: typed values, the field's filter, syncing without echo, and drags that
 // always end once.
-#include "widget_helpers.h"
+#include "support/widget_helpers.h"
 #include "workspace/recipes/setting_slider_row.h"
 
 #include <QClipboard>

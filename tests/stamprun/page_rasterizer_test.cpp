@@ -134,9 +134,9 @@ TEST(RasterizePdfPages, ReportsTheRenderersReadsToItsRecorderOnly)
     std::vector<Json> outside;
     const ScopedReadStatsHook outer([&](const Json& stats) { outside.push_back(stats); });
 
-    ExportStageRecorder recorder(150, [](PdfExportStage) {});
-    runTask(rasterizePdfPages(PdfStampEngine{}, source, 150, &recorder, {}, {}));
-    const Json reads = recorder.stageReport()["custom_read"];
+    const auto recorder = std::make_shared<ExportStageRecorder>(150, [](PdfExportStage) {});
+    runTask(rasterizePdfPages(PdfStampEngine{}, source, 150, recorder, {}, {}));
+    const Json reads = recorder->stageReport()["custom_read"];
     EXPECT_GT(reads["requested"].get<int>(), 0);
     EXPECT_EQ(reads["completed"], reads["requested"]) << reads.dump();
     EXPECT_EQ(reads["failed"], 0);

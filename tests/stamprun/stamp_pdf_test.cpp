@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
+#include "engine/stamp_placement.h"
 #include "export/export_stage_recorder.h"
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
@@ -37,7 +38,7 @@ struct StampRequest {
     QString text = QStringLiteral("Stamp for 홍길동");
     StampPdfOptions options;
     CancellationCheck cancel;
-    PdfInputCache* cache = nullptr;
+    std::shared_ptr<PdfInputCache> cache;
 };
 
 QByteArray stamp(StampRequest run)
@@ -99,20 +100,43 @@ TEST(StampPdf, RefusesBadInputsBeforeTouchingTheEngine)
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 
-TEST(StampPdf, SortsPasswordFailuresWhicheverOpenMeetsThem)
+TEST(StampPdf, SortsOpenFailuresUnderEveryAnchor)
 {
+    // Where the page rotations decide the placement (any anchor but the centre without offsets), a source
+    // the engine cannot open fails as the engine said; otherwise as a failed open of the working editor.
+    // A missing or wrong password is reported as one either way.
+    const QString damaged = test::corpusFile("broken-header-only.pdf");
     const QString locked = test::corpusFile("enc-aes128-user-1234.pdf");
-    for (const auto anchor : {WatermarkAnchor::center, WatermarkAnchor::topLeft}) {
+    struct Placement {
+        WatermarkAnchor anchor;
+        double offsetX;
+    };
+    std::vector<Placement> placements{{WatermarkAnchor::center, 5}};
+    for (int anchor = 0; anchor < 9; ++anchor)
+        placements.push_back({WatermarkAnchor(anchor), 0});
+    for (const Placement& placement : placements) {
+        SCOPED_TRACE(int(placement.anchor));
+        const bool rotationsDecide = placement.anchor != WatermarkAnchor::center || placement.offsetX != 0;
+        StampRequest broken{damaged};
+        broken.settings.anchor = placement.anchor;
+        broken.settings.offsetX = placement.offsetX;
+        if (rotationsDecide)
+            EXPECT_TRUE(failsWith<PdfEngineException>(broken));
+        else
+            EXPECT_TRUE(failureOf(broken).startsWith("원본 PDF 열기 실패: "));
+
         StampRequest run{locked};
-        run.settings.anchor = anchor; // topLeft reads the page rotations first
+        run.settings.anchor = placement.anchor;
+        run.settings.offsetX = placement.offsetX;
         EXPECT_TRUE(failsWith<PdfPasswordRequiredException>(run));
         run.password = QStringLiteral("wrong");
         EXPECT_TRUE(failsWith<PdfWrongPasswordException>(run));
-        run.password = QStringLiteral("1234");
-        EXPECT_EQ(failureOf(run), QString());
+        EXPECT_EQ(test::liveEngineHandles(), 0);
     }
-    EXPECT_TRUE(failureOf({test::corpusFile("broken-header-only.pdf")}).startsWith("원본 PDF 열기 실패: "));
-    EXPECT_EQ(test::liveEngineHandles(), 0);
+    StampRequest unlocked{locked};
+    unlocked.settings.anchor = WatermarkAnchor::topLeft;
+    unlocked.password = QStringLiteral("1234");
+    EXPECT_EQ(failureOf(unlocked), QString());
 }
 
 TEST(StampPdf, DrawsTheStampOncePerPageAndEmbedsItOnce)
@@ -163,28 +187,60 @@ TEST(StampPdf, ProtectsTheOutputAsTheRecipeAsks)
 
 TEST(StampPdf, CarriesTheProtectionOfAnEncryptedSourceOver)
 {
+    // The output opens exactly as the source did: with no password where none was needed, with the
+    // source's own user and owner passwords, whichever of them the source was opened with.
     test::TempDir dir;
     struct Case {
         const char* file;
-        std::optional<QString> password;
+        std::optional<QString> openedWith;
+        QString user;  // empty: opens without a password
+        QString owner; // empty: unknown
         const char* marker; // the line of qpdf's report that shows the algorithm
     };
-    for (const Case& c : {Case{"enc-rc4-40-owner-only-30p.pdf", {}, "R = 2"},
-                          Case{"enc-aes128-owner-only-linearized.pdf", {}, "file encryption method: AESv2"},
-                          Case{"enc-aes256-owner-only.pdf", {}, "file encryption method: AESv3"},
-                          Case{"enc-aes256-user-view.pdf", QStringLiteral("view"), "file encryption method: AESv3"}}) {
-        SCOPED_TRACE(c.file);
+    const Case cases[] = {
+        {"enc-rc4-40-owner-only-30p.pdf", {}, "", "master", "R = 2"},
+        {"enc-rc4-40-owner-only-30p.pdf", "master", "", "master", "R = 2"},
+        {"enc-aes128-owner-only-linearized.pdf", {}, "", "", "file encryption method: AESv2"},
+        {"enc-aes256-owner-only.pdf", "master", "", "master", "file encryption method: AESv3"},
+        {"enc-aes256-user-view.pdf", "view", "view", "master", "file encryption method: AESv3"},
+        {"enc-aes256-user-view.pdf", "master", "view", "master", "file encryption method: AESv3"},
+        {"enc-rc4-128-user-libreoffice.pdf", "permissionpassword", "openpassword", "permissionpassword", "R = 3"},
+        {"enc-aes128-user-1234.pdf", "5678", "1234", "5678", "file encryption method: AESv2"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " opened with " + c.openedWith.value_or("nothing").toStdString());
         StampRequest run{test::corpusFile(c.file)};
-        run.password = c.password;
-        const QString output = dir.writeFile(c.file, stamp(run));
-        const QString password = c.password.value_or(QString());
-        EXPECT_TRUE(test::qpdfCheckPasses(output, password));
-        const QString source = test::showEncryption(test::corpusFile(c.file), password);
-        const QString carried = test::showEncryption(output, password);
+        run.password = c.openedWith;
+        const QString output = dir.writeFile(QString::number(++n) + ".pdf", stamp(run));
+        EXPECT_EQ(test::requiresPassword(output), !c.user.isEmpty());
+        EXPECT_TRUE(test::qpdfCheckPasses(output, c.user));
+        if (!c.user.isEmpty())
+            EXPECT_EQ(test::suppliedPasswordKind(output, c.user), "user");
+        if (!c.owner.isEmpty())
+            EXPECT_EQ(test::suppliedPasswordKind(output, c.owner), "owner");
+        const QString source = test::showEncryption(test::corpusFile(c.file), c.user);
+        const QString carried = test::showEncryption(output, c.user);
         EXPECT_TRUE(carried.contains(QLatin1String(c.marker))) << carried.toStdString();
         EXPECT_EQ(source.section("P = ", 1, 1).section('\n', 0, 0), carried.section("P = ", 1, 1).section('\n', 0, 0))
             << "the permissions stay";
-        EXPECT_GT(test::stampDrawCount(output, password), 0);
+        EXPECT_GT(test::stampDrawCount(output, c.user), 0);
+    }
+}
+
+TEST(StampPdf, DrawsLongTextsAtALowerPixelScaleInsteadOfRefusingThem)
+{
+    // One line at 40 points turned by -45 degrees: from 69 characters on, the bitmap at 3 pixels per point
+    // would pass the pixel limit; the stamp is shrunk onto the page anyway.
+    test::TempDir dir;
+    for (const int length : {69, 500, 10'000}) {
+        SCOPED_TRACE(length);
+        StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
+        run.settings.fontSize = 40;
+        run.settings.rotationDegrees = -45;
+        run.text = QStringLiteral("Confidential copy for Jane Doe, ACME Corporation. ").repeated(length / 50 + 1).left(length);
+        const QString output = dir.writeFile(QString("long-%1.pdf").arg(length), stamp(run));
+        EXPECT_EQ(test::stampDrawCount(output), 1);
     }
 }
 
@@ -255,6 +311,28 @@ TEST(StampPdf, StopsAtEveryCancellationCheckAndDisposesEveryHandle)
     }
 }
 
+TEST(StampPdf, AStopReachesTheEngineOperationOfEveryEngineStep)
+{
+    // The polled check never says stop: only the run's engine cancel group does, as each engine step starts.
+    const std::vector<PdfExportStage> engineSteps{PdfExportStage::inputParse,      PdfExportStage::stampEmbed,
+                                                  PdfExportStage::compositeSave,   PdfExportStage::renderNormalize,
+                                                  PdfExportStage::finalOpen,       PdfExportStage::finalCompressEncrypt};
+    for (const PdfExportStage step : engineSteps) {
+        SCOPED_TRACE(exporting::pdfExportStageName(step).toStdString());
+        const auto engineCancel = std::make_shared<EngineCancelGroup>();
+        StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
+        run.settings.rasterizePages = true;
+        run.settings.rasterDpi = 150;
+        run.options.engineCancel = engineCancel;
+        run.options.recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
+            if (started == step)
+                engineCancel->cancel();
+        });
+        EXPECT_EQ(failureOf(run), JobCancelledException().textForm());
+        EXPECT_EQ(test::liveEngineHandles(), 0);
+    }
+}
+
 TEST(StampPdf, SortsFailuresRaisedAtStageStarts)
 {
     using exporting::PdfExportStage;
@@ -281,14 +359,14 @@ TEST(StampPdf, SortsFailuresRaisedAtStageStarts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(exporting::pdfExportStageName(c.stage).toStdString());
-        ExportStageRecorder recorder(150, [&](PdfExportStage started) {
+        const auto recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
             if (started == c.stage)
                 c.raise();
         });
         StampRequest run{test::corpusFile("text-1p-libreoffice-writer.pdf")};
         run.settings.rasterizePages = true;
         run.settings.rasterDpi = 150;
-        run.options.recorder = &recorder;
+        run.options.recorder = recorder;
         EXPECT_EQ(failureOf(run), c.expected);
         EXPECT_EQ(test::liveEngineHandles(), 0);
     }
@@ -298,48 +376,116 @@ TEST(StampPdf, ReadsTheSourceOnceThroughTheInputCache)
 {
     test::TempDir dir;
     const QString source = dir.writeFile("source.pdf", test::makePdf({{}, {}}));
-    PdfInputCache cache;
-    ExportStageRecorder recorder(0, [](exporting::PdfExportStage) {});
+    const auto cache = std::make_shared<PdfInputCache>();
+    const auto recorder = std::make_shared<ExportStageRecorder>(0, [](exporting::PdfExportStage) {});
     StampRequest run{source};
-    run.cache = &cache;
-    run.options.recorder = &recorder;
+    run.cache = cache;
+    run.options.recorder = recorder;
     stamp(run);
     stamp(run);
-    EXPECT_TRUE(cache.holds(source));
-    const Json report = recorder.stageReport();
+    EXPECT_TRUE(cache->holds(source));
+    const Json report = recorder->stageReport();
     EXPECT_EQ(report["pages_seen"], 4);
     EXPECT_EQ(report["stages"]["inputRead"]["calls"], 2);
     EXPECT_EQ(report["stages"]["finalCompressEncrypt"]["calls"], 2);
 }
 
+namespace {
+
+// The pixels of a page as it is shown (its rotation applied) that the stamp changed, at 36 pixels per inch.
+struct StampMarks {
+    QSize size;
+    std::vector<bool> changed; // row by row
+    QRect bounds;
+    int count = 0;
+};
+
+StampMarks stampMarks(RenderDocument& original, RenderDocument& stamped, int page)
+{
+    const QSizeF points = stamped.pagePointSize(page);
+    const QSize pixels(int(points.width() / 2), int(points.height() / 2));
+    const QImage before = runTask(original.renderPage(page, pixels));
+    const QImage after = runTask(stamped.renderPage(page, pixels));
+    StampMarks marks{pixels, std::vector<bool>(size_t(pixels.width() * pixels.height())), QRect(), 0};
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (before.pixel(x, y) == after.pixel(x, y))
+                continue;
+            marks.changed[size_t(y * pixels.width() + x)] = true;
+            marks.bounds |= QRect(x, y, 1, 1);
+            ++marks.count;
+        }
+    }
+    return marks;
+}
+
+std::shared_ptr<RenderDocument> openRendered(const QByteArray& pdf) { return runTask(RenderDocument::open(pdf)); }
+
+} // namespace
+
 TEST(StampPdf, PlacesTheStampWhereTheReaderSeesTheAnchorOnRotatedPages)
 {
-    const QString source = test::corpusFile("rotate-0-90-180-270-360-arabic.pdf");
-    StampRequest run{source};
-    run.settings.anchor = WatermarkAnchor::topLeft;
-    run.settings.rotationDegrees = 0;
-    run.settings.opacity = 0.9;
-    run.text = QStringLiteral("MARK");
-    const auto stamped = runTask(RenderDocument::open(stamp(run)));
-    QFile file(source);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const auto original = runTask(RenderDocument::open(file.readAll()));
-    ASSERT_EQ(stamped->pageCount(), 4);
+    // Pages turned by 90, 180, 270 and 360, and by odd values such as -450, -90, 540 and 990.
+    for (const QString name : {"rotate-0-90-180-270-360-arabic.pdf", "rotate-odd-values-16p-annots.pdf"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString source = test::corpusFile(name);
+        StampRequest run{source};
+        run.settings.anchor = WatermarkAnchor::topLeft;
+        run.settings.rotationDegrees = 0;
+        run.settings.opacity = 0.9;
+        run.text = QStringLiteral("MARK");
+        const auto stamped = openRendered(stamp(run));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto original = openRendered(file.readAll());
 
-    for (int page = 0; page < 4; ++page) {
-        SCOPED_TRACE(page);
-        // The page as displayed (rotation applied) at 36 pixels per inch.
-        const QSizeF points = stamped->pagePointSize(page);
-        const QSize pixels(int(points.width() / 2), int(points.height() / 2));
-        const QImage before = runTask(original->renderPage(page, pixels));
-        const QImage after = runTask(stamped->renderPage(page, pixels));
-        int inTopLeft = 0;
-        int elsewhere = 0;
-        for (int y = 0; y < pixels.height(); ++y)
-            for (int x = 0; x < pixels.width(); ++x)
-                if (before.pixel(x, y) != after.pixel(x, y))
-                    (x < pixels.width() / 2 && y < pixels.height() / 2 ? inTopLeft : elsewhere) += 1;
-        EXPECT_GT(inTopLeft, 50);
-        EXPECT_EQ(elsewhere, 0);
+        for (int page = 0; page < stamped->pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            const StampMarks marks = stampMarks(*original, *stamped, page);
+            const QSize shown = marks.size;
+            EXPECT_GT(marks.count, 50);
+            EXPECT_LT(marks.bounds.right(), shown.width() / 2) << "in the top left cell as the reader sees it";
+            EXPECT_LT(marks.bounds.bottom(), shown.height() / 2);
+            EXPECT_GT(marks.bounds.width(), 2 * marks.bounds.height()) << "a level line of text, as on an upright page";
+        }
+    }
+}
+
+TEST(StampPdf, TurnsTheStampWithThePageSoItReadsTheSameOnEveryPage)
+{
+    // Blank pages that are all shown 612 wide and 792 high, stored upright, turned or upside down.
+    std::vector<test::FixturePage> pages;
+    for (const int rotation : {0, 90, 180, 270, -90, 450, -180}) {
+        const bool quarter = isQuarterTurn(rotation);
+        test::FixturePage page(quarter ? 792 : 612, quarter ? 612 : 792, rotation);
+        page.text = false;
+        pages.push_back(page);
+    }
+    test::TempDir dir;
+    const QByteArray blank = test::makePdf(pages);
+    StampRequest run{dir.writeFile("turned.pdf", blank)};
+    run.settings.anchor = WatermarkAnchor::topRight;
+    run.settings.offsetX = -15;
+    run.settings.offsetY = 25;
+    run.settings.rotationDegrees = -30;
+    run.settings.fontSize = 60;
+    run.settings.opacity = 1;
+    run.text = QStringLiteral("Fp 7 ↗ 홍");
+    const auto stamped = openRendered(stamp(run));
+    const auto original = openRendered(blank);
+
+    const StampMarks upright = stampMarks(*original, *stamped, 0);
+    ASSERT_GT(upright.count, 500);
+    for (int page = 1; page < int(pages.size()); ++page) {
+        SCOPED_TRACE(pages[size_t(page)].rotate);
+        const StampMarks turned = stampMarks(*original, *stamped, page);
+        ASSERT_EQ(turned.size, upright.size);
+        int differing = 0;
+        for (size_t i = 0; i < upright.changed.size(); ++i)
+            differing += upright.changed[i] != turned.changed[i] ? 1 : 0;
+        // Edge pixels may round another way; a stamp turned, mirrored or moved differs in far more.
+        EXPECT_LT(differing, upright.count / 20) << "the stamp looks as on the upright page";
+        EXPECT_LE((turned.bounds.topLeft() - upright.bounds.topLeft()).manhattanLength(), 2);
+        EXPECT_LE((turned.bounds.bottomRight() - upright.bounds.bottomRight()).manhattanLength(), 2);
     }
 }

@@ -34,7 +34,7 @@ QByteArray makePdf(const std::vector<FixturePage>& pages)
         const int imageObject = page.declaredImageSide ? next++ : 0;
         const int widgetObject = page.formField ? next++ : 0;
         kids += QByteArray::number(pageObject) + " 0 R ";
-        QByteArray content = "BT /F1 24 Tf 72 " + number(page.height / 2) + " Td (Page text) Tj ET";
+        QByteArray content = page.text ? "BT /F1 24 Tf 72 " + number(page.height / 2) + " Td (Page text) Tj ET" : "";
         if (imageObject)
             content += " q 10 0 0 10 0 0 cm /Im1 Do Q";
         QByteArray resources = "<< /Font << /F1 3 0 R >>";
@@ -146,6 +146,18 @@ bool qpdfCheckPasses(const QString& path, const QString& password)
 QString showEncryption(const QString& path, const QString& password)
 {
     return QString::fromUtf8(runTool("qpdf", QStringList{"--show-encryption"} << passwordArgument(password) << path).output);
+}
+
+bool requiresPassword(const QString& path)
+{
+    return runTool("qpdf", QStringList{"--requires-password", path}).exitCode == 0;
+}
+
+QString suppliedPasswordKind(const QString& path, const QString& password)
+{
+    const QString report = showEncryption(path, password);
+    static const QRegularExpression supplied(R"re(Supplied password is (user|owner) password)re");
+    return supplied.match(report).captured(1);
 }
 
 int stampDrawCount(const QString& path, const QString& password)

@@ -27,6 +27,8 @@ struct FixturePage {
     std::optional<int> declaredImageSide;
     // A filled-in text field (widget annotation) on the page.
     bool formField = false;
+    // The line of text; without it the page is blank.
+    bool text = true;
 };
 
 // A PDF with one line of text per page, classic cross-reference table.
@@ -48,6 +50,10 @@ QString extractText(const QString& path, const QString& password = {});
 bool qpdfCheckPasses(const QString& path, const QString& password = {});
 // `qpdf --show-encryption` output ("File is not encrypted" for none).
 QString showEncryption(const QString& path, const QString& password = {});
+// Whether the file needs a password to open (`qpdf --requires-password`).
+bool requiresPassword(const QString& path);
+// "user" or "owner": which of the file's passwords `password` is; empty when it is neither.
+QString suppliedPasswordKind(const QString& path, const QString& password);
 // How often the uncompressed file draws the stamp form, and how many image XObjects it holds.
 int stampDrawCount(const QString& path, const QString& password = {});
 

@@ -7,7 +7,7 @@ namespace dorvalink::tools {
 QString stampUsage()
 {
     return QStringLiteral("usage: dorvalink_stamp IN.pdf OUT.pdf --text TEXT\n") + recipeOptionsUsage()
-           + QStringLiteral(" [--stages]");
+           + QStringLiteral(" [--stages] [--probe-stalls]");
 }
 
 StampArguments parseStampArguments(const QStringList& arguments)
@@ -29,6 +29,8 @@ StampArguments parseStampArguments(const QStringList& arguments)
             textGiven = true;
         } else if (argument == QLatin1String("--stages")) {
             parsed.printStages = true;
+        } else if (argument == QLatin1String("--probe-stalls")) {
+            parsed.probeStalls = true;
         } else if (argument.startsWith(QLatin1String("--"))) {
             refuse(QStringLiteral("unknown option: ") + argument);
         } else {

@@ -17,6 +17,8 @@ struct StampArguments {
     data::WatermarkSettings recipe;
     QString openPassword;
     bool printStages = false;
+    // Report the longest time the event loop did not turn while the run lasted.
+    bool probeStalls = false;
 };
 
 // Reads the command line (without the program name). Throws ArgumentError with a usage hint.

@@ -47,13 +47,12 @@ PdfRef PdfChangeSet::newStreamObject(std::string_view content)
     return ref;
 }
 
-QByteArray writeIncrementalUpdate(const QByteArray& input, const PdfDocumentReader& reader,
-                                  const PdfChangeSet& changes, std::int64_t newSize)
+std::string incrementalUpdateText(const PdfDocumentReader& reader, const PdfChangeSet& changes, std::int64_t newSize)
 {
     std::string update = "\n";
     std::vector<std::pair<PdfRef, std::int64_t>> offsets;
     offsets.reserve(changes.objects().size());
-    const auto baseOffset = std::int64_t(input.size());
+    const auto baseOffset = std::int64_t(reader.bytes().size());
     for (const auto& [ref, text] : changes.objects()) {
         offsets.emplace_back(ref, baseOffset + std::int64_t(update.size()));
         update += std::to_string(ref.number) + ' ' + std::to_string(ref.generation) + " obj\n";
@@ -78,7 +77,13 @@ QByteArray writeIncrementalUpdate(const QByteArray& input, const PdfDocumentRead
     update += "trailer\n";
     appendSerializedPdfValue(update, trailer);
     update += "\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n";
+    return update;
+}
 
+QByteArray writeIncrementalUpdate(const QByteArray& input, const PdfDocumentReader& reader,
+                                  const PdfChangeSet& changes, std::int64_t newSize)
+{
+    const std::string update = incrementalUpdateText(reader, changes, newSize);
     QByteArray output;
     output.reserve(input.size() + qsizetype(update.size()));
     output.append(input);

@@ -37,8 +37,12 @@ private:
     std::int64_t m_nextObjectNumber;
 };
 
-// The input followed by the change set's objects, a cross-reference section of one-entry subsections, and a
-// trailer copied from the reader's with /Size set to `newSize` and /Prev pointing at the old section.
+// What follows the reader's bytes: the change set's objects, a cross-reference section of one-entry
+// subsections, and a trailer copied from the reader's with /Size set to `newSize` and /Prev pointing at the
+// old section.
+std::string incrementalUpdateText(const PdfDocumentReader& reader, const PdfChangeSet& changes, std::int64_t newSize);
+
+// The input followed by its incremental update.
 QByteArray writeIncrementalUpdate(const QByteArray& input, const PdfDocumentReader& reader,
                                   const PdfChangeSet& changes, std::int64_t newSize);
 

@@ -22,7 +22,7 @@ struct StampForm {
 bool isInvalidPlacement(const StampPlacement& p)
 {
     return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.width) || !std::isfinite(p.height)
-        || !(p.width > 0) || !(p.height > 0);
+        || !(p.width > 0) || !(p.height > 0) || p.rotation % 90 != 0 || p.rotation < 0 || p.rotation >= 360;
 }
 
 // Takes the engine's image stamp off the end of the first page's annotations and checks that its
@@ -68,17 +68,38 @@ std::string freeFormName(const PdfDictionary& xobjects)
     return name;
 }
 
+// The matrix that draws the form into the placement's box, turned counter-clockwise by the placement's
+// rotation: the reader turns the page clockwise by as much, so the stamp is seen upright.
+std::string placementMatrix(const StampPlacement& p, const StampForm& form)
+{
+    const bool quarter = p.rotation == 90 || p.rotation == 270;
+    // The form's width lies along the box's height at a quarter turn.
+    const std::string sx = formatPdfNumber((quarter ? p.height : p.width) / form.boxWidth);
+    const std::string sy = formatPdfNumber((quarter ? p.width : p.height) / form.boxHeight);
+    const std::string negativeSx = formatPdfNumber(-(quarter ? p.height : p.width) / form.boxWidth);
+    const std::string negativeSy = formatPdfNumber(-(quarter ? p.width : p.height) / form.boxHeight);
+    const std::string left = formatPdfNumber(p.x);
+    const std::string bottom = formatPdfNumber(p.y);
+    const std::string right = formatPdfNumber(p.x + p.width);
+    const std::string top = formatPdfNumber(p.y + p.height);
+    switch (p.rotation) {
+    case 90: return "0 " + sx + " " + negativeSy + " 0 " + right + " " + bottom;
+    case 180: return negativeSx + " 0 0 " + negativeSy + " " + right + " " + top;
+    case 270: return "0 " + negativeSx + " " + sy + " 0 " + left + " " + top;
+    default: return sx + " 0 0 " + sy + " " + left + " " + bottom;
+    }
+}
+
 std::string drawingContent(const StampPlacement& placement, const StampForm& form, const std::string& name)
 {
-    return "Q\nq\n" + formatPdfNumber(placement.width / form.boxWidth) + " 0 0 "
-        + formatPdfNumber(placement.height / form.boxHeight) + " " + formatPdfNumber(placement.x) + " "
-        + formatPdfNumber(placement.y) + " cm\n/" + name + " Do\nQ\n";
+    return "Q\nq\n" + placementMatrix(placement, form) + " cm\n/" + name + " Do\nQ\n";
 }
 
 } // namespace
 
-QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
-                                 const std::vector<StampPlacement>& placements)
+namespace {
+
+std::string watermarkUpdate(const QByteArray& engineSave, int pageCount, const std::vector<StampPlacement>& placements)
 {
     PdfDocumentReader reader(engineSave);
     const std::vector<PdfRef> pages = reader.pageRefs();
@@ -122,7 +143,18 @@ QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
 
         changes.put(pages[j], serializePdfValue(page));
     }
-    return writeIncrementalUpdate(engineSave, reader, changes, changes.nextObjectNumber());
+    return incrementalUpdateText(reader, changes, changes.nextObjectNumber());
+}
+
+} // namespace
+
+QByteArray flattenWatermarkStamp(QByteArray engineSave, int pageCount, const std::vector<StampPlacement>& placements)
+{
+    // The reader shares the bytes only while the update is worked out, so the append below finds them
+    // unshared.
+    const std::string update = watermarkUpdate(engineSave, pageCount, placements);
+    engineSave.append(update.data(), qsizetype(update.size()));
+    return engineSave;
 }
 
 } // namespace dorvalink::engine

@@ -14,7 +14,8 @@ namespace dorvalink::engine {
 // The name the stamp form gets in a page's /XObject resources, unless that name is taken there.
 inline constexpr char kWatermarkFormName[] = "DorvalinkWatermark";
 
-QByteArray flattenWatermarkStamp(const QByteArray& engineSave, int pageCount,
-                                 const std::vector<StampPlacement>& placements);
+// The update is appended to `engineSave` itself, without a copy when it holds the only reference to its
+// bytes and has the room (the stamp run reserves the growth when it takes the engine's save).
+QByteArray flattenWatermarkStamp(QByteArray engineSave, int pageCount, const std::vector<StampPlacement>& placements);
 
 } // namespace dorvalink::engine

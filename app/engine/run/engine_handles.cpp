@@ -16,10 +16,13 @@ void rethrowFirst(const std::exception_ptr& failure, const std::exception_ptr& d
 
 QCoro::Task<EngineDocumentPtr> openDocumentWithTypedPasswordErrors(PdfEngineClient& client,
                                                                    std::shared_ptr<DataSource> source,
-                                                                   std::optional<QString> password)
+                                                                   std::optional<QString> password,
+                                                                   EngineCancelGroupPtr cancel)
 {
     try {
-        co_return co_await openEngineDocument(client, std::move(source), std::move(password));
+        const EngineOperation<EngineDocumentPtr> opening =
+            watchedBy(cancel, openEngineDocument(client, std::move(source), std::move(password)));
+        co_return co_await opening;
     } catch (...) {
         mapEnginePasswordError(std::current_exception());
         throw;

@@ -4,6 +4,7 @@
 // disposal at the end of a step that owns a handle (the handle goes on every path, and the step's own
 // failure wins over a failed disposal).
 
+#include "engine/engine_cancel_group.h"
 #include "engine/pdf_editor.h"
 
 #include <QCoro/QCoroTask>
@@ -23,10 +24,12 @@ QCoro::Task<T> engineTask(EngineOperation<T> operation)
 }
 
 // Opens the source as an engine document; a missing or wrong password fails as
-// PdfPasswordRequiredException or PdfWrongPasswordException, other failures pass unchanged.
+// PdfPasswordRequiredException or PdfWrongPasswordException, other failures pass unchanged. The open is
+// watched by `cancel` when there is one.
 QCoro::Task<EngineDocumentPtr> openDocumentWithTypedPasswordErrors(PdfEngineClient& client,
                                                                    std::shared_ptr<DataSource> source,
-                                                                   std::optional<QString> password);
+                                                                   std::optional<QString> password,
+                                                                   EngineCancelGroupPtr cancel = nullptr);
 
 // Disposes `editor`, then rethrows `failure` when there is one, else the disposal's own error.
 QCoro::Task<void> disposeEditorOnExit(PdfEngineClient& client, PdfEditorPtr editor, std::exception_ptr failure);

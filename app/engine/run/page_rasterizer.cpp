@@ -2,6 +2,7 @@
 
 #include "common/async.h"
 #include "common/errors.h"
+#include "common/worker.h"
 #include "engine/pdf/raster_page_geometry.h"
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
@@ -9,14 +10,14 @@
 #include "engine/render/render_document.h"
 #include "engine/run/engine_handles.h"
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <cmath>
 #include <limits>
 
 namespace dorvalink::engine {
 namespace {
+
+template <typename T>
+using StageStep = std::function<QCoro::Task<T>()>;
 
 std::int64_t saturatingAdd(std::int64_t a, std::int64_t b)
 {
@@ -48,14 +49,14 @@ std::pair<double, double> displayedSize(const PageGeometry& geometry)
 // the bitmap goes as soon as the worker is done with it.
 QCoro::Task<QByteArray> compressOnWorker(QImage bitmap, std::int64_t pixelCount)
 {
-    QFuture<QByteArray> compressing = QtConcurrent::run([pixels = std::move(bitmap), pixelCount]() mutable {
+    QCoro::Task<QByteArray> compressing = onWorker([pixels = std::move(bitmap), pixelCount]() mutable {
         const QByteArray bgra =
             QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.constBits()), qsizetype(pixels.sizeInBytes()));
         QByteArray result = convertAndCompressRaster(bgra, pixelCount);
         pixels = QImage();
         return result;
     });
-    co_return co_await compressing;
+    co_return co_await std::move(compressing);
 }
 
 } // namespace
@@ -78,30 +79,33 @@ void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMe
         throw PdfLimitException(PdfLimitReason::pagePixels);
 }
 
-QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf)
+QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf, EngineCancelGroupPtr cancel)
 {
     PdfEngineClient& client = engine.engineClient();
-    PdfEditorPtr editor = co_await openPdfEditor(client, std::make_shared<BytesDataSource>(std::move(pdf)), std::nullopt);
+    EngineOperation<PdfEditorPtr> opening =
+        watchedBy(cancel, openPdfEditor(client, std::make_shared<BytesDataSource>(std::move(pdf)), std::nullopt));
+    PdfEditorPtr editor = co_await opening;
     std::exception_ptr failure;
-    QByteArray normalised;
+    auto sink = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
     try {
-        auto sink = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
         EditorSaveOptions options;
         options.compress = false;
         options.garbageCollect = true;
         options.withoutSourceEncryption = true;
         options.flattenFormFields = true;
-        co_await savePdfEditor(client, editor, sink, options);
-        normalised = sink->takeSinkBytes();
+        EngineOperation<void> saving = watchedBy(cancel, savePdfEditor(client, editor, sink, options));
+        co_await saving;
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await disposeEditorOnExit(client, editor, failure);
-    co_return normalised;
+    // The editor and its copy of the input go before the rewrite is gathered into one buffer.
+    QCoro::Task<void> disposing = disposeEditorOnExit(client, editor, failure);
+    co_await std::move(disposing);
+    co_return sink->takeSinkBytes();
 }
 
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                const PdfMemoryBudget& budget, StageRecorder* recorder)
+                                PdfMemoryBudget budget, std::shared_ptr<StageRecorder> recorder)
 {
     const int width = bitmap.width();
     const int height = bitmap.height();
@@ -110,20 +114,20 @@ QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double
 
     // The worker reads the bitmap's own memory (rows of a 32-bit image have no gaps), so the pixels are
     // handed over without another copy; the bitmap goes as soon as the worker is done with it.
-    QByteArray compressed = co_await runOptionalStage<QByteArray>(recorder, PdfExportStage::rasterCompress, [&] {
-        return compressOnWorker(std::exchange(bitmap, QImage()), pixelCount);
-    });
+    const StageStep<QByteArray> compress = [&] { return compressOnWorker(std::exchange(bitmap, QImage()), pixelCount); };
+    QCoro::Task<QByteArray> compressing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::rasterCompress, compress);
+    QByteArray compressed = co_await std::move(compressing);
 
     builder.checkRoomForPage(compressed.size());
-    runOptionalStageSync(recorder, PdfExportStage::imageEmbed, [&] {
+    runOptionalStageSync(recorder.get(), PdfExportStage::imageEmbed, [&] {
         builder.addImagePage(pointsWidth, pointsHeight, width, height, std::move(compressed));
     });
 }
 
 QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder)
 {
-    QFuture<QByteArray> saving = QtConcurrent::run([&builder] { return builder.save(); });
-    QByteArray bytes = co_await saving;
+    QCoro::Task<QByteArray> saving = onWorker([&builder] { return builder.save(); });
+    QByteArray bytes = co_await std::move(saving);
     if (!bytes.startsWith("%PDF-1.4"))
         throw StateError(QStringLiteral("Unexpected raster PDF header"));
     // The image-only document goes on to the final save as a version 1.7 file, like every other output.
@@ -132,16 +136,16 @@ QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder)
 }
 
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          StageRecorder* recorder, RasterProgress progress,
-                                          CancellationCheck isCancelled)
+                                          std::shared_ptr<StageRecorder> recorder, RasterProgress progress,
+                                          CancellationCheck isCancelled, EngineCancelGroupPtr engineCancel)
 {
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
 
-    const QByteArray normalised = co_await runOptionalStage<QByteArray>(recorder, PdfExportStage::renderNormalize, [&] {
-        return normalizePdfForRaster(engine, std::move(stampedPdf));
-    });
+    const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
+    QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
+    const QByteArray normalised = co_await std::move(normalizing);
     throwIfCancelled(isCancelled);
 
     // The renderer's read counters go to this run's recorder until the run ends, however it ends.
@@ -150,17 +154,27 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         toRecorder = [recorder](const Json& stats) { recorder->setReadStats(stats); };
     const ScopedReadStatsHook readStats(std::move(toRecorder));
 
-    const std::vector<PageGeometry> geometries = runOptionalStageSync(
-        recorder, PdfExportStage::rasterGeometry, [&] { return readPageGeometries(normalised); });
+    const StageStep<std::vector<PageGeometry>> readGeometry = [&] {
+        return onWorker([normalised] { return readPageGeometries(normalised); });
+    };
+    QCoro::Task<std::vector<PageGeometry>> geometryReading =
+        runOptionalStage<std::vector<PageGeometry>>(recorder.get(), PdfExportStage::rasterGeometry, readGeometry);
+    const std::vector<PageGeometry> geometries = co_await std::move(geometryReading);
 
-    const std::shared_ptr<RenderDocument> document = co_await runOptionalStage<std::shared_ptr<RenderDocument>>(
-        recorder, PdfExportStage::pdfiumOpen, [&] { return RenderDocument::open(normalised); });
+    const StageStep<std::shared_ptr<RenderDocument>> open = [&] { return RenderDocument::open(normalised); };
+    QCoro::Task<std::shared_ptr<RenderDocument>> opening =
+        runOptionalStage<std::shared_ptr<RenderDocument>>(recorder.get(), PdfExportStage::pdfiumOpen, open);
+    const std::shared_ptr<RenderDocument> document = co_await std::move(opening);
     if (document->pageCount() != int(geometries.size()))
         throw StateError(QStringLiteral("Raster page count mismatch"));
 
     RasterPdfBuilder builder(engine.budget);
-    const std::vector<std::int64_t> imageEstimates = runOptionalStageSync(
-        recorder, PdfExportStage::embeddedDecodeCheck, [&] { return estimatePageImageMemory(normalised); });
+    const StageStep<std::vector<std::int64_t>> estimate = [&] {
+        return onWorker([normalised] { return estimatePageImageMemory(normalised); });
+    };
+    QCoro::Task<std::vector<std::int64_t>> estimating =
+        runOptionalStage<std::vector<std::int64_t>>(recorder.get(), PdfExportStage::embeddedDecodeCheck, estimate);
+    const std::vector<std::int64_t> imageEstimates = co_await std::move(estimating);
 
     const int pageCount = int(geometries.size());
     for (int page = 0; page < pageCount; ++page) {
@@ -178,15 +192,18 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         QImage bitmap;
         {
             RenderCancelPoller poller(isCancelled);
-            bitmap = co_await runOptionalStage<QImage>(recorder, PdfExportStage::pdfiumRender,
-                                                       [&] { return document->renderPage(page, size); });
+            const StageStep<QImage> render = [&] { return document->renderPage(page, size); };
+            QCoro::Task<QImage> rendering = runOptionalStage<QImage>(recorder.get(), PdfExportStage::pdfiumRender, render);
+            bitmap = co_await std::move(rendering);
             poller.finish();
         }
         if (bitmap.isNull() || bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32)
             throw StateError(QStringLiteral("Invalid PDFium bitmap"));
 
-        QImage handedOver = runOptionalStageSync(recorder, PdfExportStage::rasterTransfer, [&] { return std::exchange(bitmap, QImage()); });
-        co_await addRasterPage(builder, std::move(handedOver), widthPt, heightPt, engine.budget, recorder);
+        QImage handedOver = runOptionalStageSync(recorder.get(), PdfExportStage::rasterTransfer,
+                                                 [&] { return std::exchange(bitmap, QImage()); });
+        QCoro::Task<void> adding = addRasterPage(builder, std::move(handedOver), widthPt, heightPt, engine.budget, recorder);
+        co_await std::move(adding);
         throwIfCancelled(isCancelled);
 
         if (recorder)
@@ -196,10 +213,14 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     }
 
     throwIfCancelled(isCancelled);
-    const QByteArray imagePdf = co_await runOptionalStage<QByteArray>(recorder, PdfExportStage::imagePdfSave,
-                                                                      [&] { return saveRasterPdf(builder); });
-    co_return runOptionalStageSync(recorder, PdfExportStage::rasterGeometryRestore,
-                                   [&] { return restoreRasterPageGeometry(imagePdf, geometries); });
+    const StageStep<QByteArray> save = [&] { return saveRasterPdf(builder); };
+    QCoro::Task<QByteArray> saving = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::imagePdfSave, save);
+    QByteArray imagePdf = co_await std::move(saving);
+    const StageStep<QByteArray> restore = [&] {
+        return onWorker([imagePdf = std::move(imagePdf), geometries] { return restoreRasterPageGeometry(imagePdf, geometries); });
+    };
+    QCoro::Task<QByteArray> restoring = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::rasterGeometryRestore, restore);
+    co_return co_await std::move(restoring);
 }
 
 } // namespace dorvalink::engine

@@ -5,6 +5,7 @@
 // boxes and rotation. One page is in flight at a time: its bitmap, its RGB copy and its compressed image
 // are the only page-sized buffers, and the render memory estimate bounds their sum.
 
+#include "engine/engine_cancel_group.h"
 #include "engine/raster/raster_pdf_builder.h"
 #include "engine/run/cancellation.h"
 #include "engine/run/stage_recorder.h"
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace dorvalink::engine {
 
@@ -39,19 +41,20 @@ void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMe
 
 // The engine's full, unencrypted rewrite of `pdf`, with form fields drawn into their pages (the renderer
 // draws annotations but not form fields).
-QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf);
+QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf, EngineCancelGroupPtr cancel = nullptr);
 
 // Compresses the page's pixels on a background worker and adds the page (pointsWidth × pointsHeight) to
 // the builder. The bitmap is released as soon as its pixels are compressed.
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
-                                const PdfMemoryBudget& budget, StageRecorder* recorder);
+                                PdfMemoryBudget budget, std::shared_ptr<StageRecorder> recorder);
 
 // The builder's document with its header raised to version 1.7.
 QCoro::Task<QByteArray> saveRasterPdf(const RasterPdfBuilder& builder);
 
-// The image-only PDF of `stampedPdf` at `dpi` (150 or 300, else ArgumentError before any work).
+// The image-only PDF of `stampedPdf` at `dpi` (150 or 300, else ArgumentError before any work). The
+// whole-document reads and the geometry restore run on workers.
 QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stampedPdf, int dpi,
-                                          StageRecorder* recorder, RasterProgress progress,
-                                          CancellationCheck isCancelled);
+                                          std::shared_ptr<StageRecorder> recorder, RasterProgress progress,
+                                          CancellationCheck isCancelled, EngineCancelGroupPtr engineCancel = nullptr);
 
 } // namespace dorvalink::engine

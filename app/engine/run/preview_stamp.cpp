@@ -11,21 +11,22 @@
 namespace dorvalink::engine {
 
 QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                           CancellationCheck isCancelled, std::optional<int> pageIndex)
+                                           CancellationCheck isCancelled, std::optional<int> pageIndex,
+                                           EngineCancelGroupPtr engineCancel)
 {
     try {
-        const LoadedFontBytes selected =
-            co_await loadSelectedFontBytes(request.fontSources, request.recipe.fontPath, request.text);
+        QCoro::Task<LoadedFontBytes> loadingSelected =
+            loadSelectedFontBytes(request.fontSources, request.recipe.fontPath, request.text);
+        const LoadedFontBytes selected = co_await std::move(loadingSelected);
         std::optional<FontCoverage> coverage;
         if (selected.bytes)
             coverage = loadFontCoverage(*selected.bytes);
-        const LoadedFontBytes fallback =
-            co_await findFallbackFontForText(request.fontSources, coverage, request.recipe.fontPath, request.text);
+        QCoro::Task<LoadedFontBytes> loadingFallback =
+            findFallbackFontForText(request.fontSources, coverage, request.recipe.fontPath, request.text);
+        const LoadedFontBytes fallback = co_await std::move(loadingFallback);
 
         // The viewer's page goes through a cache of its own so that the file is read once per request.
-        std::optional<PdfInputCache> cache;
-        if (pageIndex)
-            cache.emplace();
+        const std::shared_ptr<PdfInputCache> cache = pageIndex ? std::make_shared<PdfInputCache>() : nullptr;
 
         StampPdfOptions options;
         options.primaryFontBytes = selected.bytes;
@@ -33,10 +34,12 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
         options.primaryCoverage = coverage;
         options.pageIndex = pageIndex;
         options.firstPageOnly = !pageIndex.has_value();
-        const QByteArray stamped =
-            co_await stampPdf(engine, cache ? &*cache : nullptr, path, previewStampSettings(request.recipe), isCancelled,
-                              request.sourcePassword, request.text, std::move(options));
-        const PreviewImage image = co_await renderPreviewPage(stamped, isCancelled);
+        options.engineCancel = std::move(engineCancel);
+        QCoro::Task<QByteArray> stamping = stampPdf(engine, cache, path, previewStampSettings(request.recipe), isCancelled,
+                                                    request.sourcePassword, request.text, std::move(options));
+        const QByteArray stamped = co_await std::move(stamping);
+        QCoro::Task<PreviewImage> rendering = renderPreviewPage(stamped, isCancelled);
+        const PreviewImage image = co_await std::move(rendering);
         co_return PreviewResult{image.pngBytes, double(image.width) / double(image.height), std::nullopt};
     } catch (...) {
         co_return PreviewResult{std::nullopt, 0, errorTextForm(std::current_exception())};
@@ -44,19 +47,25 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
 }
 
 QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                            int pageIndex, CancellationCheck isCancelled)
+                                            int pageIndex, CancellationCheck isCancelled,
+                                            EngineCancelGroupPtr engineCancel)
 {
-    co_return co_await runPreviewStamp(engine, std::move(request), std::move(path), std::move(isCancelled), pageIndex);
+    QCoro::Task<PreviewResult> preview = runPreviewStamp(engine, std::move(request), std::move(path),
+                                                         std::move(isCancelled), pageIndex, std::move(engineCancel));
+    co_return co_await std::move(preview);
 }
 
 QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optional<QString> password)
 {
     PdfEngineClient& client = engine.engineClient();
     PdfInputCache cache;
-    const std::shared_ptr<DataSource> source = co_await readThroughInputCache(cache, path);
-    const EngineDocumentPtr document = co_await openDocumentWithTypedPasswordErrors(client, source, password);
+    QCoro::Task<std::shared_ptr<DataSource>> reading = readThroughInputCache(cache, path);
+    const std::shared_ptr<DataSource> source = co_await std::move(reading);
+    QCoro::Task<EngineDocumentPtr> opening = openDocumentWithTypedPasswordErrors(client, source, password);
+    const EngineDocumentPtr document = co_await std::move(opening);
     const int pages = document->pageCount;
-    co_await disposeDocumentOnExit(client, document, nullptr);
+    QCoro::Task<void> disposing = disposeDocumentOnExit(client, document, nullptr);
+    co_await std::move(disposing);
     co_return pages;
 }
 

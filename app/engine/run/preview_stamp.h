@@ -5,6 +5,7 @@
 // The main screen supplies what it holds (the editor's text, the recipe, the stored password, its font
 // list) as a request; the preview loop that decides what to preview belongs to the screen.
 
+#include "engine/engine_cancel_group.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/cancellation.h"
 #include "engine/run/pdf_stamp_engine.h"
@@ -34,13 +35,16 @@ struct PreviewStampRequest {
 };
 
 // The first page (no page index) or one page of the source stamped as the export would, without
-// protection. Never fails: a failure, cancellation included, becomes the result's error text.
+// protection. Never fails: a failure, cancellation included, becomes the result's error text. The screen
+// cancels `engineCancel` when a newer preview supersedes this one, so its engine job stops where it is.
 QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                           CancellationCheck isCancelled, std::optional<int> pageIndex = std::nullopt);
+                                           CancellationCheck isCancelled, std::optional<int> pageIndex = std::nullopt,
+                                           EngineCancelGroupPtr engineCancel = nullptr);
 
 // The page viewer's picture of page `pageIndex` of the stamped source.
 QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                            int pageIndex, CancellationCheck isCancelled);
+                                            int pageIndex, CancellationCheck isCancelled,
+                                            EngineCancelGroupPtr engineCancel = nullptr);
 
 // The number of pages of the source; its failures (a missing or wrong password among them) pass on.
 QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optional<QString> password);

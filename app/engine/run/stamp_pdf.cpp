@@ -3,6 +3,7 @@
 #include "common/async.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/worker.h"
 #include "engine/pdf/watermark_stamp_patch.h"
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace dorvalink::engine {
@@ -23,11 +25,19 @@ namespace {
 constexpr std::int64_t kPatchBytesPerPage = 4096;
 constexpr std::int64_t kPatchBytesFixed = 8192;
 
-// What the working editor knows about the source's own protection, kept past its disposal.
+template <typename T>
+using StageStep = std::function<QCoro::Task<T>()>;
+
+// The source's own protection and the password that opened it, kept past the working editor's disposal.
 struct SourceProtection {
-    std::optional<PdfEncryptionAlgorithm> algorithm;
-    std::optional<PdfPermissions> permissions;
+    std::optional<QByteArray> protection;
     std::optional<QString> password;
+};
+
+// A failure of the source's document open where the page rotations decide the placement: it reaches the
+// caller as it is, not as a failed open of the working editor.
+struct RotationReadFailure {
+    std::exception_ptr error;
 };
 
 // A failure of the stamp's preparation: limits and stops stay as they are, anything else is a font failure.
@@ -88,78 +98,143 @@ EditorSaveOptions intermediateSave(bool garbageCollect)
     return options;
 }
 
-QCoro::Task<std::shared_ptr<DataSource>> openStampInput(PdfInputCache* cache, QString path)
+QCoro::Task<std::shared_ptr<DataSource>> openStampInput(std::shared_ptr<PdfInputCache> cache, QString path)
 {
-    if (cache)
-        co_return co_await readThroughInputCache(*cache, path);
-    co_return std::make_shared<FileDataSource>(path);
+    if (!cache)
+        co_return std::make_shared<FileDataSource>(path);
+    QCoro::Task<std::shared_ptr<DataSource>> reading = readThroughInputCache(*cache, path);
+    co_return co_await std::move(reading);
 }
+
+// The engine as one stamp run uses it: every operation the run starts is watched by the run's cancel group
+// (when it has one), so that a stop cancels the engine job in flight instead of waiting for it to end.
+// Disposals are not watched: they must run after a stop too.
+struct RunEngine {
+    PdfEngineClient* client;
+    EngineCancelGroupPtr cancel;
+
+    template <typename T>
+    EngineOperation<T> watch(EngineOperation<T> operation) const
+    {
+        return watchedBy(cancel, std::move(operation));
+    }
+};
 
 bool placementIgnoresRotation(const StampSettings& settings)
 {
     return settings.anchor == WatermarkAnchor::center && settings.offsetX == 0 && settings.offsetY == 0;
 }
 
-// The rotation of every page of the source, in page order.
-QCoro::Task<std::vector<int>> readPageRotations(PdfEngineClient& client, std::shared_ptr<DataSource> source,
-                                                std::optional<QString> password)
+// The working editor, opened as openPdfEditor does: the source's document first, whose page list gives
+// the page boxes and rotations, then the editor. Where the rotations decide the placement, a failure of
+// the document's open is that of reading the rotations and passes unwrapped (password failures typed).
+QCoro::Task<PdfEditorPtr> openWorkingEditor(RunEngine engine, std::shared_ptr<DataSource> source,
+                                            std::optional<QString> password, bool rotationsDecide)
 {
-    // A password that is missing or wrong is reported as one, whichever open meets it first.
-    const EngineDocumentPtr document = co_await openDocumentWithTypedPasswordErrors(client, source, password);
-    std::vector<int> rotations;
-    for (const EnginePageInfo& page : document->pages)
-        rotations.push_back(page.rotation);
-    co_await disposeDocumentOnExit(client, document, nullptr);
-    co_return rotations;
+    PdfEngineClient& client = *engine.client;
+    if (!rotationsDecide) {
+        EngineOperation<PdfEditorPtr> opening = engine.watch(openPdfEditor(client, source, password));
+        co_return co_await opening;
+    }
+    EngineDocumentPtr document;
+    try {
+        QCoro::Task<EngineDocumentPtr> opening = openDocumentWithTypedPasswordErrors(client, source, password, engine.cancel);
+        document = co_await std::move(opening);
+    } catch (...) {
+        throw RotationReadFailure{std::current_exception()};
+    }
+    EngineOperation<PdfEditorPtr> opening = engine.watch(openPdfEditorForDocument(client, source, password, document));
+    co_return co_await opening;
 }
 
 // Keeps only one page of the working editor: the page index, or the first page for a preview. The
 // selection is saved without the pages left out and opened again as the new working editor (the previous
 // one goes only once the new one is open), so that the later saves and the stamp patch handle one page's
 // objects instead of the whole document's.
-QCoro::Task<void> selectPages(PdfEngineClient& client, PdfEditorPtr& working, const PdfMemoryBudget& budget,
+QCoro::Task<void> selectPages(RunEngine engine, PdfEditorPtr& working, PdfMemoryBudget budget,
                               std::optional<int> pageIndex, bool firstPageOnly)
 {
     if (!pageIndex && !firstPageOnly)
         co_return;
-    const int count = co_await readEditorPageCount(client, working);
+    PdfEngineClient& client = *engine.client;
+    const EngineOperation<int> counting = engine.watch(readEditorPageCount(client, working));
+    const int count = co_await counting;
     const int page = pageIndex.value_or(0);
     if (page < 0 || page >= count)
         throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(page).arg(count - 1));
     const QList<int> kept{page};
-    co_await selectEditorPages(client, working, kept);
+    const EngineOperation<void> selecting = engine.watch(selectEditorPages(client, working, kept));
+    co_await selecting;
     auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-    co_await savePdfEditor(client, working, sink, intermediateSave(true));
+    const EngineOperation<void> saving = engine.watch(savePdfEditor(client, working, sink, intermediateSave(true)));
+    co_await saving;
     auto selection = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
-    PdfEditorPtr reopened = co_await openPdfEditor(client, selection, std::nullopt);
+    const EngineOperation<PdfEditorPtr> reopening = engine.watch(openPdfEditor(client, selection, std::nullopt));
+    PdfEditorPtr reopened = co_await reopening;
     PdfEditorPtr previous = std::exchange(working, reopened);
-    co_await disposePdfEditor(client, previous);
+    QCoro::Task<void> disposing = disposePdfEditor(client, previous);
+    co_await std::move(disposing);
+}
+
+// The media box and rotation of the source's page `sourcePage`, from the source's page list, or asked of
+// the working editor (its page `page`) when the list does not have it.
+QCoro::Task<EnginePageInfo> pageOfSource(RunEngine engine, PdfEditorPtr working, QList<EnginePageInfo> sourcePages,
+                                         qsizetype sourcePage, int page)
+{
+    if (sourcePage < sourcePages.size())
+        co_return sourcePages[sourcePage];
+    const EngineOperation<EnginePageBox> reading = engine.watch(readPageMediaBox(*engine.client, working, page));
+    const EnginePageBox box = co_await reading;
+    co_return EnginePageInfo{box.width, box.height, 0, box.x, box.y};
 }
 
 // One placement per page of the working editor, then the stamp image as one annotation on the first page.
-QCoro::Task<std::vector<StampPlacement>> placeStamp(PdfEngineClient& client, const PdfEditorPtr& working, int pages,
-                                                    const StampImage& stamp, const StampSettings& settings,
-                                                    const std::vector<int>& rotations, std::optional<int> pageIndex,
-                                                    const CancellationCheck& isCancelled,
-                                                    StageRecorder* recorder)
+// `sourcePages` is the source's page list, so a page's box and rotation come without a request per page.
+QCoro::Task<std::vector<StampPlacement>> placeStamp(RunEngine engine, PdfEditorPtr working, int pages,
+                                                    StampImage stamp, StampSettings settings,
+                                                    QList<EnginePageInfo> sourcePages, std::optional<int> pageIndex,
+                                                    CancellationCheck isCancelled,
+                                                    std::shared_ptr<StageRecorder> recorder)
 {
     std::vector<StampPlacement> placements;
     placements.reserve(size_t(std::max(pages, 0)));
     for (int page = 0; page < pages; ++page) {
         co_await yieldToEventLoop();
         throwIfCancelled(isCancelled);
-        const EnginePageBox box = co_await readPageMediaBox(client, working, page);
-        // A stamp is never enlarged and never covers more than 90 % of either side of the page.
-        const double scale = std::min({1.0, 0.9 * box.width / stamp.width, 0.9 * box.height / stamp.height});
-        const size_t sourcePage = size_t(pageIndex.value_or(0) + page);
-        const int rotation = sourcePage < rotations.size() ? rotations[sourcePage] : 0;
-        placements.push_back(computeStampPlacement(rotation, settings, box,
-                                                   stamp.width * scale, stamp.height * scale));
+        QCoro::Task<EnginePageInfo> reading =
+            pageOfSource(engine, working, sourcePages, pageIndex.value_or(0) + qsizetype(page), page);
+        const EnginePageInfo info = co_await std::move(reading);
+        const PdfBox box{info.x, info.y, info.width, info.height};
+        // The stamp turns with the page, so that it reads on every page as on an upright one.
+        const int rotation = info.rotation;
+        // A stamp is never enlarged and never covers more than 90 % of either side of the page as shown.
+        const bool quarter = isQuarterTurn(rotation);
+        const double shownWidth = quarter ? box.height : box.width;
+        const double shownHeight = quarter ? box.width : box.height;
+        const double scale = std::min({1.0, 0.9 * shownWidth / stamp.width, 0.9 * shownHeight / stamp.height});
+        placements.push_back(computeStampPlacement(rotation, settings, box, stamp.width * scale, stamp.height * scale));
     }
-    co_await runOptionalStage<void>(recorder, PdfExportStage::stampEmbed, [&] {
-        return engineTask(addEditorImageStamp(client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height}));
-    });
+    const StageStep<void> embed = [&] {
+        return engineTask(engine.watch(
+            addEditorImageStamp(*engine.client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height})));
+    };
+    QCoro::Task<void> embedding = runOptionalStage<void>(recorder.get(), PdfExportStage::stampEmbed, embed);
+    co_await std::move(embedding);
     co_return placements;
+}
+
+// The stamp form patch on a worker: a whole-document parse has no place on the UI thread.
+QCoro::Task<QByteArray> patchOnWorker(QByteArray composite, int pages, std::vector<StampPlacement> placements,
+                                      std::int64_t maxPdfBytes)
+{
+    QCoro::Task<QByteArray> patching =
+        onWorker([composite = std::move(composite), pages, placements = std::move(placements)]() mutable {
+            return flattenWatermarkStamp(std::move(composite), pages, placements);
+        });
+    QByteArray patched = co_await std::move(patching);
+    if (patched.size() > maxPdfBytes)
+        throw PdfLimitException(PdfLimitReason::pdfBytes);
+    co_return patched;
 }
 
 EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePage, const SourceProtection& source)
@@ -183,50 +258,49 @@ EditorSaveOptions finalSaveOptions(const StampSettings& settings, bool singlePag
         const QString userPassword =
             settings.requireOpenPassword && !settings.openPassword.isEmpty() ? settings.openPassword : QString();
         options.encryption = EncryptWith{newOwnerPassword(), userPassword, PdfEncryptionAlgorithm::aes128, permissions};
-    } else if (source.algorithm) {
+    } else if (source.protection) {
         // The recipe does not protect the output, but the source was protected: its protection is carried
-        // over, opening with the password it opened with. The owner password is a fresh random one, so
-        // the source's permissions still bind (an empty owner password would grant everything).
-        options.encryption = EncryptWith{newOwnerPassword(), source.password.value_or(QString()), *source.algorithm,
-                                         source.permissions.value_or(PdfPermissions::all())};
+        // over as it is, so the output opens exactly as the source did, with the source's own user and owner
+        // passwords and permissions, whichever of the two passwords the source was opened with.
+        options.encryption = CopyProtection{*source.protection, source.password.value_or(QString())};
     }
     return options;
 }
 
-// Steps from the final open to the output bytes; the final editor goes on every path.
-QCoro::Task<QByteArray> saveOutput(PdfEngineClient& client, QByteArray document, EditorSaveOptions options,
-                                   const PdfMemoryBudget& budget, const CancellationCheck& isCancelled,
-                                   StageRecorder* recorder)
+// Steps from the final open to the output bytes; the final editor goes on every path, and before the
+// output is gathered into one buffer, so that its parsed document and source bytes are freed first.
+QCoro::Task<QByteArray> saveOutput(RunEngine engine, QByteArray document, EditorSaveOptions options,
+                                   PdfMemoryBudget budget, CancellationCheck isCancelled,
+                                   std::shared_ptr<StageRecorder> recorder)
 {
     auto source = std::make_shared<BytesDataSource>(std::move(document));
-    PdfEditorPtr finalEditor = co_await runOptionalStage<PdfEditorPtr>(recorder, PdfExportStage::finalOpen, [&] {
-        return engineTask(openPdfEditor(client, source, std::nullopt));
-    });
+    PdfEngineClient& client = *engine.client;
+    const StageStep<PdfEditorPtr> open = [&] { return engineTask(engine.watch(openPdfEditor(client, source, std::nullopt))); };
+    QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::finalOpen, open);
+    PdfEditorPtr finalEditor = co_await std::move(opening);
     source.reset();
     std::exception_ptr failure;
-    QByteArray output;
+    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
     try {
-        auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-        co_await runOptionalStage<void>(recorder, PdfExportStage::finalCompressEncrypt, [&] {
-            return engineTask(savePdfEditor(client, finalEditor, sink, options));
-        });
+        const StageStep<void> save = [&] { return engineTask(engine.watch(savePdfEditor(client, finalEditor, sink, options))); };
+        QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::finalCompressEncrypt, save);
+        co_await std::move(saving);
         throwIfCancelled(isCancelled);
-        output = sink->takeSinkBytes();
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await disposeEditorOnExit(client, finalEditor, failure);
-    co_return output;
+    QCoro::Task<void> disposing = disposeEditorOnExit(client, finalEditor, failure);
+    co_await std::move(disposing);
+    co_return sink->takeSinkBytes();
 }
 
-} // namespace
-
-QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
-                                 StampSettings settings, CancellationCheck isCancelled,
-                                 std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
+QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                      StampSettings settings, CancellationCheck isCancelled,
+                                      std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
 {
     PdfEngineClient& client = engine.engineClient();
-    StageRecorder* recorder = options.recorder;
+    const RunEngine run{&client, options.engineCancel};
+    const std::shared_ptr<StageRecorder> recorder = options.recorder;
 
     throwIfCancelled(isCancelled);
     if (trimText(text).isEmpty())
@@ -239,46 +313,63 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
 
     StampImage stamp;
     try {
-        stamp = co_await runOptionalStage<StampImage>(recorder, PdfExportStage::stampPrepare, [&] {
+        const StageStep<StampImage> prepare = [&] {
             StampFontInputs fonts{options.preparedFonts, options.primaryFontBytes, options.fallbackFontBytes,
                                   options.primaryCoverage};
             return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts));
-        });
+        };
+        QCoro::Task<StampImage> preparing = runOptionalStage<StampImage>(recorder.get(), PdfExportStage::stampPrepare, prepare);
+        stamp = co_await std::move(preparing);
     } catch (...) {
         rethrowAsFontFailure(std::current_exception());
     }
     throwIfCancelled(isCancelled);
 
-    const std::shared_ptr<DataSource> source = co_await runOptionalStage<std::shared_ptr<DataSource>>(
-        recorder, PdfExportStage::inputRead, [&] { return openStampInput(inputCache, path); });
+    const StageStep<std::shared_ptr<DataSource>> read = [&] { return openStampInput(inputCache, path); };
+    QCoro::Task<std::shared_ptr<DataSource>> reading =
+        runOptionalStage<std::shared_ptr<DataSource>>(recorder.get(), PdfExportStage::inputRead, read);
+    const std::shared_ptr<DataSource> source = co_await std::move(reading);
 
-    std::vector<int> rotations;
-    if (!placementIgnoresRotation(settings))
-        rotations = co_await readPageRotations(client, source, sourcePassword);
-
+    // The page rotations come from the working editor's own open of the source's document: no open of its
+    // own. The stamp turns with every page; where the anchor is the centre without offsets the placement
+    // itself does not depend on them, and a failed open is then the editor's.
+    const bool rotationsDecide = !placementIgnoresRotation(settings);
     PdfEditorPtr working;
     try {
-        working = co_await runOptionalStage<PdfEditorPtr>(recorder, PdfExportStage::inputParse, [&] {
-            return engineTask(openPdfEditor(client, source, sourcePassword));
-        });
+        const StageStep<PdfEditorPtr> open = [&] {
+            return openWorkingEditor(run, source, sourcePassword, rotationsDecide);
+        };
+        QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::inputParse, open);
+        working = co_await std::move(opening);
+    } catch (const RotationReadFailure& failure) {
+        std::rethrow_exception(failure.error);
     } catch (...) {
         rethrowAsOpenFailure(std::current_exception());
     }
+    const QList<EnginePageInfo> sourcePages = working->document->pages;
+    const SourceProtection protection{working->document->sourceProtection, working->password};
 
-    // The working editor lives until the stamp form is patched in; every failure on the way disposes it.
-    const SourceProtection protection{working->sourceAlgorithm, working->sourcePermissions, working->password};
+    // The working editor lives until its composite is saved; every failure on the way disposes it.
     std::exception_ptr failure;
-    QByteArray patched;
+    int pages = 0;
+    std::vector<StampPlacement> placements;
+    auto composite = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
     try {
-        co_await selectPages(client, working, engine.budget, options.pageIndex, options.firstPageOnly);
-        const int pages = co_await readEditorPageCount(client, working);
+        // What the run needs of the source's document is taken: its engine copy goes now rather than with
+        // the editor, so that the source is held parsed once, not twice.
+        QCoro::Task<void> disposingDocument = disposeEngineDocument(client, working->document);
+        co_await std::move(disposingDocument);
+        QCoro::Task<void> selecting = selectPages(run, working, engine.budget, options.pageIndex, options.firstPageOnly);
+        co_await std::move(selecting);
+        const EngineOperation<int> counting = run.watch(readEditorPageCount(client, working));
+        pages = co_await counting;
         if (recorder)
             recorder->addPagesSeen(pages);
 
-        std::vector<StampPlacement> placements;
         try {
-            placements = co_await placeStamp(client, working, pages, stamp, settings, rotations, options.pageIndex,
-                                             isCancelled, recorder);
+            QCoro::Task<std::vector<StampPlacement>> placing =
+                placeStamp(run, working, pages, stamp, settings, sourcePages, options.pageIndex, isCancelled, recorder);
+            placements = co_await std::move(placing);
         } catch (const JobCancelledException&) {
             throw;
         } catch (...) {
@@ -286,19 +377,14 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
         }
 
         try {
-            auto sink = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
-            co_await runOptionalStage<void>(recorder, PdfExportStage::compositeSave, [&] {
-                return engineTask(savePdfEditor(client, working, sink, intermediateSave(false)));
-            });
+            const StageStep<void> save = [&] {
+                return engineTask(run.watch(savePdfEditor(client, working, composite, intermediateSave(false))));
+            };
+            QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::compositeSave, save);
+            co_await std::move(saving);
             throwIfCancelled(isCancelled);
-            if (sink->total() + std::int64_t(pages) * kPatchBytesPerPage + kPatchBytesFixed > engine.budget.maxPdfBytes)
+            if (composite->total() + std::int64_t(pages) * kPatchBytesPerPage + kPatchBytesFixed > engine.budget.maxPdfBytes)
                 throw PdfLimitException(PdfLimitReason::pdfBytes);
-            patched = runOptionalStageSync(recorder, PdfExportStage::compositePatch, [&] {
-                QByteArray result = flattenWatermarkStamp(sink->takeSinkBytes(), pages, placements);
-                if (result.size() > engine.budget.maxPdfBytes)
-                    throw PdfLimitException(PdfLimitReason::pdfBytes);
-                return result;
-            });
         } catch (...) {
             rethrowAsSaveFailure(std::current_exception());
         }
@@ -306,7 +392,8 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
         failure = std::current_exception();
     }
     try {
-        co_await disposeEditorOnExit(client, working, failure);
+        QCoro::Task<void> disposing = disposeEditorOnExit(client, working, failure);
+        co_await std::move(disposing);
     } catch (...) {
         if (failure)
             throw;
@@ -314,15 +401,49 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCach
     }
 
     try {
-        if (settings.rasterizePages)
-            patched = co_await rasterizePdfPages(engine, std::move(patched), settings.rasterDpi, recorder,
-                                                 options.rasterProgress, isCancelled);
+        // The composite is gathered into one buffer once its editor is gone, with room for the patch to
+        // append its update in place.
+        QByteArray bytes = composite->takeSinkBytes(qsizetype(pages) * kPatchBytesPerPage + kPatchBytesFixed);
+        composite.reset();
+        const StageStep<QByteArray> patch = [&] {
+            return patchOnWorker(std::move(bytes), pages, std::move(placements), engine.budget.maxPdfBytes);
+        };
+        QCoro::Task<QByteArray> patching = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::compositePatch, patch);
+        QByteArray patched = co_await std::move(patching);
+
+        if (settings.rasterizePages) {
+            QCoro::Task<QByteArray> rasterizing = rasterizePdfPages(engine, std::move(patched), settings.rasterDpi, recorder,
+                                                                    options.rasterProgress, isCancelled, run.cancel);
+            patched = co_await std::move(rasterizing);
+        }
         throwIfCancelled(isCancelled);
         const bool singlePage = options.firstPageOnly || options.pageIndex.has_value();
-        co_return co_await saveOutput(client, std::move(patched), finalSaveOptions(settings, singlePage, protection),
-                                      engine.budget, isCancelled, recorder);
+        QCoro::Task<QByteArray> saving = saveOutput(run, std::move(patched), finalSaveOptions(settings, singlePage, protection),
+                                                    engine.budget, isCancelled, recorder);
+        co_return co_await std::move(saving);
     } catch (...) {
         rethrowAsSaveFailure(std::current_exception());
+    }
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                 StampSettings settings, CancellationCheck isCancelled,
+                                 std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
+{
+    const EngineCancelGroupPtr engineCancel = options.engineCancel;
+    QCoro::Task<QByteArray> running = runStampSteps(std::move(engine), std::move(inputCache), std::move(path),
+                                                    std::move(settings), isCancelled, std::move(sourcePassword),
+                                                    std::move(text), std::move(options));
+    try {
+        co_return co_await std::move(running);
+    } catch (...) {
+        // A step that failed because the run was stopped (an engine job cancelled where it stood, its
+        // failure then sorted as that step's) ends as the stop it is.
+        if ((engineCancel && engineCancel->isCancelled()) || (isCancelled && isCancelled()))
+            throw JobCancelledException();
+        throw;
     }
 }
 

@@ -3,6 +3,7 @@
 // The stamp run: one source PDF and one watermark text in, the bytes of the output PDF out. The export
 // calls it once per output, the preview for the first page of a source, the page viewer for one page.
 
+#include "engine/engine_cancel_group.h"
 #include "engine/fonts/font_coverage.h"
 #include "engine/run/cancellation.h"
 #include "engine/run/stage_recorder.h"
@@ -17,12 +18,17 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace dorvalink::engine {
 
 struct StampPdfOptions {
-    StageRecorder* recorder = nullptr;
+    // The run's stage timings; shared, so that it stays sound when whoever started the run lets go of it.
+    std::shared_ptr<StageRecorder> recorder;
+    // Cancelled when the run is stopped (the export's stop, a preview superseded): the engine job in flight
+    // stops where it is, on top of the checks between steps.
+    EngineCancelGroupPtr engineCancel;
     // The export's fonts, prepared once per run; the preview passes the loose values below instead.
     std::optional<PreparedFonts> preparedFonts;
     RasterProgress rasterProgress;
@@ -35,11 +41,13 @@ struct StampPdfOptions {
     std::optional<int> pageIndex;
 };
 
-// The bytes of the output PDF; nothing is written to disk. `inputCache` (may be null) must outlive the run.
+// The bytes of the output PDF; nothing is written to disk. The run shares `inputCache` (may be null) and
+// the recorder with its caller, so either may let go of them at any time.
 // Failures: JobCancelledException, PdfLimitException, DiskFullException, PdfPasswordRequiredException,
-// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, or
-// a RangeError for a page index outside the document.
-QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, PdfInputCache* inputCache, QString path,
+// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, an
+// engine error of the source's open where the page rotations decide the placement, or a RangeError for a
+// page index outside the document.
+QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options = {});
 

@@ -11,12 +11,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 
 namespace dorvalink::engine {
 namespace {
 
-StateError noImage() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다.")); }
+StateError bitmapNotMade(const StampCanvas& canvas)
+{
+    return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: %1 × %2 픽셀 비트맵을 만들 메모리가 부족합니다.")
+                          .arg(canvas.pixelWidth)
+                          .arg(canvas.pixelHeight));
+}
+
+StateError pngNotMade() { return StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: PNG로 압축하지 못했습니다.")); }
 
 } // namespace
 
@@ -32,6 +41,40 @@ bool stampBitmapFitsBudget(std::int64_t w, std::int64_t h)
     return 8 * n + rgb + 2 * encoder + 1'048'576 <= kPdfMemoryBudget.maxPageRenderBytes;
 }
 
+namespace {
+
+bool fitsAtScale(double width, double height, double scale)
+{
+    const double pixelWidth = std::ceil(width * scale);
+    const double pixelHeight = std::ceil(height * scale);
+    // Compared as reals first: a huge size must not overflow the integer conversion.
+    return pixelWidth <= double(kMaxBitmapPixels) && pixelHeight <= double(kMaxBitmapPixels)
+        && stampBitmapFitsBudget(std::int64_t(pixelWidth), std::int64_t(pixelHeight));
+}
+
+// The largest pixel scale up to `preferred` at which a bitmap of width × height points fits the budget. The
+// stamp is shrunk onto the page anyway, so a long text keeps a fine printed resolution at a lower scale.
+// None when it does not fit even with its shorter side one pixel long (beyond that it loses its shape).
+std::optional<double> fittingPixelScale(double width, double height, double preferred)
+{
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return std::nullopt;
+    if (fitsAtScale(width, height, preferred))
+        return preferred;
+    const double smallest = 1.0 / std::min(width, height);
+    if (!(smallest < preferred) || !fitsAtScale(width, height, smallest))
+        return std::nullopt;
+    double fits = smallest;
+    double tooLarge = preferred;
+    for (int step = 0; step < 64; ++step) {
+        const double middle = (fits + tooLarge) / 2;
+        (fitsAtScale(width, height, middle) ? fits : tooLarge) = middle;
+    }
+    return fits;
+}
+
+} // namespace
+
 StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style)
 {
     const double boxWidth = std::max(1.0, textWidth + 2 * kStampBoxMargin);
@@ -42,15 +85,12 @@ StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImage
     StampCanvas canvas;
     canvas.width = std::max(1.0, boxWidth * c + boxHeight * s);
     canvas.height = std::max(1.0, boxWidth * s + boxHeight * c);
-    canvas.pixelScale = stampPixelScale(style);
-    const double pixelWidth = std::ceil(canvas.width * canvas.pixelScale);
-    const double pixelHeight = std::ceil(canvas.height * canvas.pixelScale);
-    // Compared as reals first: a huge or non-finite size must not overflow the integer conversion.
-    if (!(pixelWidth <= double(kMaxBitmapPixels) && pixelHeight <= double(kMaxBitmapPixels))
-        || !stampBitmapFitsBudget(std::int64_t(pixelWidth), std::int64_t(pixelHeight)))
+    const std::optional<double> scale = fittingPixelScale(canvas.width, canvas.height, stampPixelScale(style));
+    if (!scale)
         throw PdfLimitException(PdfLimitReason::pagePixels);
-    canvas.pixelWidth = std::int64_t(pixelWidth);
-    canvas.pixelHeight = std::int64_t(pixelHeight);
+    canvas.pixelScale = *scale;
+    canvas.pixelWidth = std::int64_t(std::ceil(canvas.width * canvas.pixelScale));
+    canvas.pixelHeight = std::int64_t(std::ceil(canvas.height * canvas.pixelScale));
     return canvas;
 }
 
@@ -58,9 +98,11 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
 {
     QByteArray png;
     {
+        if (canvas.pixelWidth > std::numeric_limits<int>::max() || canvas.pixelHeight > std::numeric_limits<int>::max())
+            throw bitmapNotMade(canvas);
         QImage image(int(canvas.pixelWidth), int(canvas.pixelHeight), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
-            throw noImage();
+            throw bitmapNotMade(canvas);
         image.fill(Qt::transparent);
         {
             QPainter painter(&image);
@@ -83,7 +125,7 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
         png = encodeStampPng(image, style.opacity);
     }
     if (png.isEmpty())
-        throw noImage();
+        throw pngNotMade();
     return png;
 }
 

@@ -26,11 +26,12 @@ struct StampCanvas {
 // (bitmap, RGB copy and PNG encoder buffers).
 bool stampBitmapFitsBudget(std::int64_t pixelWidth, std::int64_t pixelHeight);
 
-// Throws PdfLimitException (pagePixels) when the bitmap would be too large.
+// The stamp's bitmap at its pixel scale, lowered as far as needed for a large stamp to fit the budget.
+// Throws PdfLimitException (pagePixels) only when it cannot fit at any scale that keeps its shape.
 StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style);
 
 // Paints the layout turned about the box centre and returns the PNG. Safe off the UI thread: it touches
-// only its arguments. Throws StateError when no PNG comes out.
+// only its arguments. Throws a StateError that says what failed (the bitmap, the PNG) when no PNG comes out.
 QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas);
 
 } // namespace dorvalink::engine

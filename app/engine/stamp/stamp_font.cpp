@@ -97,8 +97,13 @@ StampFont::~StampFont() = default;
 
 std::shared_ptr<StampFont> StampFont::load(const QByteArray& bytes, QString familyName)
 {
-    // The font keeps its own copy; HarfBuzz reads it in place for the life of the font.
-    std::shared_ptr<StampFont> loaded(new StampFont(QByteArray(bytes.constData(), bytes.size()), std::move(familyName)));
+    // HarfBuzz reads the bytes in place for the life of the font. Bytes that own their buffer are shared
+    // (a shared buffer cannot change: a write to it copies first); a view of someone else's memory is
+    // copied, since that memory may change or go.
+    QByteArray kept = bytes;
+    if (!kept.data_ptr().isMutable())
+        kept = QByteArray(bytes.constData(), bytes.size());
+    std::shared_ptr<StampFont> loaded(new StampFont(std::move(kept), std::move(familyName)));
     const BlobHandle blob(hb_blob_create_or_fail(loaded->m_bytes.constData(), unsigned(loaded->m_bytes.size()),
                                                  HB_MEMORY_MODE_READONLY, nullptr, nullptr));
     const unsigned faceCount = blob ? hb_face_count(blob.get()) : 0;

@@ -36,7 +36,8 @@ struct FaceMetrics {
 
 class StampFont {
 public:
-    // Throws StateError when the bytes hold no face HarfBuzz can read.
+    // Throws StateError when the bytes hold no face HarfBuzz can read. The font shares the bytes (no copy)
+    // unless they are a view of memory they do not own.
     static std::shared_ptr<StampFont> load(const QByteArray& bytes, QString familyName);
     ~StampFont();
     StampFont(const StampFont&) = delete;

@@ -51,14 +51,53 @@ QCoro::Task<std::shared_ptr<StampFont>> StampFontRegistry::registerStampFont(QBy
     co_return co_await promise;
 }
 
-QCoro::Task<std::shared_ptr<const SystemDefaultStampFonts>> StampFontRegistry::systemDefaultFonts()
+StampFontRegistry::FontPromise StampFontRegistry::installedFont(const QString& path)
 {
-    if (!m_systemDefault) {
-        m_systemDefault.emplace();
-        settleFromWorker(*m_systemDefault, [files = m_systemDefaultFiles] { return SystemDefaultStampFonts::load(files); });
+    auto found = m_installed.constFind(path);
+    if (found == m_installed.constEnd()) {
+        FontPromise pending;
+        found = m_installed.insert(path, pending);
+        settleFromWorker(pending, [path] { return loadInstalledStampFont(path); });
     }
-    const auto promise = *m_systemDefault;
-    co_return co_await promise;
+    return *found;
+}
+
+QCoro::Task<void> StampFontRegistry::composeChain(ChainPromise chain,
+                                                  QList<std::pair<FontPromise, std::optional<FontPromise>>> files)
+{
+    try {
+        QList<SystemDefaultFontPair> loaded;
+        for (const auto& [regular, bold] : files) {
+            SystemDefaultFontPair pair;
+            pair.regular = co_await regular;
+            if (bold)
+                pair.bold = co_await *bold;
+            loaded.append(pair);
+        }
+        chain.resolve(SystemDefaultStampFonts::of(loaded));
+    } catch (...) {
+        chain.reject(std::current_exception());
+    }
+}
+
+QCoro::Task<std::shared_ptr<const SystemDefaultStampFonts>> StampFontRegistry::systemDefaultFonts(bool bold)
+{
+    std::optional<ChainPromise>& slot = m_systemDefault[bold ? 1 : 0];
+    if (!slot) {
+        slot.emplace();
+        // Every file is asked for before any is awaited, so that they load side by side.
+        QList<std::pair<FontPromise, std::optional<FontPromise>>> files;
+        for (const SystemDefaultFontFile& file : m_systemDefaultFiles) {
+            std::optional<FontPromise> boldFont;
+            if (bold && !file.boldPath.isEmpty())
+                boldFont = installedFont(file.boldPath);
+            files.append({installedFont(file.regularPath), boldFont});
+        }
+        QCoro::Task<void> composing = composeChain(*slot, std::move(files));
+        Q_UNUSED(composing);
+    }
+    const ChainPromise chain = *slot;
+    co_return co_await chain;
 }
 
 } // namespace dorvalink::engine

@@ -14,7 +14,9 @@
 
 #include <QCoro/QCoroTask>
 
+#include <array>
 #include <memory>
+#include <utility>
 #include <optional>
 
 namespace dorvalink::engine {
@@ -28,16 +30,26 @@ public:
     // The font of these bytes, registered under "Dorvalink_" and the first 16 digits of the hash. A load
     // that failed stays failed for that content.
     QCoro::Task<std::shared_ptr<StampFont>> registerStampFont(QByteArray bytes, QString contentHash);
-    QCoro::Task<std::shared_ptr<const SystemDefaultStampFonts>> systemDefaultFonts();
+    // The system default chain; its bold files are read only for a bold text. Each file of the chain is
+    // read and loaded once, whichever of the two chains needs it.
+    QCoro::Task<std::shared_ptr<const SystemDefaultStampFonts>> systemDefaultFonts(bool bold);
 
     qsizetype registeredCount() const { return m_fonts.size(); }
 
     static QString familyNameFor(const QString& contentHash);
 
 private:
+    using FontPromise = SharedPromise<std::shared_ptr<StampFont>>;
+    using ChainPromise = SharedPromise<std::shared_ptr<const SystemDefaultStampFonts>>;
+
+    // One installed file of the chain (none when it is missing or unusable), loaded on a worker.
+    FontPromise installedFont(const QString& path);
+    static QCoro::Task<void> composeChain(ChainPromise chain, QList<std::pair<FontPromise, std::optional<FontPromise>>> files);
+
     QList<SystemDefaultFontFile> m_systemDefaultFiles;
-    QHash<QString, SharedPromise<std::shared_ptr<StampFont>>> m_fonts;
-    std::optional<SharedPromise<std::shared_ptr<const SystemDefaultStampFonts>>> m_systemDefault;
+    QHash<QString, FontPromise> m_fonts;
+    QHash<QString, FontPromise> m_installed;
+    std::array<std::optional<ChainPromise>, 2> m_systemDefault; // regular, bold
 };
 
 } // namespace dorvalink::engine

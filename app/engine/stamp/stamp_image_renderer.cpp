@@ -1,15 +1,12 @@
 #include "engine/stamp/stamp_image_renderer.h"
 
 #include "common/errors.h"
+#include "common/worker.h"
 #include "engine/fonts/font_content_hash.h"
 #include "engine/stamp/stamp_canvas.h"
 #include "engine/stamp/stamp_font.h"
 #include "engine/stamp/stamp_layout.h"
 #include "engine/stamp/stamp_text_runs.h"
-
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 
@@ -68,8 +65,10 @@ QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text
         fallback = {prepared.fallback(), prepared.fallbackHash(), prepared.fallbackCoverage()};
     } else {
         // Each await is a statement of its own: g++ 12 mishandles temporaries of an await inside a braced list.
-        QString primaryHash = co_await caches.fontHashes.hashOf(fonts.primaryFontBytes);
-        QString fallbackHash = co_await caches.fontHashes.hashOf(fonts.fallbackFontBytes);
+        QCoro::Task<QString> hashingPrimary = caches.fontHashes.hashOf(fonts.primaryFontBytes);
+        QString primaryHash = co_await std::move(hashingPrimary);
+        QCoro::Task<QString> hashingFallback = caches.fontHashes.hashOf(fonts.fallbackFontBytes);
+        QString fallbackHash = co_await std::move(hashingFallback);
         primary = {fonts.primaryFontBytes, std::move(primaryHash), fonts.primaryCoverage};
         fallback = {fonts.fallbackFontBytes, std::move(fallbackHash), std::nullopt};
     }
@@ -79,7 +78,9 @@ QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text
     if (!cached) {
         SharedPromise<StampImage> pending;
         caches.images.insert(key, pending);
-        settleRender(pending, renderStampImage(caches.fonts, std::move(primary), std::move(fallback), style, text));
+        QCoro::Task<StampImage> rendering = renderStampImage(caches.fonts, std::move(primary), std::move(fallback), style, text);
+        QCoro::Task<void> settling = settleRender(pending, std::move(rendering));
+        Q_UNUSED(settling);
         cached = pending;
     }
     const SharedPromise<StampImage> result = *cached;
@@ -90,28 +91,31 @@ QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRende
                                          StampRenderFont fallback, StampImageStyle style, QString text)
 {
     StampFontSet fonts;
-    fonts.primary = co_await registerIfPresent(registry, primary);
-    fonts.fallback = co_await registerIfPresent(registry, fallback);
+    QCoro::Task<std::shared_ptr<StampFont>> registeringPrimary = registerIfPresent(registry, primary);
+    fonts.primary = co_await std::move(registeringPrimary);
+    QCoro::Task<std::shared_ptr<StampFont>> registeringFallback = registerIfPresent(registry, fallback);
+    fonts.fallback = co_await std::move(registeringFallback);
 
     const QList<StampTextRun> runs = splitStampTextRuns(text, coverageOf(primary), primary.bytes.has_value(),
                                                         coverageOf(fallback), fallback.bytes.has_value());
-    if (needsSystemDefaultFonts(runs, fonts.primary != nullptr))
-        fonts.systemDefault = co_await registry.systemDefaultFonts();
+    if (needsSystemDefaultFonts(runs, fonts.primary != nullptr)) {
+        QCoro::Task<std::shared_ptr<const SystemDefaultStampFonts>> loading = registry.systemDefaultFonts(style.bold);
+        fonts.systemDefault = co_await std::move(loading);
+    }
 
     const StampLayout layout = layoutStampText(runs, fonts, style);
     const StampCanvas canvas = stampCanvasFor(layout.width, layout.height, style);
-    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive.
-    // (The future is a local: g++ 12 destroys temporaries of a co_await operand twice.)
-    QFuture<QByteArray> painting = QtConcurrent::run([layout, style, canvas]() -> QByteArray {
-        try {
-            return paintStampPng(layout, style, canvas);
-        } catch (const AppError&) {
-            return {};
-        }
-    });
-    const QByteArray png = co_await painting;
-    if (png.isEmpty())
-        throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다."));
+    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive. A
+    // failure keeps its cause: the user learns what could not be made.
+    QCoro::Task<QByteArray> painting = onWorker([layout, style, canvas] { return paintStampPng(layout, style, canvas); });
+    QByteArray png;
+    try {
+        png = co_await std::move(painting);
+    } catch (const StateError&) {
+        throw;
+    } catch (...) {
+        throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: ") + errorTextForm(std::current_exception()));
+    }
     co_return StampImage{png, canvas.width, canvas.height};
 }
 

@@ -5,9 +5,8 @@
 #include "engine/stamp/stamp_font.h"
 
 namespace dorvalink::engine {
-namespace {
 
-std::shared_ptr<StampFont> loadInstalled(const QString& path)
+std::shared_ptr<StampFont> loadInstalledStampFont(const QString& path)
 {
     if (path.isEmpty())
         return nullptr;
@@ -20,8 +19,6 @@ std::shared_ptr<StampFont> loadInstalled(const QString& path)
     }
 }
 
-} // namespace
-
 QList<SystemDefaultFontFile> systemDefaultFontFiles()
 {
     return {
@@ -32,22 +29,30 @@ QList<SystemDefaultFontFile> systemDefaultFontFiles()
     };
 }
 
-std::shared_ptr<const SystemDefaultStampFonts> SystemDefaultStampFonts::load(const QList<SystemDefaultFontFile>& files)
+std::shared_ptr<const SystemDefaultStampFonts> SystemDefaultStampFonts::of(const QList<SystemDefaultFontPair>& loaded)
 {
     auto fonts = std::make_shared<SystemDefaultStampFonts>();
-    for (const SystemDefaultFontFile& file : files) {
-        Entry entry{loadInstalled(file.regularPath), loadInstalled(file.boldPath)};
-        if (entry.regular)
-            fonts->m_entries.append(std::move(entry));
+    for (const SystemDefaultFontPair& pair : loaded) {
+        if (pair.regular)
+            fonts->m_entries.append(pair);
     }
     if (fonts->m_entries.isEmpty())
         throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다."));
     return fonts;
 }
 
+std::shared_ptr<const SystemDefaultStampFonts> SystemDefaultStampFonts::load(const QList<SystemDefaultFontFile>& files,
+                                                                            bool withBold)
+{
+    QList<SystemDefaultFontPair> loaded;
+    for (const SystemDefaultFontFile& file : files)
+        loaded.append({loadInstalledStampFont(file.regularPath), withBold ? loadInstalledStampFont(file.boldPath) : nullptr});
+    return of(loaded);
+}
+
 StampFontChoice SystemDefaultStampFonts::choose(char32_t codePoint, bool bold) const
 {
-    for (const Entry& entry : m_entries) {
+    for (const SystemDefaultFontPair& entry : m_entries) {
         const int face = entry.regular->faceFor(codePoint);
         if (face < 0)
             continue;

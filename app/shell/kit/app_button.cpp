@@ -1,5 +1,6 @@
 #include "shell/kit/app_button.h"
 
+#include "shell/kit/app_icon.h"
 #include "shell/kit/app_theme.h"
 
 namespace dorvalink::shell {
@@ -56,6 +57,12 @@ bool isFilledAppButton(const QPushButton* button)
 {
     const QVariant variant = button->property(kVariantProperty);
     return variant.isValid() && variant.toInt() == static_cast<int>(AppButtonVariant::filled);
+}
+
+void setAppButtonIcon(QPushButton* button, const QString& iconName)
+{
+    const QPalette::ColorRole labelRole = isFilledAppButton(button) ? QPalette::HighlightedText : QPalette::Highlight;
+    button->setIcon(makeAppIcon(iconName, button->palette().color(labelRole)));
 }
 
 void setAutoFocusButton(QPushButton* button, bool autoFocus)

@@ -13,6 +13,8 @@ enum class AppButtonVariant { text, outlined, elevated, filled };
 QPushButton* makeAppButton(const QString& label, AppButtonVariant variant, const QString& automationKey = {},
                            QWidget* parent = nullptr);
 bool isFilledAppButton(const QPushButton* button);
+// Puts the app icon before the button's label, drawn in the label's colour.
+void setAppButtonIcon(QPushButton* button, const QString& iconName);
 // Marks the button as the one that takes the focus when its dialog opens.
 void setAutoFocusButton(QPushButton* button, bool autoFocus = true);
 bool isAutoFocusButton(const QPushButton* button);

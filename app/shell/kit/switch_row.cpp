@@ -71,9 +71,7 @@ SwitchRow::SwitchRow(const QString& title, const QString& subtitle, bool value, 
     texts->setSpacing(2);
     m_title->setWordWrap(true);
     m_subtitle->setWordWrap(true);
-    const QColor muted = appPaletteOf(this).mutedText;
-    m_subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1}QLabel:disabled{color:%2}")
-                                  .arg(muted.name(), themeColorsOf(this).disabled.name()));
+    setSubtitleWarning(false);
     setTextSize(m_subtitle, 12);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -87,6 +85,13 @@ void SwitchRow::setTexts(const QString& title, const QString& subtitle)
     m_subtitle->setText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     m_switch->setAccessibleName(title);
+}
+
+void SwitchRow::setSubtitleWarning(bool warning)
+{
+    const QColor color = warning ? themeColorsOf(this).error : appPaletteOf(this).mutedText;
+    m_subtitle->setStyleSheet(QStringLiteral("QLabel{color:%1}QLabel:disabled{color:%2}")
+                                  .arg(color.name(), themeColorsOf(this).disabled.name()));
 }
 
 void SwitchRow::mousePressEvent(QMouseEvent* event)

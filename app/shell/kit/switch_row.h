@@ -43,6 +43,8 @@ public:
     void setValue(bool value) { m_switch->setValue(value); }
     bool value() const { return m_switch->value(); }
     void setTexts(const QString& title, const QString& subtitle);
+    // A warning subtitle shows in the theme's error colour, an ordinary one in the muted text colour.
+    void setSubtitleWarning(bool warning);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -79,4 +79,26 @@ void applyEncryption(QPDFWriter& writer, const SaveEncryption& e)
     throw std::invalid_argument("unsupported encryption algorithm");
 }
 
+std::vector<std::uint8_t> protectionTemplateOf(QPDF& pdf)
+{
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle id = trailer.getKey("/ID");
+    // An encrypted file without an /ID was encrypted with an empty first identifier.
+    const std::string idText = id.isArray() ? id.unparseResolved() : std::string("[<> <>]");
+    std::string file = "%PDF-1.7\n";
+    const std::size_t catalogAt = file.size();
+    file += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    const std::size_t pagesAt = file.size();
+    file += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+    const std::size_t xrefAt = file.size();
+    auto entry = [](std::size_t offset) {
+        std::string number = std::to_string(offset);
+        return std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    };
+    file += "xref\n0 3\n0000000000 65535 f \n" + entry(catalogAt) + entry(pagesAt);
+    file += "trailer\n<< /Size 3 /Root 1 0 R /Encrypt " + trailer.getKey("/Encrypt").unparseResolved() + " /ID " + idText +
+            " >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
 } // namespace folioforge

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace folioforge {
 
@@ -34,5 +35,10 @@ struct SaveEncryption {
 };
 
 void applyEncryption(QPDFWriter& writer, const SaveEncryption& encryption);
+
+// An encrypted document's protection on its own: a small PDF without pages whose trailer holds the
+// document's /Encrypt dictionary and /ID. It opens with the document's passwords, and a writer given it
+// through copyEncryptionParameters protects its output exactly as the document was protected.
+std::vector<std::uint8_t> protectionTemplateOf(QPDF& pdf);
 
 } // namespace folioforge

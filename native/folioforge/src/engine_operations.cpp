@@ -9,6 +9,7 @@
 #include "image_stamp.h"
 #include "lane.h"
 
+#include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -99,7 +100,7 @@ const WriteChannelRef& sinkChannel(const LaneJob& job)
 
 bool isPasswordFailure(const QPDFExc& error) { return error.getErrorCode() == qpdf_e_password; }
 
-std::unique_ptr<QPDF> processWith(const std::shared_ptr<ChannelInputSource>& source, const std::string& password)
+std::unique_ptr<QPDF> processWith(const std::shared_ptr<InputSource>& source, const std::string& password)
 {
     auto pdf = std::make_unique<QPDF>();
     pdf->setSuppressWarnings(true);
@@ -110,7 +111,7 @@ std::unique_ptr<QPDF> processWith(const std::shared_ptr<ChannelInputSource>& sou
 
 // Opens the source, trying a typed password also in PDFDocEncoding (what older encryption expects) before
 // calling it wrong.
-std::unique_ptr<QPDF> openDocument(const std::shared_ptr<ChannelInputSource>& source, const std::string& password)
+std::unique_ptr<QPDF> openDocument(const std::shared_ptr<InputSource>& source, const std::string& password)
 {
     try {
         return processWith(source, password);
@@ -213,7 +214,9 @@ EngineMap describe(QPDF& pdf, std::optional<std::int32_t> handle, bool withPages
             list.push_back(EngineMap{{"index", EngineValue(static_cast<std::int64_t>(i))},
                                      {"width", EngineValue(box.width)},
                                      {"height", EngineValue(box.height)},
-                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(page)))}});
+                                     {"rotation", EngineValue(static_cast<std::int64_t>(rotationOf(page)))},
+                                     {"x", EngineValue(box.x)},
+                                     {"y", EngineValue(box.y)}});
         }
         reply.emplace_back("pages", EngineValue(std::move(list)));
     }
@@ -229,6 +232,12 @@ EngineMap open(LaneJob& job, const EngineMap& request, HandleTable& handles, Han
     std::unique_ptr<QPDF> pdf = openDocument(source, text(request, "password"));
     // Reading the description may still fail (a broken page tree); the handle exists only after it.
     EngineMap description = describe(*pdf, std::nullopt, kind == HandleKind::document);
+    // A document's protection goes back with it, so that a later save can give another document the very
+    // same protection (passwords, permissions, algorithm).
+    if (kind == HandleKind::document && pdf->isEncrypted()) {
+        codec::Bytes protection = protectionTemplateOf(*pdf);
+        description.emplace_back("protectionTemplate", EngineValue(std::move(protection)));
+    }
     throwIfCancelled();
     const std::int32_t handle = handles.add(EngineHandle{kind, std::move(source), std::move(pdf)});
     description.insert(description.begin(), {"handleId", EngineValue(handle)});
@@ -331,6 +340,25 @@ EngineMap mutate(LaneJob& job, const EngineMap& request, HandleTable& handles)
     return {};
 }
 
+std::unique_ptr<QPDF> openProtectionTemplate(const EngineMap& request)
+{
+    const EngineValue* value = findEntry(request, "protectionTemplate");
+    const auto* bytes = value ? value->get<codec::Bytes>() : nullptr;
+    if (!bytes || bytes->empty())
+        throw RequestError("request needs a protection template");
+    auto source = std::make_shared<BufferInputSource>("protection template", std::string(bytes->begin(), bytes->end()));
+    try {
+        auto pdf = openDocument(source, text(request, "protectionPassword"));
+        if (!pdf->isEncrypted())
+            throw RequestError("the protection template is not protected");
+        return pdf;
+    } catch (const PasswordError&) {
+        throw RequestError("the protection template does not open with its password");
+    } catch (const QPDFExc&) {
+        throw RequestError("unreadable protection template");
+    }
+}
+
 // Stream data the source already filters is copied as it is (never inflated and deflated again);
 // "compress" deflates only streams that have no filter, and packs objects into object streams. Without
 // it the file has a classic cross-reference table and no object streams. qpdf writes only the objects the
@@ -342,7 +370,7 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
         throw RequestError("unsupported saveMode");
     const bool compress = flag(request, "compress");
     const std::int64_t encryptMode = findEntry(request, "encryptMode") ? requiredInt(request, "encryptMode") : 0;
-    if (encryptMode != 0 && encryptMode != 2)
+    if (encryptMode != 0 && encryptMode != 2 && encryptMode != 3)
         throw RequestError("unsupported encryptMode");
     std::optional<SaveEncryption> encryption;
     if (encryptMode == 2) {
@@ -353,6 +381,10 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
                                     text(request, "encryptOwnerPw"),
                                     checkedNarrow<std::int32_t>(requiredInt(request, "encryptPermissions"))};
     }
+    // Mode 3 copies the protection of an opened source, unlocked with the password that opened it.
+    std::unique_ptr<QPDF> protectionSource;
+    if (encryptMode == 3)
+        protectionSource = openProtectionTemplate(request);
     if (flag(request, "flattenForms"))
         flattenFormFields(pdf);
 
@@ -366,6 +398,8 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
     writer.setPreserveEncryption(false);
     if (encryption)
         applyEncryption(writer, *encryption);
+    if (protectionSource)
+        writer.copyEncryptionParameters(*protectionSource);
     // The writer's progress reports are where a failed hand-over or a cancel ends the save: the pipeline
     // itself never throws.
     writer.registerProgressReporter(std::make_shared<QPDFWriter::FunctionProgressReporter>([&output](int) {
