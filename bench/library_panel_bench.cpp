@@ -1,7 +1,10 @@
-// The library panel over 5,000 watermark texts in 200 groups, each step from the state change to a finished
-// repaint of the panel (offscreen): opening the overlay, select-all, a marquee result of 1,000 rows, the
-// rebuild after an edit with 5,000 rows selected, and hovering and dropping a dragged group.
+// The library panel over 5,000 watermark texts in 200 groups. Each case times one user event, from the event
+// to a finished repaint of the panel (offscreen): opening the overlay, select-all, one pointer move of a
+// marquee spanning 1,000 rows, the rebuild after an edit with 5,000 rows selected, hovering a dragged group
+// over a group row, and dropping it there. Every repetition is a single event, so the median and max
+// aggregates are the median and worst event. Nothing here saves: the screen's queued save runs apart.
 #include "data/library_operations.h"
+#include "shell/kit/marquee_selection_area.h"
 #include "workspace/library/library_column_list.h"
 #include "workspace/library/library_column_view.h"
 #include "workspace/library/library_drag_mime.h"
@@ -11,12 +14,16 @@
 
 #include <QApplication>
 #include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -28,6 +35,7 @@ using workspace::WatermarkLibraryPanel;
 using workspace::WatermarkLibraryPanelState;
 
 const QString kAll = data::kAllContactsColumn;
+constexpr int kEventsPerCase = 40;
 
 // 20 root groups with 9 sub-groups each; every group holds 25 of the texts.
 data::ContactLibrary largeLibrary()
@@ -84,6 +92,15 @@ struct PanelBench {
         QCoreApplication::processEvents();
         window.repaint();
     }
+
+    void selectAllTexts()
+    {
+        state->selectLibraryItem(LibraryItemRef::contact("c0"), kAll, 1, {});
+        state->panelFocus.setHasFocus(true);
+        const QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        state->handleLibraryKey(selectAll);
+        repaint();
+    }
 };
 
 PanelBench& bench()
@@ -92,55 +109,96 @@ PanelBench& bench()
     return shared;
 }
 
+double worst(const std::vector<double>& times)
+{
+    return times.empty() ? 0.0 : *std::max_element(times.begin(), times.end());
+}
+
+// One event per repetition: the aggregates are then figures per event.
+void perEvent(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(kEventsPerCase)
+        ->ComputeStatistics("max", worst)
+        ->ReportAggregatesOnly(true);
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
 void BM_OpenTheOverlay(benchmark::State& run)
 {
     PanelBench& b = bench();
     for (auto _ : run)
         b.open();
 }
-BENCHMARK(BM_OpenTheOverlay)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenTheOverlay)->Apply(perEvent);
 
 void BM_SelectAllOf5000(benchmark::State& run)
 {
     PanelBench& b = bench();
     b.open();
+    b.state->selectLibraryItem(LibraryItemRef::contact("c0"), kAll, 1, {});
     b.state->panelFocus.setHasFocus(true);
+    b.repaint();
     for (auto _ : run) {
-        b.state->selectLibraryItem(LibraryItemRef::contact("c0"), kAll, 1, {});
         const QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
         b.state->handleLibraryKey(selectAll);
         b.repaint();
     }
+    if (b.state->selection.size() != 5000)
+        run.SkipWithError("select-all did not select every text");
 }
-BENCHMARK(BM_SelectAllOf5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SelectAllOf5000)->Apply(perEvent);
 
-void BM_MarqueeResultOf1000Rows(benchmark::State& run)
+// A marquee in the all-watermarks column, started in the free strip below the scrolled-down list and dragged
+// upwards while the list scrolls back 1,000 rows; each timed event is one pointer move that lets one row in
+// or out of the box.
+void BM_MarqueeMoveOver1000Rows(benchmark::State& run)
 {
     PanelBench& b = bench();
     b.open();
-    const QList<LibraryItemRef>& items = b.state->columnItems(kAll);
-    int offset = 0;
-    b.state->beginMarquee(kAll, false);
-    for (auto _ : run) {
-        QSet<LibraryItemRef> hits;
-        for (int i = offset; i < offset + 1000; ++i)
-            hits.insert(items.at(i));
-        offset = (offset + 1) % 100; // every pointer move changes the rectangle a little
-        b.state->applyMarqueeResult(kAll, hits);
+    shell::MarqueeSelectionArea* area = b.panel->columnView(kAll)->marquee();
+    QScrollBar* scroll = b.panel->columnView(kAll)->list()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    b.repaint();
+    const int x = area->width() / 2;
+    const int pressY = area->height() - 20;
+    const int topY = 120;
+    sendMouse(area, QEvent::MouseButtonPress, {x, pressY}, Qt::LeftButton);
+    sendMouse(area, QEvent::MouseMove, {x, pressY - 30}, Qt::LeftButton);
+    while (b.state->selection.size() < 1000 && scroll->value() > scroll->minimum()) {
+        scroll->setValue(scroll->value() - 200);
+        sendMouse(area, QEvent::MouseMove, {x, topY}, Qt::LeftButton);
         b.repaint();
     }
+    if (b.state->selection.size() < 1000) {
+        run.SkipWithError("the marquee did not reach 1,000 rows");
+        return;
+    }
+    bool down = false;
+    for (auto _ : run) {
+        down = !down;
+        sendMouse(area, QEvent::MouseMove, {x, down ? topY + 40 : topY}, Qt::LeftButton);
+        b.repaint();
+    }
+    sendMouse(area, QEvent::MouseButtonRelease, {x, topY}, Qt::NoButton);
+    b.repaint();
 }
-BENCHMARK(BM_MarqueeResultOf1000Rows)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarqueeMoveOver1000Rows)->Apply(perEvent);
 
 void BM_RebuildAfterAnEditWith5000Selected(benchmark::State& run)
 {
     PanelBench& b = bench();
     b.open();
-    b.state->selectLibraryItem(LibraryItemRef::contact("c0"), kAll, 1, {});
-    b.state->panelFocus.setHasFocus(true);
-    const QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
-    b.state->handleLibraryKey(selectAll);
-    int round = 0;
+    b.selectAllTexts();
+    static int round = 0;
     for (auto _ : run) {
         b.library.groups.find(QStringLiteral("g0"))->name = QStringLiteral("그룹 %1").arg(++round);
         b.state->libraryPanelChanged();
@@ -149,35 +207,89 @@ void BM_RebuildAfterAnEditWith5000Selected(benchmark::State& run)
     if (b.state->selection.size() != 5000)
         run.SkipWithError("the selection was not kept");
 }
-BENCHMARK(BM_RebuildAfterAnEditWith5000Selected)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildAfterAnEditWith5000Selected)->Apply(perEvent);
 
-void BM_HoverAndDropADraggedGroup(benchmark::State& run)
+// The root column lists g0, g10, g20, …; g10 is dragged from g20's column (open) onto the row of g30 and
+// back, so every drop changes the library.
+struct GroupDrag {
+    QString source;
+    QString target;
+};
+
+GroupDrag nextGroupDrag()
 {
-    PanelBench& b = bench();
+    static bool toThirty = false;
+    toThirty = !toThirty;
+    return toThirty ? GroupDrag{QStringLiteral("g20"), QStringLiteral("g30")}
+                    : GroupDrag{QStringLiteral("g30"), QStringLiteral("g20")};
+}
+
+std::unique_ptr<QMimeData> groupDragMime(const GroupDrag& drag)
+{
+    const data::LibraryDragPayload payload{{LibraryItemRef::group("g10")}, drag.source};
+    return std::unique_ptr<QMimeData>(workspace::encodeLibraryDragPayload(payload));
+}
+
+QPoint rowCentre(workspace::LibraryColumnList* list, const QString& group)
+{
+    workspace::LibraryRowWidget* row = list->rowWidgetFor(LibraryItemRef::group(group));
+    return row ? row->geometry().center() : QPoint(10, 10);
+}
+
+workspace::LibraryColumnList* openRootForDrags(PanelBench& b)
+{
     b.open();
-    // The root column lists g0, g10, … ; g20's column is open, and g10 is dragged between g20 and g30.
     b.state->selectLibraryItem(LibraryItemRef::group("g20"), std::nullopt, 0, {});
     b.repaint();
-    workspace::LibraryColumnList* root = b.panel->columnView(std::nullopt)->list();
-    bool toThirty = true;
+    return b.panel->columnView(std::nullopt)->list();
+}
+
+void BM_HoverADraggedGroup(benchmark::State& run)
+{
+    PanelBench& b = bench();
+    workspace::LibraryColumnList* root = openRootForDrags(b);
+    const GroupDrag drag{QStringLiteral("g20"), QStringLiteral("g30")};
+    const std::unique_ptr<QMimeData> mime = groupDragMime(drag);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root->viewport(), &enter);
+    bool onTarget = false;
     for (auto _ : run) {
-        const QString target = toThirty ? QStringLiteral("g30") : QStringLiteral("g20");
-        const QString source = toThirty ? QStringLiteral("g20") : QStringLiteral("g30");
-        const data::LibraryDragPayload payload{{LibraryItemRef::group("g10")}, std::nullopt};
-        const std::unique_ptr<QMimeData> mime(workspace::encodeLibraryDragPayload(payload));
-        workspace::LibraryRowWidget* row = root->rowWidgetFor(LibraryItemRef::group(target));
-        const QPoint at = row ? row->geometry().center() : QPoint(10, 10);
+        onTarget = !onTarget; // in turn onto two group rows that take it: each move moves the frame
+        const QPoint at = rowCentre(root, onTarget ? drag.target : QStringLiteral("g40"));
+        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root->viewport(), &move);
+        b.repaint();
+    }
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(root->viewport(), &leave);
+}
+BENCHMARK(BM_HoverADraggedGroup)->Apply(perEvent);
+
+void BM_DropADraggedGroup(benchmark::State& run)
+{
+    PanelBench& b = bench();
+    workspace::LibraryColumnList* root = openRootForDrags(b);
+    for (auto _ : run) {
+        run.PauseTiming();
+        const GroupDrag drag = nextGroupDrag();
+        const std::unique_ptr<QMimeData> mime = groupDragMime(drag);
+        const QPoint at = rowCentre(root, drag.target);
+        // Qt hands moves and the drop only to the widget that took the drag's entry.
         QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root->viewport(), &enter);
         QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root->viewport(), &move);
         b.repaint();
-        b.state->dropLibraryItems({{LibraryItemRef::group("g10")}, source}, target, false);
+        run.ResumeTiming();
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(root->viewport(), &drop);
         b.repaint();
-        toThirty = !toThirty;
     }
+    if (!b.library.groups.find(QStringLiteral("g20"))->children.contains(QStringLiteral("g10"))
+        && !b.library.groups.find(QStringLiteral("g30"))->children.contains(QStringLiteral("g10")))
+        run.SkipWithError("the drops changed nothing");
 }
-BENCHMARK(BM_HoverAndDropADraggedGroup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DropADraggedGroup)->Apply(perEvent);
 
 } // namespace
 

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace dorvalink;
@@ -243,6 +244,12 @@ TEST_F(PanelWidgets, RowEditorCommitsOnEnterShowsItsErrorAndWaitsForTheInputMeth
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->text(), QStringLiteral("문구는 1~10,000자로 입력해주세요."));
     EXPECT_TRUE(error->isVisible());
+    // The text wraps in a narrow column: the row grows until every line of it shows.
+    QCoreApplication::processEvents();
+    QWidget* row = find(QStringLiteral("__all_contacts__/c:b"));
+    EXPECT_GT(error->heightForWidth(error->width()), error->fontMetrics().lineSpacing()); // it did wrap
+    EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+    EXPECT_LE(error->mapTo(row, QPoint(0, error->height())).y(), row->height());
 
     editor->selectAll();
     sendCommit(editor, QStringLiteral("대외"));
@@ -297,4 +304,23 @@ TEST_F(PanelWidgets, MarqueeInAColumnSelectsItsRowsAndEscapeRestores)
     pressKey(Qt::Key_Escape);
     EXPECT_EQ(h.selectionKeys(), QStringList{"c:d"});
     mouse(area, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoModifier, end);
+}
+
+TEST(LibraryLineMeasurer, RemembersWidthsOnlyWhileTheFontStays)
+{
+    const std::function<double(const QString&)> measure = libraryLineMeasurer();
+    const QString line = QStringLiteral("WWWW 영업본부");
+    const double plain = measure(line);
+    EXPECT_GT(plain, 0.0);
+    EXPECT_EQ(measure(line), plain);
+    EXPECT_LT(measure(QStringLiteral("W")), plain);
+
+    const QFont original = QApplication::font();
+    QFont bold = original;
+    bold.setBold(true);
+    QApplication::setFont(bold);
+    const double widened = measure(line); // a remembered width would be stale here
+    QApplication::setFont(original);
+    EXPECT_GT(widened, plain);
+    EXPECT_EQ(measure(line), plain);
 }

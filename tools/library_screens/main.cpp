@@ -11,7 +11,9 @@
 #include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/library/library_column_list.h"
 #include "workspace/library/library_column_view.h"
+#include "workspace/library/library_row_widget.h"
 #include "workspace/library/watermark_library_panel.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/widget_workspace_dialogs.h"
@@ -136,7 +138,10 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     state.commitGroupRename(true, true);
 
     state.selectLibraryItem(LibraryItemRef::contact("c2"), QStringLiteral("g-partners"), 1, {});
-    const QPoint menuAt = panel->mapToGlobal(QPoint(420, 160));
+    co_await pause(100);
+    workspace::LibraryColumnList* partners = panel->columnView(QStringLiteral("g-partners"))->list();
+    const QWidget* clicked = partners->rowWidgetFor(LibraryItemRef::contact("c2"));
+    const QPoint menuAt = clicked ? clicked->mapToGlobal(clicked->rect().center()) : panel->mapToGlobal(QPoint(420, 160));
     state.runDetached(state.showLibraryContextMenu(menuAt));
     co_await pause(300);
     saved &= shot("menu");
@@ -146,14 +151,23 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     state.selectLibraryItem(LibraryItemRef::contact("c6"), QStringLiteral("g-partners"), 1, {false, true});
     const data::LibraryDragPayload payload = state.dragPayloadForRow(LibraryItemRef::contact("c2"), QStringLiteral("g-partners"));
+    QList<workspace::LibraryRowWidget*> dragged;
+    for (const LibraryItemRef& item : payload.items) {
+        if (workspace::LibraryRowWidget* row = partners->rowWidgetFor(item)) {
+            row->setDragSource(true);
+            dragged.append(row);
+        }
+    }
     auto* card = new QLabel(panel);
     card->setPixmap(panel->dragCard(payload, QSize(180, 34)));
     card->adjustSize();
-    card->move(360, 220);
+    card->move(panel->mapFromGlobal(menuAt) + QPoint(120, 90));
     card->show();
     co_await pause(250);
     saved &= shot("drag-card");
     delete card;
+    for (workspace::LibraryRowWidget* row : dragged)
+        row->setDragSource(false);
     co_return saved;
 }
 
@@ -174,7 +188,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, [&] {
         [](QDir out, int* exitCode) -> QCoro::Task<void> {
             bool saved = true;
-            for (const QString tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
+            for (const QString& tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
                 QCoro::Task<bool> shots = shootLanguage(tag, out);
                 saved &= co_await std::move(shots);
             }

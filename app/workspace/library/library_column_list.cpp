@@ -143,8 +143,15 @@ int LibraryColumnList::contentTop() const
 
 int LibraryColumnList::rowHeightAt(int index) const
 {
-    if (LibraryRowWidget* row = rowWidgetFor(m_items.at(index)); row && row->isInEdit())
-        return row->sizeHint().height();
+    // Only a row with an open editor differs from its laid-out height (checked first: this runs per row).
+    if (!m_state.isRowInEdit(m_column, m_items.at(index)))
+        return m_heights.at(index);
+    if (LibraryRowWidget* row = rowWidgetFor(m_items.at(index))) {
+        // An editor's error text wraps: the row's height follows the width it is laid out at.
+        const int width = viewport()->width() - 2 * kSidePadding;
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height();
+        return std::max(height, kMinimumRowHeight);
+    }
     return m_heights.at(index);
 }
 

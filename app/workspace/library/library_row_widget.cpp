@@ -2,7 +2,7 @@
 
 #include "localization/korean_translation.h"
 #include "shell/kit/app_icon.h"
-#include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
 #include "shell/kit/composition_tracker.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/removable_chip.h"
@@ -164,23 +164,35 @@ void LibraryRowWidget::showItem(const data::LibraryItemRef& item, int index)
 
 bool LibraryRowWidget::isInEdit() const
 {
-    if (!m_item)
-        return false;
-    const WatermarkLibraryPanelState& panel = state();
-    if (m_isGroup)
-        return panel.renamingGroupId == m_item->id && panel.renamingColumn == m_list.column();
-    return panel.editingContactId == m_item->id && panel.editingColumn == m_list.column();
+    return m_item && state().isRowInEdit(m_list.column(), *m_item);
 }
 
 void LibraryRowWidget::refreshState()
 {
     if (!m_item)
         return;
-    m_box->setLook(state().isRowSelected(m_list.column(), *m_item), m_hoveredForDrop);
+    const bool selected = state().isRowSelected(m_list.column(), *m_item);
+    m_box->setLook(selected, m_hoveredForDrop);
+    showOnFill(m_isGroup && selected);
     showEditor(isInEdit());
     if (m_isGroup && !isInEdit()) // the label's width is known now: cut the name to it
         m_label->setText(m_label->fontMetrics().elidedText(state().rowLabel(*m_item), Qt::ElideRight,
                                                            qMax(0, m_label->width())));
+}
+
+void LibraryRowWidget::showOnFill(bool filled)
+{
+    // A selected group is filled with the selection colour: its name and icons take the colour drawn on it.
+    if (filled == m_onFill)
+        return;
+    m_onFill = filled;
+    const std::optional<QColor> ink =
+        filled ? std::optional<QColor>(palette().color(QPalette::HighlightedText)) : std::nullopt;
+    m_icon->setColor(ink);
+    if (m_chevron)
+        m_chevron->setColor(ink);
+    // Given as a style sheet: under the application's style sheet a label's own palette is not reliably kept.
+    m_label->setStyleSheet(ink ? QStringLiteral("QLabel{color:%1}").arg(ink->name()) : QString());
 }
 
 void LibraryRowWidget::setDropHover(bool hovered)
@@ -255,9 +267,7 @@ void LibraryRowWidget::buildTextEditor()
     error->setObjectName(QStringLiteral("library-edit-error-") + m_item->id);
     error->setWordWrap(true);
     shell::setTextSize(error, 12);
-    QPalette colours = error->palette();
-    colours.setColor(QPalette::WindowText, shell::appPaletteOf(this).caution);
-    error->setPalette(colours);
+    error->setStyleSheet(QStringLiteral("QLabel{color:%1}").arg(shell::themeColorsOf(this).error.name()));
     m_error = error;
 
     auto* content = static_cast<QHBoxLayout*>(m_box->layout());
@@ -279,6 +289,8 @@ void LibraryRowWidget::buildNameEditor()
     auto* editor = new QLineEdit(m_box);
     editor->setObjectName(QStringLiteral("library-group-edit-") + m_item->id);
     editor->setFrame(false);
+    // Borderless and as tall as the label it replaces, on the field colour of the application's line edits.
+    editor->setStyleSheet(QStringLiteral("QLineEdit{border:none;padding:0 6px}"));
     editor->setPlaceholderText(WatermarkLibraryPanelState::defaultGroupName());
     shell::setTextSize(editor, 13);
     bindTextField(editor, panel.renameController);
@@ -302,6 +314,7 @@ void LibraryRowWidget::buildNameEditor()
     auto* content = static_cast<QHBoxLayout*>(m_box->layout());
     content->insertWidget(content->indexOf(m_label), editor, 1);
     m_label->hide();
+    Q_EMIT heightChanged();
 }
 
 void LibraryRowWidget::removeEditor()

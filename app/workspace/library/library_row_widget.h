@@ -63,6 +63,7 @@ private:
     void buildNameEditor();
     void removeEditor();
     void refreshError();
+    void showOnFill(bool filled);
 
     LibraryColumnList& m_list;
     bool m_isGroup;
@@ -82,6 +83,7 @@ private:
     std::optional<QPoint> m_pressPoint;
     bool m_dragStarted = false;
     bool m_hoveredForDrop = false;
+    bool m_onFill = false;
 };
 
 } // namespace dorvalink::workspace

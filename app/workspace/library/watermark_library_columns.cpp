@@ -184,6 +184,13 @@ bool WatermarkLibraryPanelState::isRowSelected(const LibraryColumn& column, cons
     return activeColumn == column && selectionContains(item);
 }
 
+bool WatermarkLibraryPanelState::isRowInEdit(const LibraryColumn& column, const data::LibraryItemRef& item) const
+{
+    if (item.isGroup)
+        return renamingGroupId == item.id && renamingColumn == column;
+    return editingContactId == item.id && editingColumn == column;
+}
+
 std::optional<QString> WatermarkLibraryPanelState::targetGroupId() const
 {
     if (focusedColumn && library().groups.contains(*focusedColumn))

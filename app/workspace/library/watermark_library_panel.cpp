@@ -3,7 +3,6 @@
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
 #include "shell/kit/app_button.h"
-#include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_size.h"
@@ -74,11 +73,11 @@ WatermarkLibraryPanel::WatermarkLibraryPanel(WatermarkLibraryPanelState& state, 
 
     m_createGroup = shell::makeAppButton(QString(), shell::AppButtonVariant::text,
                                          QStringLiteral("library-create-group"), this);
-    m_createGroup->setIcon(shell::makeAppIcon(QStringLiteral("create_new_folder")));
+    shell::setAppButtonIcon(m_createGroup, QStringLiteral("create_new_folder"));
     connect(m_createGroup, &QPushButton::clicked, this, [this] { m_state.createLibraryGroup(); });
     m_bulkAdd = shell::makeAppButton(QString(), shell::AppButtonVariant::text,
                                      QStringLiteral("library-bulk-watermark-open"), this);
-    m_bulkAdd->setIcon(shell::makeAppIcon(QStringLiteral("playlist_add")));
+    shell::setAppButtonIcon(m_bulkAdd, QStringLiteral("playlist_add"));
     connect(m_bulkAdd, &QPushButton::clicked, this, [this] { m_state.openBulkAdd(); });
     m_deleteForever = shell::makeAppButton(QString(), shell::AppButtonVariant::text,
                                            QStringLiteral("library-delete-forever"), this);
@@ -209,12 +208,17 @@ QPixmap WatermarkLibraryPanel::dragCard(const data::LibraryDragPayload& payload,
     const QStringList lines = text.split(QLatin1Char('\n'));
     const int textHeight = int(lines.size()) * metrics.lineSpacing();
     const QSize size(std::max(rowSize.width(), 120), std::max(34, textHeight + 16));
+    constexpr int kShadow = 4; // the card is raised: a soft shadow below and to the right
     const qreal ratio = devicePixelRatioF();
-    QPixmap card(size * ratio);
+    QPixmap card((size + QSize(kShadow, kShadow)) * ratio);
     card.setDevicePixelRatio(ratio);
     card.fill(Qt::transparent);
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    for (int offset = 1; offset <= kShadow; ++offset)
+        painter.drawRoundedRect(QRectF(offset, offset + 1, size.width() - 1, size.height() - 1), 6, 6);
     painter.setPen(QPen(shell::amberAccent(), 1));
     painter.setBrush(palette().color(QPalette::Button));
     painter.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 6, 6);

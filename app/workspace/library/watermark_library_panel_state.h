@@ -133,6 +133,8 @@ public:
     const data::WatermarkContact* findContact(const QString& id) const;
     bool itemExists(const data::LibraryItemRef& item) const;
     bool isRowSelected(const LibraryColumn& column, const data::LibraryItemRef& item) const;
+    // The row shows an inline editor: its entry's text edit or its group's name edit began in this column.
+    bool isRowInEdit(const LibraryColumn& column, const data::LibraryItemRef& item) const;
     // The focused column when it names an existing group.
     std::optional<QString> targetGroupId() const;
     // The screen rebuilt the panel: when the library changed meanwhile (an edit outside the panel), the
