@@ -109,7 +109,7 @@ TEST_F(SourcePdfOperations, AnAddThatOverlapsAnotherListsEachPathOnceWithTheFirs
             co_return co_await SharedPromise<std::optional<QString>>(firstAnswer);
         co_return QStringLiteral("open sesame ");
     };
-    state().startDetached(state().addSourcePdfs({plain, locked, third}));
+    QCoro::Task<void> first = state().addSourcePdfs({plain, locked, third});
     ASSERT_TRUE(settle([&] { return asked == 1; }));
     add({third, locked, plain});
     EXPECT_EQ(state().sourcePdfPaths, QStringList({third, locked, plain}));
@@ -117,7 +117,8 @@ TEST_F(SourcePdfOperations, AnAddThatOverlapsAnotherListsEachPathOnceWithTheFirs
     firstAnswer.resolve(QStringLiteral("a password nobody checks again"));
     ASSERT_TRUE(settle([&] { return asked == 2; }));
     ASSERT_TRUE(settle([&] { return dialogs().passwordQuestions.size() == 2; }));
-    QTest::qWait(50);
+    // The first add runs to its end (its engine work too) before the lists are checked and the test ends.
+    runTask(std::move(first));
     EXPECT_EQ(state().sourcePdfPaths, QStringList({third, locked, plain}));
     EXPECT_EQ(state().sourcePdfPasswords.value(locked), QStringLiteral("open sesame "));
 }
