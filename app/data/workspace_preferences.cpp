@@ -17,4 +17,9 @@ std::optional<qint64> readLastColorWheelRgb(const platform::PreferencesStore& st
     return store.getInt(kLastColorWheelRgbKey);
 }
 
+QCoro::Task<bool> writeLastColorWheelRgb(platform::PreferencesStore& store, int rgb)
+{
+    return store.setInt(QString(kLastColorWheelRgbKey), rgb & 0xFFFFFF);
+}
+
 } // namespace dorvalink::data

@@ -14,5 +14,7 @@ bool hasWorkspacePreferences(const platform::PreferencesStore& store);
 // The stored colour-wheel colour, or none; a stored value that is not an integer raises a TypeError.
 // The caller checks the range.
 std::optional<qint64> readLastColorWheelRgb(const platform::PreferencesStore& store);
+// Stores the colour-wheel colour; true when the store took it.
+QCoro::Task<bool> writeLastColorWheelRgb(platform::PreferencesStore& store, int rgb);
 
 } // namespace dorvalink::data

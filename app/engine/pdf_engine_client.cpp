@@ -6,6 +6,7 @@
 #include "folioforge_channel_layout.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QThread>
 
@@ -13,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <new>
+#include <set>
 
 namespace dorvalink::engine {
 
@@ -45,8 +48,14 @@ public:
 
     ~EngineRelay() override
     {
-        std::lock_guard lock(mutex());
-        live() = nullptr;
+        {
+            std::lock_guard lock(mutex());
+            live() = nullptr;
+        }
+        // Unanswered jobs keep their client's core through their handlers; it goes here, while the
+        // channel handlers it tidies up still exist.
+        auto unanswered = std::move(replyHandlers);
+        unanswered.clear();
     }
 
     // Any thread. False once the relay is gone (the application is shutting down).
@@ -200,9 +209,7 @@ QCoro::Task<void> takeWrite(ChannelMemoryPtr memory, std::shared_ptr<DataSink> s
     memory->signal();
 }
 
-} // namespace
-
-struct PdfEngineClient::Channel {
+struct Channel {
     ChannelMemoryPtr memory;
     std::shared_ptr<DataSource> source;
     void* buffer() const { return memory->buffer(); }
@@ -213,7 +220,12 @@ struct WriteChannel {
     std::shared_ptr<DataSink> sink;
 };
 
-struct PdfEngineClient::NativeJob {
+struct JobResult {
+    codec::Bytes reply;
+    std::map<int, Channel*> retained; // by source index
+};
+
+struct NativeJob {
     std::int64_t id = 0;
     std::int64_t port = 0;
     std::set<int> retain;
@@ -229,11 +241,67 @@ struct PdfEngineClient::NativeJob {
     SharedPromise<JobResult> done;
 };
 
-struct PdfEngineClient::Lane {
+struct Lane {
     std::int64_t id = 0;
     int running = 0;
     std::map<std::int64_t, std::unique_ptr<NativeJob>> pending;
     std::map<void*, std::unique_ptr<Channel>> retained;
+};
+
+struct Route {
+    Lane* lane;
+    std::int32_t engineHandle;
+};
+
+struct SubmitResult {
+    codec::Bytes reply;
+    std::map<int, std::int64_t> channelIds; // by source index
+};
+
+} // namespace
+
+// Everything the client knows, shared by the client and by every request and reply handler in flight, so
+// that an answer arriving after the client is gone still finds its lane, job and channels.
+struct PdfEngineClient::Core : std::enable_shared_from_this<PdfEngineClient::Core> {
+    Core(std::shared_ptr<EngineLibrary> engineLibrary, int laneLimit)
+        : library(std::move(engineLibrary)), maxLanes(laneLimit)
+    {
+    }
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    static QCoro::Task<SubmitResult> submitEngineRequest(std::shared_ptr<Core> core, codec::Bytes request,
+                                                         std::vector<std::shared_ptr<DataSource>> sources,
+                                                         std::vector<std::shared_ptr<DataSink>> sinks,
+                                                         std::set<int> retain, EngineCancelTokenPtr token);
+    static QCoro::Task<RetainingReply> runRequest(std::shared_ptr<Core> core, EngineOp op, EngineMap request,
+                                                  std::vector<std::shared_ptr<DataSource>> sources,
+                                                  std::vector<std::shared_ptr<DataSink>> sinks, std::set<int> retain,
+                                                  EngineCancelTokenPtr token);
+    void submitLaneJob(Lane& lane, std::int64_t jobId, const codec::Bytes& request,
+                       const std::vector<std::shared_ptr<DataSource>>& sources,
+                       const std::vector<std::shared_ptr<DataSink>>& sinks, const std::set<int>& retain,
+                       SharedPromise<JobResult> done);
+    // The lane for a request without a known handle; StateError when no lane runs and none can start.
+    Lane& chooseLane();
+    // The new lane, or none when the engine could not start one.
+    Lane* spawnLane();
+    void releaseChannel(Lane& lane, Channel* channel);
+    void finishLaneJob(NativeJob& job);
+    // The client is going: every job in flight is cancelled and no new one starts.
+    void detach() noexcept;
+
+    std::shared_ptr<EngineLibrary> library;
+    int maxLanes;
+    bool detached = false;
+    bool posterRegistered = false; // once per library: the app has one
+    std::vector<std::unique_ptr<Lane>> lanes;
+    std::int64_t nextJobId = 1;
+    std::int32_t nextHandle = 1;
+    std::int64_t nextChannelId = 1;
+    QHash<std::int32_t, Route> routes;
+    std::map<std::int64_t, std::pair<Lane*, Channel*>> channels;
 };
 
 QString pdfIoModeText(PdfIoMode) { return QStringLiteral("PdfIoMode.native"); }
@@ -241,12 +309,12 @@ QString pdfIoModeText(PdfIoMode) { return QStringLiteral("PdfIoMode.native"); }
 int maxEngineLanesFor(int processors) { return std::max(2, processors / 2); }
 
 PdfEngineClient::PdfEngineClient(std::shared_ptr<EngineLibrary> library, int maxLanes)
-    : m_library(std::move(library)), m_maxLanes(maxLanes)
+    : m_core(std::make_shared<Core>(std::move(library), maxLanes))
 {
     EngineRelay::instance();
 }
 
-PdfEngineClient::~PdfEngineClient() = default;
+PdfEngineClient::~PdfEngineClient() { m_core->detach(); }
 
 PdfEngineClient& PdfEngineClient::shared()
 {
@@ -255,41 +323,67 @@ PdfEngineClient& PdfEngineClient::shared()
     return *client;
 }
 
-PdfEngineClient::Lane* PdfEngineClient::spawnLane()
+int PdfEngineClient::maxEngineLanes() const { return m_core->maxLanes; }
+int PdfEngineClient::laneCount() const { return static_cast<int>(m_core->lanes.size()); }
+int PdfEngineClient::retainedChannelCount() const { return static_cast<int>(m_core->channels.size()); }
+int PdfEngineClient::routeCount() const { return m_core->routes.size(); }
+
+PdfEngineClient::Core::~Core()
 {
-    if (!m_posterRegistered) {
-        m_library->registerReplyPoster(&postReply);
-        m_posterRegistered = true;
-    }
-    auto lane = std::make_unique<Lane>();
-    lane->id = m_library->laneSpawn();
-    if (lane->id <= 0)
-        return nullptr; // the engine could not start the lane's thread
-    m_lanes.push_back(std::move(lane));
-    return m_lanes.back().get();
+    // The engine may still hold documents that read through these channels: it lets go of them first.
+    for (auto& lane : lanes)
+        while (!lane->retained.empty())
+            releaseChannel(*lane, lane->retained.begin()->second.get());
 }
 
-PdfEngineClient::Lane& PdfEngineClient::chooseLane()
+void PdfEngineClient::Core::detach() noexcept
 {
-    const bool allBusy = std::all_of(m_lanes.begin(), m_lanes.end(), [](const auto& l) { return l->running > 0; });
-    if (m_lanes.empty() || (static_cast<int>(m_lanes.size()) < m_maxLanes && allBusy)) {
+    detached = true;
+    for (const auto& lane : lanes)
+        for (const auto& [jobId, job] : lane->pending) {
+            try {
+                library->laneJobCancel(lane->id, jobId);
+            } catch (const std::exception& error) {
+                qWarning("Engine job not cancelled: %s", error.what());
+            }
+        }
+}
+
+Lane* PdfEngineClient::Core::spawnLane()
+{
+    if (!posterRegistered) {
+        library->registerReplyPoster(&postReply);
+        posterRegistered = true;
+    }
+    auto lane = std::make_unique<Lane>();
+    lane->id = library->laneSpawn();
+    if (lane->id <= 0)
+        return nullptr; // the engine could not start the lane's thread
+    lanes.push_back(std::move(lane));
+    return lanes.back().get();
+}
+
+Lane& PdfEngineClient::Core::chooseLane()
+{
+    const bool allBusy = std::all_of(lanes.begin(), lanes.end(), [](const auto& l) { return l->running > 0; });
+    if (lanes.empty() || (static_cast<int>(lanes.size()) < maxLanes && allBusy)) {
         if (Lane* spawned = spawnLane())
             return *spawned;
         // A lane that cannot start leaves the work to the lanes there are.
-        if (m_lanes.empty())
+        if (lanes.empty())
             throw StateError(QStringLiteral("The PDF engine could not start a lane"));
     }
-    Lane* best = m_lanes.front().get();
-    for (const auto& lane : m_lanes)
+    Lane* best = lanes.front().get();
+    for (const auto& lane : lanes)
         if (lane->running < best->running)
             best = lane.get();
     return *best;
 }
 
-void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec::Bytes& request,
-                                    const std::vector<std::shared_ptr<DataSource>>& sources,
-                                    const std::vector<std::shared_ptr<DataSink>>& sinks, const std::set<int>& retain,
-                                    SharedPromise<JobResult> done)
+void PdfEngineClient::Core::submitLaneJob(Lane& lane, std::int64_t jobId, const codec::Bytes& request,
+                                          const std::vector<std::shared_ptr<DataSource>>& sources,
+                                          const std::vector<std::shared_ptr<DataSink>>& sinks,
+                                          const std::set<int>& retain, SharedPromise<JobResult> done)
 {
     auto job = std::make_unique<NativeJob>();
     job->id = jobId;
@@ -300,9 +394,9 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     // Everything is allocated before any channel is handed to the engine; a failure leaves nothing behind.
     for (const auto& source : sources)
         job->reads.push_back(std::make_unique<Channel>(
-            Channel{std::make_shared<ChannelMemory>(m_library, ChannelKind::read), source}));
+            Channel{std::make_shared<ChannelMemory>(library, ChannelKind::read), source}));
     for (const auto& sink : sinks)
-        job->writes.push_back(WriteChannel{std::make_shared<ChannelMemory>(m_library, ChannelKind::write), sink});
+        job->writes.push_back(WriteChannel{std::make_shared<ChannelMemory>(library, ChannelKind::write), sink});
     for (std::size_t i = 0; i < job->reads.size(); ++i) {
         void* buffer = job->reads[i]->buffer();
         relay.channelHandlers.insert(buffer, [memory = std::weak_ptr(job->reads[i]->memory), source = sources[i]] {
@@ -329,7 +423,8 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     }
     job->port = nextReplyPort();
     Lane* lanePtr = &lane;
-    relay.replyHandlers.insert(job->port, [this, lanePtr, jobId](codec::Bytes reply) {
+    // The handler keeps the core: the lane and the job's channels stay until the engine has answered.
+    relay.replyHandlers.insert(job->port, [core = shared_from_this(), lanePtr, jobId](codec::Bytes reply) {
         auto node = lanePtr->pending.extract(jobId);
         if (node.empty())
             return;
@@ -343,7 +438,7 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
             result.retained.emplace(index, channel);
         }
         auto completion = finished.done;
-        finishLaneJob(finished);
+        core->finishLaneJob(finished);
         completion.resolve(std::move(result));
     });
     NativeJob& submitted = *job;
@@ -351,13 +446,13 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     // The engine answers every failure of a submission to the job's port; what can throw here is the
     // narrowing of the sizes and the lookup of the engine's symbol, both before the engine is called.
     try {
-        m_library->laneSubmit(lane.id, jobId, submitted.request.data(),
-                              folioforge::checkedNarrow<std::int32_t>(submitted.request.size()),
-                              folioforge::checkedNarrow<std::int32_t>(submitted.readBuffers.size()),
-                              submitted.readBuffers.data(), submitted.readCallbacks.data(),
-                              submitted.sourceLengths.data(), submitted.retainFlags.data(),
-                              folioforge::checkedNarrow<std::int32_t>(submitted.writeBuffers.size()),
-                              submitted.writeBuffers.data(), submitted.writeCallbacks.data(), submitted.port);
+        library->laneSubmit(lane.id, jobId, submitted.request.data(),
+                            folioforge::checkedNarrow<std::int32_t>(submitted.request.size()),
+                            folioforge::checkedNarrow<std::int32_t>(submitted.readBuffers.size()),
+                            submitted.readBuffers.data(), submitted.readCallbacks.data(),
+                            submitted.sourceLengths.data(), submitted.retainFlags.data(),
+                            folioforge::checkedNarrow<std::int32_t>(submitted.writeBuffers.size()),
+                            submitted.writeBuffers.data(), submitted.writeCallbacks.data(), submitted.port);
     } catch (...) {
         relay.replyHandlers.remove(submitted.port);
         auto node = lane.pending.extract(jobId);
@@ -366,7 +461,7 @@ void PdfEngineClient::submitLaneJob(Lane& lane, std::int64_t jobId, const codec:
     }
 }
 
-void PdfEngineClient::finishLaneJob(NativeJob& job)
+void PdfEngineClient::Core::finishLaneJob(NativeJob& job)
 {
     auto& relay = EngineRelay::instance();
     relay.replyHandlers.remove(job.port);
@@ -382,57 +477,61 @@ void PdfEngineClient::finishLaneJob(NativeJob& job)
     }
 }
 
-void PdfEngineClient::releaseChannel(Lane& lane, Channel* channel)
+void PdfEngineClient::Core::releaseChannel(Lane& lane, Channel* channel)
 {
     auto node = lane.retained.extract(channel->buffer());
     if (node.empty())
         return;
     void* buffer = node.key();
-    m_library->laneChannelRelease(lane.id, buffer);
+    try {
+        library->laneChannelRelease(lane.id, buffer);
+    } catch (const std::exception& error) {
+        qWarning("Engine channel not released: %s", error.what());
+    }
     EngineRelay::instance().channelHandlers.remove(buffer);
     // The node's channel goes here; its memory with it, unless a read is still being served.
 }
 
 void PdfEngineClient::releaseRetainedChannel(std::int64_t channelId)
 {
-    auto node = m_channels.extract(channelId);
+    auto node = m_core->channels.extract(channelId);
     if (node.empty())
         return;
-    releaseChannel(*node.mapped().first, node.mapped().second);
+    m_core->releaseChannel(*node.mapped().first, node.mapped().second);
 }
 
-QCoro::Task<PdfEngineClient::SubmitResult> PdfEngineClient::submitEngineRequest(
-    codec::Bytes request, std::vector<std::shared_ptr<DataSource>> sources,
+QCoro::Task<SubmitResult> PdfEngineClient::Core::submitEngineRequest(
+    std::shared_ptr<Core> core, codec::Bytes request, std::vector<std::shared_ptr<DataSource>> sources,
     std::vector<std::shared_ptr<DataSink>> sinks, std::set<int> retain, EngineCancelTokenPtr token)
 {
     if (token->isCancelled())
         co_return SubmitResult{codec::encodeCancelledReply(), {}};
     co_await yieldToEventLoop(); // the wait for the I/O mode
-    if (token->isCancelled())
+    if (token->isCancelled() || core->detached)
         co_return SubmitResult{codec::encodeCancelledReply(), {}};
 
     const auto clientHandle = codec::readRequestHandleId(request);
     Lane* lane = nullptr;
     if (clientHandle) {
-        if (auto route = m_routes.find(*clientHandle); route != m_routes.end()) {
+        if (auto route = core->routes.find(*clientHandle); route != core->routes.end()) {
             request = codec::replaceRequestHandleId(request, route->engineHandle);
             lane = route->lane;
         }
     }
     if (!lane)
-        lane = &chooseLane();
+        lane = &core->chooseLane();
 
-    const std::int64_t jobId = m_nextJobId++;
+    const std::int64_t jobId = core->nextJobId++;
     SharedPromise<JobResult> done;
     ++lane->running;
     try {
-        submitLaneJob(*lane, jobId, request, sources, sinks, retain, done);
+        core->submitLaneJob(*lane, jobId, request, sources, sinks, retain, done);
     } catch (...) {
         --lane->running;
         throw;
     }
     const std::int64_t laneId = lane->id;
-    token->setOnCancel([library = m_library, laneId, jobId] { library->laneJobCancel(laneId, jobId); });
+    token->setOnCancel([library = core->library, laneId, jobId] { library->laneJobCancel(laneId, jobId); });
     JobResult result;
     try {
         result = co_await done;
@@ -447,37 +546,39 @@ QCoro::Task<PdfEngineClient::SubmitResult> PdfEngineClient::submitEngineRequest(
     SubmitResult submitted{std::move(result.reply), {}};
     const auto engineHandle = codec::readReplyHandleId(submitted.reply);
     if (engineHandle) {
-        const std::int32_t number = m_nextHandle++;
-        m_routes.insert(number, Route{lane, *engineHandle});
+        const std::int32_t number = core->nextHandle++;
+        core->routes.insert(number, Route{lane, *engineHandle});
         submitted.reply = codec::replaceReplyHandleId(submitted.reply, number);
     }
     if (clientHandle) {
         const auto name = codec::readRequestOpName(request);
         if (name && (*name == "docDispose" || *name == "editorDispose"))
-            m_routes.remove(*clientHandle);
+            core->routes.remove(*clientHandle);
     }
     for (auto& [index, channel] : result.retained) {
         if (!engineHandle) {
             // No handle came back (a failed or cancelled open): the engine keeps no reference to the
             // channel, so it is released at once rather than kept until a dispose that never comes.
-            releaseChannel(*lane, channel);
+            core->releaseChannel(*lane, channel);
             continue;
         }
-        const std::int64_t channelId = m_nextChannelId++;
-        m_channels.emplace(channelId, std::make_pair(lane, channel));
+        const std::int64_t channelId = core->nextChannelId++;
+        core->channels.emplace(channelId, std::make_pair(lane, channel));
         submitted.channelIds.emplace(index, channelId);
     }
     co_return submitted;
 }
 
-QCoro::Task<RetainingReply> PdfEngineClient::runRequest(EngineOp op, EngineMap request,
-                                                        std::vector<std::shared_ptr<DataSource>> sources,
-                                                        std::vector<std::shared_ptr<DataSink>> sinks,
-                                                        std::set<int> retain, EngineCancelTokenPtr token)
+QCoro::Task<RetainingReply> PdfEngineClient::Core::runRequest(std::shared_ptr<Core> core, EngineOp op,
+                                                              EngineMap request,
+                                                              std::vector<std::shared_ptr<DataSource>> sources,
+                                                              std::vector<std::shared_ptr<DataSink>> sinks,
+                                                              std::set<int> retain, EngineCancelTokenPtr token)
 {
     codec::Bytes encoded = codec::encodeEngineRequest(engineOpWireName(op), request);
-    SubmitResult submitted =
-        co_await submitEngineRequest(std::move(encoded), std::move(sources), std::move(sinks), std::move(retain), token);
+    QCoro::Task<SubmitResult> submitting = submitEngineRequest(std::move(core), std::move(encoded), std::move(sources),
+                                                               std::move(sinks), std::move(retain), token);
+    SubmitResult submitted = co_await std::move(submitting);
     RetainingReply result;
     result.reply = codec::decodeEngineResponse(submitted.reply);
     if (const EngineValue* error = codec::findEntry(result.reply, "error")) {
@@ -494,16 +595,17 @@ EngineOperation<EngineMap> PdfEngineClient::sendEngineRequest(EngineOp op, Engin
                                                               std::vector<std::shared_ptr<DataSink>> sinks)
 {
     auto token = std::make_shared<EngineCancelToken>();
-    auto work = [](PdfEngineClient* client, EngineOp op, EngineMap request,
+    auto work = [](std::shared_ptr<Core> core, EngineOp op, EngineMap request,
                    std::vector<std::shared_ptr<DataSource>> sources, std::vector<std::shared_ptr<DataSink>> sinks,
                    EngineCancelTokenPtr token) -> QCoro::Task<EngineMap> {
-        QCoro::Task<RetainingReply> running =
-            client->runRequest(op, std::move(request), std::move(sources), std::move(sinks), std::set<int>(), token);
+        QCoro::Task<RetainingReply> running = Core::runRequest(std::move(core), op, std::move(request),
+                                                               std::move(sources), std::move(sinks), std::set<int>(),
+                                                               token);
         RetainingReply reply = co_await std::move(running);
         co_return std::move(reply.reply);
     };
-    return EngineOperation<EngineMap>(work(this, op, std::move(request), std::move(sources), std::move(sinks), token),
-                                      token);
+    return EngineOperation<EngineMap>(
+        work(m_core, op, std::move(request), std::move(sources), std::move(sinks), token), token);
 }
 
 EngineOperation<RetainingReply> PdfEngineClient::sendRetainingRequest(EngineOp op, EngineMap request,
@@ -511,8 +613,8 @@ EngineOperation<RetainingReply> PdfEngineClient::sendRetainingRequest(EngineOp o
 {
     auto token = std::make_shared<EngineCancelToken>();
     std::vector<std::shared_ptr<DataSource>> sources{std::move(source)};
-    return EngineOperation<RetainingReply>(runRequest(op, std::move(request), std::move(sources), {}, {0}, token),
-                                           token);
+    return EngineOperation<RetainingReply>(
+        Core::runRequest(m_core, op, std::move(request), std::move(sources), {}, {0}, token), token);
 }
 
 } // namespace dorvalink::engine

@@ -1,6 +1,7 @@
 #include "localization/inline_texts.h"
 
 #include "common/site_url.h"
+#include "common/video_hosts.h"
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -11,8 +12,8 @@ namespace dorvalink::shell {
 
 namespace {
 
-// Endpoints of the video service the tutorial lives on.
-const QString kTutorialThumbnail = QStringLiteral("https://i.ytimg.com/vi/dVx7Lk2Qm8c/hqdefault.jpg");
+// The tutorial's preview image on the video service's image host.
+const QString kTutorialThumbnailPath = QStringLiteral("/vi/dVx7Lk2Qm8c/hqdefault.jpg");
 const QString kVideoPlatform = QStringLiteral("YouTube");
 
 // One text per language. `fallback` is the text of every tag outside the five.
@@ -76,6 +77,21 @@ QString helpVideoLabel(const QString& tag, const QString& key)
     return QString::fromUtf16(help.en);
 }
 
+QString tooltipToggleLabel(const QString& tag)
+{
+    static constexpr LanguageTexts label{u"툴팁 표시", u"Show tooltips", u"显示工具提示", u"顯示工具提示",
+                                         u"ツールチップを表示"};
+    return englishDefault(label, tag);
+}
+
+QString languageDisplayName(const QString& tag)
+{
+    static constexpr LanguageTexts names{u"한국어", u"English", u"简体中文", u"繁體中文", u"日本語"};
+    if (!supportedUiLanguageTags().contains(tag))
+        return tag;
+    return pick(names, tag, names.en);
+}
+
 HelpVideoEntry defaultOnboardingEntry(const QString& tag)
 {
     static constexpr LanguageTexts title{u"dorvalink 시작하기", u"Get started with dorvalink", u"开始使用 dorvalink",
@@ -92,8 +108,11 @@ HelpVideoEntry defaultOnboardingEntry(const QString& tag)
                        supportedUiLanguageTags().contains(tag) ? tag : QStringLiteral("en"));
     const QUrl page = siteUrl(QStringLiteral("/tutorial"), query);
 
-    return HelpVideoEntry{englishDefault(title, tag), englishDefault(body, tag), kVideoPlatform, page,
-                          QUrl(kTutorialThumbnail)};
+    QUrl thumbnail;
+    thumbnail.setScheme(QStringLiteral("https"));
+    thumbnail.setHost(videoImageHost());
+    thumbnail.setPath(kTutorialThumbnailPath);
+    return HelpVideoEntry{englishDefault(title, tag), englishDefault(body, tag), kVideoPlatform, page, thumbnail};
 }
 
 QString InlineTexts::addMultipleWatermarksLabel() const

@@ -13,6 +13,13 @@ QString helpVideoLabel(const QString& tag, const QString& key);
 // The built-in onboarding entry, used when the in-app guide has none for the language (nor English).
 HelpVideoEntry defaultOnboardingEntry(const QString& tag);
 
+// The tooltip switch of the settings menu: "Show tooltips" for a tag outside the five.
+QString tooltipToggleLabel(const QString& tag);
+
+// A UI language's name in its own script ("한국어", "English", "简体中文", "繁體中文", "日本語"), the same in
+// every UI language; the tag itself for any other.
+QString languageDisplayName(const QString& tag);
+
 // A screen's language for its own fixed texts (bulk-add dialog, its entry points, the preview header).
 // These texts default to Korean for a tag outside the four translated ones.
 class InlineTexts {

@@ -15,13 +15,96 @@ QCoro::Task<void> TextWorkspaceDialogs::showMessage(QString text)
     co_return;
 }
 
+namespace {
+
+// The next scripted answer, or none once the script is used up.
+template <typename T>
+std::optional<T> takeAnswer(std::deque<std::optional<T>>& answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<RecipeChangesChoice>> TextWorkspaceDialogs::askRecipeChanges(QString recipeName)
 {
     recipeQuestions.append(recipeName);
-    std::optional<RecipeChangesChoice> answer;
-    if (!recipeAnswers.empty()) {
-        answer = recipeAnswers.front();
-        recipeAnswers.pop_front();
+    co_return takeAnswer(recipeAnswers);
+}
+
+QCoro::Task<std::optional<backup::BackupMenuChoice>> TextWorkspaceDialogs::chooseBackupAction()
+{
+    ++backupMenusShown;
+    // Like a dialog, the answer comes from a later turn of the event loop.
+    co_await yieldToEventLoop();
+    co_return takeAnswer(backupMenuAnswers);
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askNewBackupPassword(QString title)
+{
+    newBackupPasswordTitles.append(title);
+    co_await yieldToEventLoop();
+    co_return takeAnswer(newBackupPasswordAnswers);
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askBackupPassword(QString previousError)
+{
+    backupPasswordErrors.append(previousError);
+    co_await yieldToEventLoop();
+    co_return takeAnswer(backupPasswordAnswers);
+}
+
+QCoro::Task<std::optional<backup::ShareSelection>>
+TextWorkspaceDialogs::chooseShareSelection(data::ContactLibrary library, QList<data::WatermarkPreset>)
+{
+    sharedLibraries.append(std::move(library));
+    co_await yieldToEventLoop();
+    co_return takeAnswer(shareAnswers);
+}
+
+QCoro::Task<std::optional<backup::ImportChoice>> TextWorkspaceDialogs::chooseImport(backup::OpenedBackup,
+                                                                                    backup::ImportPreview preview)
+{
+    importPreviews.append(std::move(preview));
+    co_await yieldToEventLoop();
+    co_return takeAnswer(importAnswers);
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::promptName(QString title, QString initialText)
+{
+    namePrompts.append({title, initialText});
+    say(title);
+    std::optional<QString> answer;
+    if (!nameAnswers.empty()) {
+        answer = nameAnswers.front();
+        nameAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<bool> TextWorkspaceDialogs::confirm(QString title, QString message)
+{
+    confirmations.append({title, message});
+    say(message);
+    bool answer = false;
+    if (!confirmAnswers.empty()) {
+        answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<int>> TextWorkspaceDialogs::chooseColor(int initialRgb, int lastWheelRgb)
+{
+    colorRequests.append({initialRgb, lastWheelRgb});
+    std::optional<int> answer;
+    if (!colorAnswers.empty()) {
+        answer = colorAnswers.front();
+        colorAnswers.pop_front();
     }
     co_return answer;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
 // The screen's dialogs without a window, for tests and the command-line export: messages are collected
-// (and handed to a line sink), the recipe question answers from a script, and the export progress dialog
-// records every snapshot and closes by itself once the run has ended.
+// (and handed to a line sink), the questions answer from scripts, and the export progress dialog records
+// every snapshot and closes by itself once the run has ended.
 
 #include "export/export_progress_snapshot.h"
 #include "workspace/workspace_dialogs.h"
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QStringList>
 
@@ -27,6 +28,16 @@ public:
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
     QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) override;
+    QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
+    QCoro::Task<bool> confirm(QString title, QString message) override;
+    QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
+    QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
+    QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
+    QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;
+    QCoro::Task<std::optional<backup::ShareSelection>> chooseShareSelection(data::ContactLibrary library,
+                                                                            QList<data::WatermarkPreset> savedRecipes) override;
+    QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
+                                                                  backup::ImportPreview preview) override;
 
     // Every message shown, in order.
     QStringList messages;
@@ -45,12 +56,33 @@ public:
     // The texts each bulk-add dialog was opened with, and its answers in turn (none once used up).
     QList<QSet<QString>> bulkAddQuestions;
     std::deque<std::optional<QStringList>> bulkAddAnswers;
+    // Name prompts (title, initial text) and the names typed in turn (none: cancelled, also once used up).
+    QList<QPair<QString, QString>> namePrompts;
+    std::deque<std::optional<QString>> nameAnswers;
+    // Questions (title, message) and the answers in turn (false once used up).
+    QList<QPair<QString, QString>> confirmations;
+    std::deque<bool> confirmAnswers;
+    // Colour wheels opened (recipe colour, last wheel colour) and the colours chosen in turn.
+    QList<QPair<int, int>> colorRequests;
+    std::deque<std::optional<int>> colorAnswers;
     // Every snapshot the progress dialog was shown, in order, over all runs.
     QList<exporting::ExportProgressSnapshot> progressSnapshots;
     // Whether the progress dialog closes itself when its run reaches an end phase (like a user pressing
     // its close button at once); otherwise closeProgress() closes it.
     bool closeProgressWhenFinished = true;
     int progressDialogsOpened = 0;
+
+    // The backup dialogs' answers, taken in turn (none once a script is used up), and what they were shown.
+    std::deque<std::optional<backup::BackupMenuChoice>> backupMenuAnswers;
+    int backupMenusShown = 0;
+    std::deque<std::optional<QString>> newBackupPasswordAnswers;
+    QStringList newBackupPasswordTitles;
+    std::deque<std::optional<QString>> backupPasswordAnswers;
+    QStringList backupPasswordErrors; // the previous error each unlock dialog showed
+    std::deque<std::optional<backup::ShareSelection>> shareAnswers;
+    QList<data::ContactLibrary> sharedLibraries;
+    std::deque<std::optional<backup::ImportChoice>> importAnswers;
+    QList<backup::ImportPreview> importPreviews;
 
     bool isProgressOpen() const { return m_openProgress.has_value(); }
     // Presses the open progress dialog's Stop button.

@@ -1,12 +1,18 @@
 #include "workspace/widget_workspace_dialogs.h"
 
+#include "backup/dialogs/backup_password_dialog.h"
+#include "backup/dialogs/backup_unlock_dialog.h"
+#include "backup/dialogs/import_preview_dialog.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
-#include "shell/kit/app_icon.h"
+#include "shell/kit/message_dialog.h"
 #include "shell/kit/text_size.h"
+#include "workspace/confirm_action.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
+#include "workspace/recipes/color_wheel_dialog.h"
+#include "workspace/recipes/name_prompt_dialog.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/task/bulk_add_dialog.h"
 
@@ -42,29 +48,7 @@ QCoro::Task<void> settleWhenClosed(QCoro::Task<std::optional<QVariant>> dialog, 
 
 QCoro::Task<void> WidgetWorkspaceDialogs::showMessage(QString text)
 {
-    const QString okText = shell::appLocalizationsOf().okButton();
-    shell::AppDialogBuilder builder = [text, okText](shell::AppDialogRoute&) {
-        auto* content = new QWidget;
-        content->setObjectName(QStringLiteral("workspace-message-dialog"));
-        auto* column = new QVBoxLayout(content);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        row->addWidget(new shell::AppIcon(QStringLiteral("info_outline"), 24.0, std::nullopt, content), 0, Qt::AlignTop);
-        auto* message = wrappedLabel(text, 14, false, content);
-        message->setObjectName(QStringLiteral("workspace-message-text"));
-        message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(message, 1);
-        column->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        QPushButton* ok = shell::makeAppButton(okText, shell::AppButtonVariant::text,
-                                               QStringLiteral("workspace-message-ok"), content);
-        QObject::connect(ok, &QPushButton::clicked, ok, [ok] { shell::closeDialog(ok); });
-        buttons->addWidget(ok);
-        column->addLayout(buttons);
-        return content;
-    };
-    QCoro::Task<std::optional<QVariant>> shown = shell::showAppDialogValue(m_parent, std::move(builder), true);
+    QCoro::Task<void> shown = shell::showMessageDialog(m_parent, std::move(text));
     co_await std::move(shown);
 }
 
@@ -144,6 +128,56 @@ QCoro::Task<std::optional<QStringList>> WidgetWorkspaceDialogs::askBulkAddTexts(
 {
     QCoro::Task<std::optional<QStringList>> asking = showBulkAddDialog(m_parent, std::move(existingTexts));
     co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::promptName(QString title, QString initialText)
+{
+    QCoro::Task<std::optional<QString>> asking = showNamePrompt(m_parent, std::move(title), std::move(initialText));
+    const std::optional<QString> name = co_await std::move(asking);
+    co_return name;
+}
+
+QCoro::Task<bool> WidgetWorkspaceDialogs::confirm(QString title, QString message)
+{
+    QCoro::Task<bool> asking = confirmAction(m_parent, std::move(title), std::move(message));
+    const bool confirmed = co_await std::move(asking);
+    co_return confirmed;
+}
+
+QCoro::Task<std::optional<int>> WidgetWorkspaceDialogs::chooseColor(int initialRgb, int lastWheelRgb)
+{
+    QCoro::Task<std::optional<int>> asking = showColorWheelDialog(m_parent, initialRgb, lastWheelRgb);
+    const std::optional<int> chosen = co_await std::move(asking);
+    co_return chosen;
+}
+
+// The backup dialogs live with the backups; here they open over the screen's window.
+
+QCoro::Task<std::optional<backup::BackupMenuChoice>> WidgetWorkspaceDialogs::chooseBackupAction()
+{
+    return backup::showBackupMenu(m_parent);
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askNewBackupPassword(QString title)
+{
+    return backup::showBackupPasswordDialog(m_parent, std::move(title));
+}
+
+QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askBackupPassword(QString previousError)
+{
+    return backup::showBackupUnlockDialog(m_parent, std::move(previousError));
+}
+
+QCoro::Task<std::optional<backup::ShareSelection>>
+WidgetWorkspaceDialogs::chooseShareSelection(data::ContactLibrary library, QList<data::WatermarkPreset> savedRecipes)
+{
+    return backup::showShareBackupDialog(m_parent, std::move(library), std::move(savedRecipes));
+}
+
+QCoro::Task<std::optional<backup::ImportChoice>> WidgetWorkspaceDialogs::chooseImport(backup::OpenedBackup opened,
+                                                                                      backup::ImportPreview preview)
+{
+    return backup::showImportPreviewDialog(m_parent, std::move(opened), std::move(preview));
 }
 
 } // namespace dorvalink::workspace

@@ -20,6 +20,16 @@ public:
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
     QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) override;
+    QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
+    QCoro::Task<bool> confirm(QString title, QString message) override;
+    QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
+    QCoro::Task<std::optional<backup::BackupMenuChoice>> chooseBackupAction() override;
+    QCoro::Task<std::optional<QString>> askNewBackupPassword(QString title) override;
+    QCoro::Task<std::optional<QString>> askBackupPassword(QString previousError) override;
+    QCoro::Task<std::optional<backup::ShareSelection>> chooseShareSelection(data::ContactLibrary library,
+                                                                            QList<data::WatermarkPreset> savedRecipes) override;
+    QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
+                                                                  backup::ImportPreview preview) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -1,5 +1,5 @@
-// The window's close button: stop a running export, offer to keep a changed recipe, finish the pending
-// saves, then destroy the window.
+// The window's close button: stop a running export, offer to keep a changed recipe, let a running backup
+// or import end, finish the pending saves, then destroy the window.
 
 #include "workspace/workspace_screen_state.h"
 
@@ -88,6 +88,12 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
     previewDebounceTimer.stop();
     releaseLaunchTimer.reset();
     releasePeriodicTimer.reset();
+    // A backup being written or an import being committed ends first: no file is left half written and no
+    // commit is cut short. Its saves join the ones awaited next.
+    const SharedPromise<void> backupEnded = m_backupFlowEnded;
+    co_await backupEnded;
+    if (!state)
+        co_return;
     QCoro::Task<void> librarySaved = pendingLibrarySave();
     co_await std::move(librarySaved);
     QCoro::Task<void> activeSaved = pendingActiveRecipeSave();

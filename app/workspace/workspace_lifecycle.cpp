@@ -5,10 +5,12 @@
 #include "engine/fonts/system_font_scan.h"
 #include "export/describe_error.h"
 #include "localization/korean_translation.h"
+#include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
 #include "workspace/workspace_texts.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace dorvalink::workspace {
 
@@ -71,10 +73,15 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_services.temporaryFolder = [] { return QDir::tempPath(); };
     if (!m_services.stampOutput)
         m_services.stampOutput = stampOutputWithEngine;
+    if (!m_services.preferencesFolder)
+        m_services.preferencesFolder = [] {
+            return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
+        };
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
     releaseServiceReady.resolve();
+    m_backupFlowEnded.resolve();
     previewDebounceTimer.setSingleShot(true);
     previewDebounceTimer.setInterval(kPreviewDebounceMs);
     connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {

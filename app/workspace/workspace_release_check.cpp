@@ -23,4 +23,14 @@ QCoro::Task<void> WorkspaceScreenState::runAutomaticReleaseCheck(bool /*force*/)
 
 void WorkspaceScreenState::disposeReleaseCheckService() {}
 
+QCoro::Task<void> WorkspaceScreenState::openAppInformationDialog()
+{
+    co_return;
+}
+
+bool WorkspaceScreenState::hasAvailableRelease() const
+{
+    return false;
+}
+
 } // namespace dorvalink::workspace

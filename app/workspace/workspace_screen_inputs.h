@@ -29,6 +29,8 @@ struct WorkspaceScreenInputs {
     std::function<QCoro::Task<std::optional<QString>>(QString, QString, bool)> changePassword;
     // → a Korean message, or none on success.
     std::function<QCoro::Task<std::optional<QString>>()> sendPasswordReset;
+    // The top bar's account button: the account dialog and what the user chooses there (signed in only).
+    std::function<QCoro::Task<void>()> openAccountDialog;
     // A password-recovery sign-in is pending: the reset dialog opens once and automatic release checks stay off.
     bool passwordRecoveryPending = false;
     // The screen runs signed out; exports are refused.

@@ -11,6 +11,8 @@
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
+#include "backup/backup_file_names.h"
+#include "backup/workspace_backup_service.h"
 #include "common/async.h"
 #include "common/insertion_ordered_map.h"
 #include "data/contact_library.h"
@@ -24,16 +26,19 @@
 #include "engine/fonts/font_bytes_cache.h"
 #include "engine/fonts/font_coverage_cache.h"
 #include "engine/fonts/font_fallback.h"
+#include "engine/fonts/recipe_font_resolution.h"
 #include "engine/fonts/system_font_entry.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_run.h"
+#include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
 #include "workspace/workspace_dialogs.h"
@@ -43,6 +48,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -71,6 +77,11 @@ inline constexpr auto kInitialAppVersionText = "1.0.2+100";
 
 // How long a workspace change or a keystroke in the quick input holds the preview back.
 inline constexpr int kPreviewDebounceMs = 180;
+
+// The recipe picker's value for no recipe.
+inline constexpr auto kNoRecipeValue = "__none__";
+// Recipe names hold at most this many code points.
+inline constexpr int kMaxRecipeNameLength = 40;
 
 // A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
 // comes (so saves queued one after another each see the one before).
@@ -164,6 +175,43 @@ public:
     QCoro::Task<bool> persistRecipes(RecipeChange change);
     // Saves the screen's settings into the active recipe; false without one or when not stored.
     QCoro::Task<bool> updateActiveRecipe();
+    // The picker's choice: a recipe id applies that recipe; kNoRecipeValue or none keeps the settings and
+    // clears the active recipe.
+    void selectRecipeFromPicker(const std::optional<QString>& value);
+    // Puts the recipe's settings on the screen (its font adapted to this machine) and makes it active.
+    void applyRecipe(const data::WatermarkPreset& recipe);
+    // Asks for a new name; false when unchanged, refused or not stored.
+    QCoro::Task<bool> renameRecipe(data::WatermarkPreset recipe);
+    // Asks for confirmation; the screen's settings stay.
+    QCoro::Task<bool> deleteRecipe(data::WatermarkPreset recipe);
+    // Whether another recipe than `exceptId` has this name, trimmed, ignoring letter case.
+    bool isRecipeNameTaken(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
+    void runRecipeAction(QCoro::Task<void> action);
+    void runRecipeAction(QCoro::Task<bool> action);
+
+    // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
+
+    // What a settings change touches besides the history: the stamp (the preview follows) or only the
+    // output's protection and the panel itself.
+    enum class RecipeSettingEffect { stamp, outputOnly };
+    // Runs `change` on the recipe fields, records history, and for stamp changes ends in onWorkspaceChanged.
+    void updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    // Protection and the open-password switch; switching either off empties the open password.
+    void setProtectPdf(bool protect);
+    void setRequireOpenPassword(bool require);
+    // The protection summary under the panel, in the UI language.
+    QString securitySummaryText() const;
+    // The colour wheel over the recipe colour; a chosen colour is also remembered for the next launch.
+    QCoro::Task<void> chooseColorFromWheel();
+    // The font menu's entries and the value it shows.
+    QList<FontChoiceEntry> fontChoiceEntries() const;
+    QString selectedFontChoice() const;
+    // A pick in the font menu: a listed font, or kFontFileChoice to ask for a file.
+    void onFontChoiceSelected(const QString& value);
+    void selectListedFont(const QString& value);
+    // Asks for a font file; a usable one joins the font list and is chosen.
+    QCoro::Task<void> chooseFontFile();
 
     // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
 
@@ -243,6 +291,27 @@ public:
     bool handleUndoRedoKey(const UndoRedoKeyContext& context);
     bool handleScreenKey(const UndoRedoKeyContext& context);
 
+    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+
+    // Puts a text into a field with no selection and no composing range.
+    void setFieldText(TextFieldModel& field, const QString& text);
+    // Empties a field: no text, the caret at 0, no composing range.
+    void clearFieldText(TextFieldModel& field);
+    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
+    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
+    // same values reports nothing.
+    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
+    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
+    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
+    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
+    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
+    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
+    WatermarkLibraryPanelState* libraryPanel() const;
+    // Makes the panel's state afresh for the overlay, with the display's services.
+    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
+    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
+    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
+
     // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
 
     void onWindowCloseRequested();
@@ -273,26 +342,46 @@ public:
                                                                    std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
-    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+    // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
 
-    // Puts a text into a field with no selection and no composing range.
-    void setFieldText(TextFieldModel& field, const QString& text);
-    // Empties a field: no text, the caret at 0, no composing range.
-    void clearFieldText(TextFieldModel& field);
-    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
-    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
-    // same values reports nothing.
-    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
-    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
-    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
-    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
-    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
-    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
-    WatermarkLibraryPanelState* libraryPanel() const;
-    // Makes the panel's state afresh for the overlay, with the display's services.
-    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
-    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
-    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
+    // Whether the undo (or redo) button can start a step now: nothing busy, the stored recipes readable and
+    // a step to take.
+    bool canApplyHistoryStep(bool redo) const;
+    void onHistoryButton(bool redo);
+    // The account button and entry: sign-in while signed out, else the account dialog.
+    void onAccountButton();
+    bool canChooseOutputFolder() const;
+    bool canOpenAppInformation() const;
+    // The menu's entries: each acts only when it can, and a failure is shown in a message.
+    void onHelpEntry();
+    void onOutputFolderEntry();
+    void onAppInformationEntry();
+    // The settings menu's app settings, stored in the preferences; a failure is shown in a message.
+    void chooseAppLanguage(const QLocale& locale);
+    void chooseThemeMode(shell::ThemeMode mode);
+    void toggleTooltips();
+
+    // ---- Backups (workspace_backup.cpp, workspace_backup_import.cpp) ------------------------------------------
+
+    // Whether the top bar's backup entry is enabled: the workspace was restored, or its restore failed (then
+    // replacing it from a full backup is the way out), and no export runs.
+    bool canOpenBackupMenu() const;
+    // The top bar's backup entry: runs the menu while the entry is enabled; a failure shows its message.
+    void openBackupMenu();
+    // The menu, then the chosen flow; ignored while a backup flow runs and once the window is quitting.
+    QCoro::Task<void> runBackupMenu();
+    QCoro::Task<void> exportFullBackup();
+    QCoro::Task<void> exportShareBackup();
+    QCoro::Task<void> importWorkspaceBackup();
+    // Stores the bytes where the user picks, under the suggested name; false when the user cancelled.
+    QCoro::Task<bool> saveBackupFile(QByteArray bytes, QString suggestedName);
+    // Takes a stored import into the screen in one rebuild; `store` is the store it was committed to.
+    void applyImportedWorkspace(const engine::ResolvedBundleFonts& imported, const backup::ImportChoice& choice,
+                                std::shared_ptr<platform::PreferencesStore> store);
+    // The local date and time as backup file names carry them.
+    QString backupFileTimestamp() const;
+    // Settles when no backup flow runs (quitting waits for it).
+    SharedPromise<void> backupFlowEnded() const { return m_backupFlowEnded; }
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
@@ -317,6 +406,12 @@ public:
     virtual void disposeReleaseCheckService();
     // Account: opens the password-reset dialog once when a recovery sign-in is pending.
     virtual void schedulePasswordResetDialog();
+    // Release check: the app information dialog, and whether a newer release is flagged (the settings
+    // button's badge).
+    virtual QCoro::Task<void> openAppInformationDialog();
+    virtual bool hasAvailableRelease() const;
+    // Help: the help video dialog over the in-app guide.
+    virtual QCoro::Task<void> openHelpVideos();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
@@ -370,7 +465,8 @@ public:
     // Engine
     engine::PdfStampEngine stampEngine;
 
-    // Backup: the backup feature adds `backupService` here.
+    // Backup
+    backup::WorkspaceBackupService backupService;
 
     // Sources
     QStringList sourcePdfPaths;
@@ -496,6 +592,8 @@ private:
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
     void onOpenPasswordChanged();
     void onQuickInputChanged();
+    // What the library panel is given: the screen's library and the operations it reports to.
+    WatermarkLibraryPanelInputs libraryPanelInputs();
     void onQuickInputFocusChanged(bool hasFocus);
     void onTaskEditFocusChanged(bool hasFocus);
     void onTaskEditTextChanged();
@@ -506,13 +604,40 @@ private:
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
-    // What the library panel is given: the screen's library and the operations it reports to.
-    WatermarkLibraryPanelInputs libraryPanelInputs();
+    // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
+    QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
+    std::shared_ptr<platform::FileDialogs> fileDialogs() const;
+    // A backup flow's failure: the Korean prefix and the error's description, as one message.
+    QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
+    // The chosen flow of the backup menu.
+    QCoro::Task<void> runBackupFlow(backup::BackupMenuChoice choice);
+    // Waits for the library saves, then encodes the bundle `makeBundle` gives and saves it under the kind's
+    // name; a failure shows `failurePrefix` and the error.
+    QCoro::Task<void> writeBackupFile(std::function<data::WorkspaceBundle()> makeBundle,
+                                      std::optional<QString> password, backup::BackupFileKind kind,
+                                      QString failurePrefix);
+    // The live workspace as a full bundle.
+    data::WorkspaceBundle currentBundle() const;
+    // The steps of an import: the picked file's bytes, the opened backup with the password that opened it,
+    // the safety backup before a replace (false when not saved), and the commit with the screen's update.
+    struct OpenedImport {
+        backup::OpenedBackup backup;
+        std::optional<QString> password;
+    };
+    QCoro::Task<std::optional<QByteArray>> readPickedBackup();
+    QCoro::Task<std::optional<OpenedImport>> openPickedBackup(QByteArray file);
+    QCoro::Task<bool> saveSafetyBackup(data::WorkspaceBundle current, std::optional<QString> password);
+    QCoro::Task<void> carryOutImport(data::WorkspaceBundle imported, backup::ImportChoice choice);
+    // The store an import is committed to; raises a StateError when there is none.
+    std::shared_ptr<platform::PreferencesStore> importStore() const;
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
     bool m_started = false;
     bool m_mounted = false;
+    // The library panel's state (a child of this object) and the key it was made under.
+    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
+    ViewKey m_libraryPanelMountKey;
     std::unique_ptr<HistoryHost> m_historyHost;
     data::WorkspaceHistoryRecorder m_historyRecorder;
     data::WorkspaceSaves m_saves;
@@ -522,9 +647,8 @@ private:
     QList<QMetaObject::Connection> m_listenerConnections;
     // The running export's progress dialog, closed by the quit step.
     std::optional<ExportProgressDialogHandle> m_exportDialog;
-    // The library panel's state (a child of this object) and the key it was made under.
-    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
-    ViewKey m_libraryPanelMountKey;
+    // Settled while no backup flow runs.
+    SharedPromise<void> m_backupFlowEnded;
 };
 
 } // namespace dorvalink::workspace

@@ -2,7 +2,7 @@
 
 // Everything the workspace screen state reaches outside itself, in one place so that tests and the export
 // harness hand in their own: the preferences store, the font folders, the dialogs, the window, the host
-// channels, the free-space probe, the clocks and how each output is stamped.
+// channels, the free-space probe, the clocks, how each output is stamped, and the backups' file dialogs.
 
 #include "engine/engine_cancel_group.h"
 #include "engine/run/pdf_input_cache.h"
@@ -26,6 +26,7 @@
 
 namespace dorvalink::platform {
 class ChannelRegistry;
+class FileDialogs;
 }
 namespace dorvalink::shell {
 class WindowManager;
@@ -70,6 +71,11 @@ struct WorkspaceServices {
     exporting::MonotonicClock clock = exporting::steadyClock();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     std::function<QString()> temporaryFolder;
+    // The file chooser and the save-location dialog of the backups; none means the process's.
+    std::shared_ptr<platform::FileDialogs> fileDialogs;
+    // The folder of the preferences file, where stored values that could not be read are kept before an
+    // import overwrites them; empty means the folder of the app's preferences file.
+    std::function<QString()> preferencesFolder;
     exporting::ProgramLauncher launcher = exporting::launchDetached;
     OutputStamper stampOutput = stampOutputWithEngine;
     // The export's progress tick.

@@ -17,6 +17,8 @@
 #include "platform/host_channels.h"
 #include "platform/method_channel.h"
 
+#include <algorithm>
+
 namespace dorvalink::workspace {
 
 namespace {
@@ -76,7 +78,14 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
     if (!mounted(state))
         co_return;
     rebuild(WorkspaceConcern::recipe, [&] {
-        fontChoices = fonts;
+        // Font files picked, or brought by recipes, while the scan ran stay in the list after the scanned ones.
+        QList<engine::SystemFontEntry> listed = fonts;
+        for (const engine::SystemFontEntry& added : fontChoices) {
+            if (std::none_of(listed.cbegin(), listed.cend(),
+                             [&](const engine::SystemFontEntry& font) { return font.path == added.path; }))
+                listed.append(added);
+        }
+        fontChoices = std::move(listed);
         isFontScanPending = false;
     });
     reconcileRecipeFonts();

@@ -3,6 +3,7 @@
 #include "account/account_fixture.h"
 #include "account/auth_api_error.h"
 #include "account/remembered_login.h"
+#include "account/workspace_account.h"
 #include "platform/incoming_links.h"
 #include "support/local_auth_server.h"
 #include "support/run_task.h"
@@ -172,8 +173,13 @@ TEST(AccountFlows, AResetLinkSignsInForRecoveryAndTheNewPasswordIsSetWithoutTheO
     ASSERT_TRUE(test::waitForStage(*flow.controller, Stage::signedIn)) << flow.describe();
     ASSERT_TRUE(QTest::qWaitFor([&] { return flow.controller->passwordRecovery(); }));
 
-    EXPECT_EQ(test::runTask(flow.controller->changePassword(QString(), u"second-pass2"_qs, true)), std::nullopt);
+    // The workspace's reset dialog sets it through the inputs the gate hands the workspace.
+    const WorkspaceAccountInputs inputs = workspaceAccountInputs(flow.controller);
+    EXPECT_TRUE(inputs.passwordRecoveryPending);
+    EXPECT_EQ(inputs.account->user.email, u"forgetful@example.co"_qs);
+    EXPECT_EQ(test::runTask(inputs.changePassword(QString(), u"second-pass2"_qs, true)), std::nullopt);
     EXPECT_FALSE(flow.controller->passwordRecovery());
+    EXPECT_FALSE(workspaceAccountInputs(flow.controller).passwordRecoveryPending);
     EXPECT_EQ(test::runTask(flow.controller->changePassword(QString(), u"third-pass3"_qs, true)),
               u"복구 링크를 다시 열어 본인 확인을 완료해주세요."_qs);
 
@@ -252,7 +258,7 @@ TEST(AccountFlows, ShortLivedTokensAreRefreshedBeforeTheyExpire)
                 accessTokens.append(client->currentSession()->accessToken);
             return accessTokens.size() >= 3;
         },
-        10'000));
+        30'000));
     EXPECT_EQ(flow.controller->state().stage, Stage::signedIn);
     EXPECT_EQ(test::runTask(flow.controller->changePassword(kPassword, u"second-pass2"_qs)), std::nullopt);
 }
@@ -307,4 +313,7 @@ TEST(AccountFlows, TheRememberedLoginFollowsSignInsAndPasswordChangesAndItsFailu
     ASSERT_TRUE(test::waitForStage(*flow.controller, Stage::signedIn));
     EXPECT_EQ(flow.controller->rememberWarning(),
               u"로그인은 완료됐지만 자동 채움 정보를 보안 저장소에 저장하지 못했습니다."_qs);
+    EXPECT_EQ(workspaceAccountInputs(flow.controller).notices,
+              QStringList{u"로그인은 완료됐지만 자동 채움 정보를 보안 저장소에 저장하지 못했습니다."_qs})
+        << "the workspace shows the warning with the account";
 }

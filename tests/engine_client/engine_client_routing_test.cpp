@@ -79,6 +79,12 @@ void turnEventLoop()
         QCoreApplication::processEvents();
 }
 
+template <typename T>
+T await(EngineOperation<T> op)
+{
+    return test::runTask([](EngineOperation<T> op) -> QCoro::Task<T> { co_return co_await op; }(std::move(op)));
+}
+
 class EngineClientRoutingTest : public ::testing::Test {
 protected:
     std::shared_ptr<RecordingEngine> engine = std::make_shared<RecordingEngine>();
@@ -87,12 +93,6 @@ protected:
     EngineOperation<EngineMap> send(EngineOp op, EngineMap request = {})
     {
         return client.sendEngineRequest(op, std::move(request));
-    }
-
-    template <typename T>
-    static T await(EngineOperation<T> op)
-    {
-        return test::runTask([](EngineOperation<T> op) -> QCoro::Task<T> { co_return co_await op; }(std::move(op)));
     }
 };
 
@@ -235,6 +235,44 @@ TEST_F(EngineClientRoutingTest, AReadStillBeingServedKeepsItsChannelUntilItIsAns
     source->answer.resolve(QByteArray("pdf"));
     turnEventLoop();
     EXPECT_EQ(engine->signalledReads, std::vector<void*>{buffer});
+    EXPECT_TRUE(engine->liveBuffers.empty());
+}
+
+// The screen that made a client may go while the engine still works for it: the engine is told to stop,
+// its channels stay while its lane may use them, and its late answers find everything they touch.
+TEST(EngineClientLifetimeTest, AClientDestroyedWithJobsInFlightCancelsThemAndOutlivesTheirAnswers)
+{
+    auto engine = std::make_shared<RecordingEngine>();
+    auto client = std::make_unique<PdfEngineClient>(engine, 2);
+    auto opened = client->sendRetainingRequest(EngineOp::open, {}, std::make_shared<BytesDataSource>("pdf"));
+    turnEventLoop();
+    engine->answer(engine->submissions.back(), codec::encodeSuccessReply({{"handleId", EngineValue(3)}}));
+    await(opened);
+    void* retainedBuffer = engine->submissions.back().readBuffers.at(0);
+
+    auto reading = client->sendEngineRequest(EngineOp::open, {}, {std::make_shared<HeldSource>()});
+    std::vector<std::shared_ptr<DataSink>> sinks{std::make_shared<BoundedBytesSink>()};
+    auto saving = client->sendEngineRequest(EngineOp::editorSave, {{"handleId", EngineValue(1)}}, {}, sinks);
+    turnEventLoop();
+    ASSERT_EQ(engine->submissions.size(), 3u);
+    auto notYetSubmitted = client->sendEngineRequest(EngineOp::open, {});
+
+    client.reset();
+    ASSERT_EQ(engine->cancelled.size(), 2u);
+    EXPECT_EQ(engine->cancelled[0].second, engine->submissions[1].job);
+    EXPECT_EQ(engine->cancelled[1].second, engine->submissions[2].job);
+    EXPECT_TRUE(engine->liveBuffers.count(engine->submissions[1].readBuffers.at(0)));
+    EXPECT_TRUE(engine->liveBuffers.count(engine->submissions[2].writeBuffers.at(0)));
+
+    turnEventLoop();
+    EXPECT_EQ(engine->submissions.size(), 3u) << "a request made before the client went reached a lane";
+    for (std::size_t i = 1; i < engine->submissions.size(); ++i)
+        engine->answer(engine->submissions[i], codec::encodeCancelledReply());
+    for (auto* op : {&reading, &saving, &notYetSubmitted})
+        EXPECT_THROW(await(*op), EngineCancelledException);
+
+    // With the last answer the client's state is gone, and the engine let go of the retained channel first.
+    EXPECT_EQ(engine->released, std::vector<void*>{retainedBuffer});
     EXPECT_TRUE(engine->liveBuffers.empty());
 }
 

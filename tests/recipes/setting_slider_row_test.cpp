@@ -6,8 +6,6 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -55,30 +53,11 @@ struct RowHarness {
             other->setFocus();
     }
 
-    QPoint handleCentre() const
-    {
-        QStyleOptionSlider option;
-        option.initFrom(row->slider());
-        option.orientation = Qt::Horizontal;
-        option.minimum = row->slider()->minimum();
-        option.maximum = row->slider()->maximum();
-        option.sliderPosition = row->slider()->sliderPosition();
-        option.sliderValue = row->slider()->value();
-        option.subControls = QStyle::SC_SliderHandle;
-        return row->slider()->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, row->slider())
-            .center();
-    }
+    QPoint handleCentre() const { return test::sliderHandleCentre(row->slider()); }
 
-    void pressHandle() { QTest::mousePress(row->slider(), Qt::LeftButton, {}, handleCentre()); }
+    void pressHandle() { test::pressSliderHandle(row->slider()); }
 
-    void dragBy(int dx)
-    {
-        const QPoint to = handleCentre() + QPoint(dx, 0);
-        QMouseEvent move(QEvent::MouseMove, to, row->slider()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(row->slider(), &move);
-    }
+    void dragBy(int dx) { test::dragSliderHandleBy(row->slider(), dx); }
 
     QList<double> changes;
     int dragStarts = 0;

@@ -43,7 +43,8 @@ QByteArray responseHead(const ScriptedReply& reply)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.declaresLength)
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     return head;
 }
@@ -156,6 +157,12 @@ ScriptedReply ScriptedReply::held()
 ScriptedReply ScriptedReply::withHeader(QByteArray name, QByteArray value) &&
 {
     headers.append({std::move(name), std::move(value)});
+    return std::move(*this);
+}
+
+ScriptedReply ScriptedReply::withoutDeclaredLength() &&
+{
+    declaresLength = false;
     return std::move(*this);
 }
 

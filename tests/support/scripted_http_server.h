@@ -55,6 +55,9 @@ struct ScriptedReply {
     Delivery delivery = Delivery::whole;
     std::chrono::milliseconds dripInterval{50};
     qsizetype dripChunk = 1;
+    // Off: no Content-Length, the body ends when the connection closes (clients see its size only as it
+    // arrives).
+    bool declaresLength = true;
 
     static ScriptedReply json(int status, QByteArray body);
     static ScriptedReply text(int status, QByteArray contentType, QByteArray body);
@@ -65,6 +68,7 @@ struct ScriptedReply {
     static ScriptedReply held();
 
     ScriptedReply withHeader(QByteArray name, QByteArray value) &&;
+    ScriptedReply withoutDeclaredLength() &&;
 };
 
 using ScriptedHandler = std::function<ScriptedReply(const RecordedRequest&)>;

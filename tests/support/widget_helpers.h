@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
@@ -76,6 +80,38 @@ inline void pressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers =
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(target, &release);
+}
+
+// The centre of a horizontal slider's handle, where a user grabs it.
+inline QPoint sliderHandleCentre(const QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+inline void pressSliderHandle(QSlider* slider)
+{
+    QTest::mousePress(slider, Qt::LeftButton, {}, sliderHandleCentre(slider));
+}
+
+// Moves the held handle `dx` pixels on from where it is now.
+inline void dragSliderHandleBy(QSlider* slider, int dx)
+{
+    const QPoint to = sliderHandleCentre(slider) + QPoint(dx, 0);
+    QMouseEvent move(QEvent::MouseMove, to, slider->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+}
+
+inline void releaseSliderHandle(QSlider* slider)
+{
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, sliderHandleCentre(slider));
 }
 
 } // namespace dorvalink::test

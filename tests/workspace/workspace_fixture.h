@@ -84,7 +84,15 @@ public:
             outputDirectory = *chosenFolder;
         co_return;
     }
-    QCoro::Task<bool> saveAsNewRecipe() override { co_return saveAsNewAnswer; }
+    // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
+    QCoro::Task<bool> saveAsNewRecipe() override
+    {
+        if (saveAsNewAnswer)
+            co_return *saveAsNewAnswer;
+        QCoro::Task<bool> saving = WorkspaceScreenState::saveAsNewRecipe();
+        const bool saved = co_await std::move(saving);
+        co_return saved;
+    }
 
     int commitEditorCalls = 0;
     std::function<void(bool)> onCommitEditor;
@@ -95,7 +103,7 @@ public:
     int previewRefreshes = 0;
     int folderChoices = 0;
     std::optional<QString> chosenFolder;
-    bool saveAsNewAnswer = false;
+    std::optional<bool> saveAsNewAnswer;
 };
 
 // A store that holds an empty library and task, as after a first run without samples.
@@ -105,10 +113,22 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
         {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kSamplesInitializedKey, true}});
 }
 
+// That store holding these saved recipes as well.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRecipes(
+    const QList<data::WatermarkPreset>& recipes)
+{
+    auto store = emptyWorkspaceStore();
+    runTask(store->setString(data::kPresetsKey,
+                             QString::fromStdString(data::savedPresetsToJson({std::nullopt, recipes}).dump())));
+    return store;
+}
+
 struct WorkspaceFixture {
     WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
+    // `adjust` changes the services before the state is made (other dialogs, file dialogs, folders, clocks).
     explicit WorkspaceFixture(std::shared_ptr<platform::InMemoryPreferencesStore> preferences,
-                              workspace::WorkspaceScreenInputs inputs = {})
+                              workspace::WorkspaceScreenInputs inputs = {},
+                              const std::function<void(workspace::WorkspaceServices&)>& adjust = {})
         : store(std::move(preferences)), dialogs(std::make_shared<workspace::TextWorkspaceDialogs>())
     {
         workspace::WorkspaceServices services;
@@ -119,6 +139,8 @@ struct WorkspaceFixture {
         // What the tests change while the state lives goes through these members.
         services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
         services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
+        if (adjust)
+            adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
     }
 

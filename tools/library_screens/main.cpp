@@ -7,8 +7,6 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
-#include "shell/kit/animation_settings.h"
-#include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/library/library_column_list.h"
@@ -18,36 +16,22 @@
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/widget_workspace_dialogs.h"
 
+#include "../screen_shots.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 
 using namespace dorvalink;
+using tools::grab;
+using tools::pause;
 using data::LibraryItemRef;
 using workspace::WatermarkLibraryPanel;
 using workspace::WatermarkLibraryPanelState;
 
 namespace {
-
-QCoro::Task<void> pause(int ms)
-{
-    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
-    co_await std::move(waiting);
-}
-
-bool grab(QWidget& window, const QString& path)
-{
-    const QRect area = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const bool saved = shot.save(path);
-    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
-    return saved;
-}
 
 data::WatermarkContact entry(const QString& id, const QString& text)
 {
@@ -175,27 +159,5 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: library_screens <output folder>\n");
-        return 2;
-    }
-    shell::setAnimationsEnabled(false);
-    shell::installAppTheme();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](QDir out, int* exitCode) -> QCoro::Task<void> {
-            bool saved = true;
-            for (const QString& tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
-                QCoro::Task<bool> shots = shootLanguage(tag, out);
-                saved &= co_await std::move(shots);
-            }
-            *exitCode = saved ? 0 : 1;
-            QCoreApplication::exit(*exitCode);
-        }(out, &exitCode);
-    });
-    app.exec();
-    return exitCode;
+    return tools::shootInEachLanguage(argc, argv, "library_screens", shootLanguage);
 }

@@ -8,40 +8,22 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
-#include "shell/kit/animation_settings.h"
-#include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/widget_workspace_dialogs.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QScreen>
-#include <QTimer>
+#include "../screen_shots.h"
 
-#include <cstdio>
+#include <QDir>
 
 using namespace dorvalink;
+using tools::grab;
+using tools::pause;
 using exporting::ExportPhase;
 using exporting::ExportProgressSnapshot;
 
 namespace {
-
-QCoro::Task<void> pause(int ms)
-{
-    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
-    co_await std::move(waiting);
-}
-
-bool grab(QWidget& window, const QString& path)
-{
-    const QRect area = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const bool saved = shot.save(path);
-    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
-    return saved;
-}
 
 struct PhaseShot {
     const char* name;
@@ -153,29 +135,11 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: workspace_screens <output folder>\n");
-        return 2;
-    }
-    shell::setAnimationsEnabled(false);
-    shell::installAppTheme();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](QDir out, int* exitCode) -> QCoro::Task<void> {
-            bool saved = true;
-            for (const QString tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
-                QCoro::Task<bool> plain = shootLanguage(tag, out, false);
-                saved &= co_await std::move(plain);
-                QCoro::Task<bool> damaged = shootLanguage(tag, out, true);
-                saved &= co_await std::move(damaged);
-            }
-            *exitCode = saved ? 0 : 1;
-            QCoreApplication::exit(*exitCode);
-        }(out, &exitCode);
+    return tools::shootInEachLanguage(argc, argv, "workspace_screens", [](QString tag, QDir out) -> QCoro::Task<bool> {
+        QCoro::Task<bool> plain = shootLanguage(tag, out, false);
+        bool saved = co_await std::move(plain);
+        QCoro::Task<bool> damaged = shootLanguage(tag, out, true);
+        saved &= co_await std::move(damaged);
+        co_return saved;
     });
-    app.exec();
-    return exitCode;
 }

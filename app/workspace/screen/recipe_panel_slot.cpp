@@ -1,13 +1,13 @@
-// The recipe settings panel's region (filled in by the recipe panel).
+// The recipe settings panel's region.
 
+#include "workspace/recipes/recipe_panel.h"
 #include "workspace/screen/panel_slots.h"
 
 namespace dorvalink::workspace {
 
-QWidget* buildRecipePanel(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent)
 {
-    return makePanelPlaceholder(QStringLiteral("workspace-recipe-panel"), QStringLiteral("레시피"),
-                                QStringLiteral("tune"), nullptr, nullptr, parent);
+    return new RecipePanel(state, parent);
 }
 
 } // namespace dorvalink::workspace

@@ -1,15 +1,14 @@
-// The top bar's controls (filled in by the top bar).
+// The top bar's controls.
 
 #include "workspace/screen/panel_slots.h"
 
+#include "workspace/screen/workspace_top_bar.h"
+
 namespace dorvalink::workspace {
 
-QWidget* buildWorkspaceTopBar(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("workspace-top-bar"));
-    bar->setFixedSize(196, 28);
-    return bar;
+    return new WorkspaceTopBar(state, parent);
 }
 
 } // namespace dorvalink::workspace

@@ -1,0 +1,740 @@
+#include "workspace/recipes/recipe_panel.h"
+
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "shell/kit/app_checkbox.h"
+#include "shell/kit/app_icon.h"
+#include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/app_tooltip.h"
+#include "shell/kit/section_panel.h"
+#include "shell/kit/segmented_button_row.h"
+#include "shell/kit/small_icons.h"
+#include "shell/kit/text_size.h"
+#include "workspace/recipes/font_choice_list.h"
+#include "workspace/recipes/recipes_dialog.h"
+#include "workspace/recipes/setting_slider_row.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace dorvalink::workspace {
+
+namespace {
+
+QString uiText(const char16_t* korean)
+{
+    return shell::translateForState(QString::fromUtf16(korean));
+}
+
+// A caption above a group of controls: 13, semi-bold.
+QLabel* sectionLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    shell::setTextSize(label, 13, QFont::DemiBold);
+    return label;
+}
+
+struct CheckBoxRow {
+    QWidget* row;
+    shell::AppCheckbox* box;
+    QLabel* label;
+};
+
+// A line 30 high: the check box, then its label on one line.
+CheckBoxRow settingCheckBoxRow(const QString& key, const QString& label, std::function<void(bool)> onChanged,
+                               bool value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(30);
+    auto* box = new shell::AppCheckbox(value, std::move(onChanged), std::nullopt, shell::amberAccent(), row);
+    box->setObjectName(key);
+    box->setAccessibleName(label);
+    auto* text = new QLabel(label, row);
+    text->setTextFormat(Qt::PlainText);
+    shell::setTextSize(text, 13);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addWidget(box);
+    layout->addWidget(text, 1);
+    return {row, box, text};
+}
+
+// The colour button: a small square of the recipe colour.
+class ColorSquareButton : public QToolButton {
+public:
+    explicit ColorSquareButton(QWidget* parent) : QToolButton(parent) { setFixedSize(28, 28); }
+    void setRgb(int rgb)
+    {
+        if (rgb != m_rgb) {
+            m_rgb = rgb;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QToolButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double side = 17.3;
+        painter.setPen(QPen(shell::themeColorsOf(this).outline, 1));
+        painter.setBrush(QColor::fromRgb(QRgb(0xFF000000u | unsigned(m_rgb))));
+        painter.drawRoundedRect(QRectF((width() - side) / 2, (height() - side) / 2, side, side), 3, 3);
+    }
+
+private:
+    int m_rgb = 0;
+};
+
+// One cell of the anchor grid: a rounded box with a dot in its middle.
+class AnchorCell : public QToolButton {
+public:
+    explicit AnchorCell(QWidget* parent) : QToolButton(parent) { setFixedSize(28, 24); }
+    void setSelected(bool selected)
+    {
+        if (selected != m_selected) {
+            m_selected = selected;
+            setProperty("selected", selected);
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor accent = shell::amberAccent();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_selected ? accent : (underMouse() ? shell::themeColorsOf(this).control
+                                                             : shell::appPaletteOf(this).highlightFill));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        painter.setBrush(m_selected ? QColor(Qt::white) : accent);
+        painter.drawEllipse(QRectF(rect()).center(), 3, 3);
+    }
+
+private:
+    bool m_selected = false;
+};
+
+constexpr std::array<const char16_t*, 9> kAnchorTooltips{u"왼쪽 위",   u"가운데 위", u"오른쪽 위",
+                                                         u"왼쪽 중간", u"가운데",    u"오른쪽 중간",
+                                                         u"왼쪽 아래", u"가운데 아래", u"오른쪽 아래"};
+constexpr std::array<int, 3> kAnglePresets{-45, 0, 45};
+
+bool englishUi()
+{
+    const shell::LocaleController* controller = shell::localeControllerOf();
+    return controller && controller->locale().name().startsWith(QLatin1String("en"));
+}
+
+QString presetStyle(bool selected)
+{
+    const QColor accent = shell::amberAccent();
+    return selected ? QStringLiteral("QPushButton{color:%1;background:rgba(%2,%3,%4,26);border:none;border-radius:4px;"
+                                     "padding:2px 8px}")
+                          .arg(accent.name())
+                          .arg(accent.red())
+                          .arg(accent.green())
+                          .arg(accent.blue())
+                    : QStringLiteral("QPushButton{background:transparent;border:none;border-radius:4px;padding:2px 8px}");
+}
+
+} // namespace
+
+RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(&state)
+{
+    setObjectName(QStringLiteral("workspace-recipe-panel"));
+    shell::SectionPanelParts parts;
+    parts.title = uiText(u"레시피");
+    parts.leadingIcon = QStringLiteral("tune");
+    parts.trailing = buildHeaderActions();
+    parts.body = buildBody();
+    auto* frame = new shell::SectionPanel(parts, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+
+    connect(&state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
+        if (concerns & WorkspaceConcern::recipe)
+            sync();
+    });
+    sync();
+}
+
+QWidget* RecipePanel::buildHeaderActions()
+{
+    auto* actions = new QWidget(this);
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    const QPointer<WorkspaceScreenState> state = m_state;
+    m_saveNewButton = shell::appIconButton(
+        QStringLiteral("note_add_outlined"),
+        [state] {
+            if (state)
+                state->runRecipeAction(state->saveAsNewRecipe());
+        },
+        {uiText(u"새 레시피 저장"), QStringLiteral("recipe-save-new"), 20, 0}, actions);
+    m_updateButton = shell::appIconButton(
+        QStringLiteral("edit_note_outlined"),
+        [state] {
+            if (state)
+                state->runRecipeAction(state->updateActiveRecipe());
+        },
+        {uiText(u"레시피 업데이트"), QStringLiteral("recipe-update"), 20, 0}, actions);
+    QToolButton* manage = shell::appIconButton(
+        QStringLiteral("tune"),
+        [this, state] {
+            if (state)
+                state->runRecipeAction(openRecipesDialog(window(), *state));
+        },
+        {uiText(u"레시피 저장·관리"), QStringLiteral("recipe-settings-gear"), 20, 0}, actions);
+    row->addWidget(m_saveNewButton);
+    row->addWidget(m_updateButton);
+    row->addWidget(manage);
+    return actions;
+}
+
+QWidget* RecipePanel::buildBody()
+{
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("recipe-settings-scroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("recipe-settings-panel"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 10, 12, 16);
+    column->setSpacing(8);
+    WorkspaceScreenState& state = *m_state;
+
+    m_modifiedMarker = new QLabel(uiText(u"(레시피가 변경됨)"), content);
+    m_modifiedMarker->setObjectName(QStringLiteral("recipe-modified-marker"));
+    m_modifiedMarker->setAlignment(Qt::AlignRight);
+    shell::setTextSize(m_modifiedMarker, 13);
+    m_modifiedMarker->setStyleSheet(QStringLiteral("color:%1").arg(shell::themeColorsOf(this).error.name()));
+    column->addWidget(m_modifiedMarker);
+
+    m_picker = new QComboBox(content);
+    m_picker->setAccessibleName(uiText(u"레시피 선택"));
+    shell::setTextSize(m_picker, 13);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        if (m_state)
+            m_state->selectRecipeFromPicker(m_picker->itemData(index).toString());
+    });
+    column->addWidget(m_picker);
+
+    column->addWidget(buildStyleLine());
+
+    column->addWidget(sectionLabel(uiText(u"글꼴"), content));
+    m_fonts = new FontChoiceList(
+        [this](const QString& value) {
+            if (m_state)
+                m_state->onFontChoiceSelected(value);
+        },
+        content);
+    column->addWidget(m_fonts);
+    m_fontNotice = new QLabel(content);
+    m_fontNotice->setObjectName(QStringLiteral("recipe-font-notice"));
+    m_fontNotice->setWordWrap(true);
+    shell::setTextSize(m_fontNotice, 13);
+    m_fontNotice->setStyleSheet(QStringLiteral("color:%1").arg(shell::appPaletteOf(this).caution.name()));
+    column->addWidget(m_fontNotice);
+
+    m_size = makeSliderRow(QStringLiteral("크기"), 10, 100, QStringLiteral("pt"), 1, QStringLiteral("recipe-font-size"),
+                           &WorkspaceScreenState::fontSize);
+    m_opacity = makeSliderRow(QStringLiteral("투명도"), 0.05, 0.9, QStringLiteral("%"), 100,
+                              QStringLiteral("recipe-opacity"), &WorkspaceScreenState::opacity);
+    m_rotation = makeSliderRow(QStringLiteral("각도"), -180, 180, QStringLiteral("°"), 1, QStringLiteral("recipe-angle"),
+                               &WorkspaceScreenState::rotationDegrees);
+    column->addWidget(m_size);
+    column->addWidget(m_opacity);
+    column->addWidget(m_rotation);
+    column->addWidget(buildAnglePresets());
+
+    column->addWidget(sectionLabel(uiText(u"정렬"), content));
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    shell::SegmentedButtonStyle alignStyle;
+    alignStyle.minimumSize = QSize(30, 25);
+    m_alignment = new shell::SegmentedButtonRow(
+        {QString(), QString(), QString()}, {false, false, false},
+        [guard](int index) {
+            if (!guard)
+                return;
+            const auto alignment = static_cast<data::WatermarkTextAlignment>(index);
+            guard->updateRecipeSetting([&s = *guard, alignment] { s.textAlignment = alignment; });
+        },
+        alignStyle, content);
+    m_alignment->setObjectName(QStringLiteral("watermark-alignment"));
+    const std::array<std::pair<const char*, const char16_t*>, 3> alignIcons{
+        {{"format_align_left", u"왼쪽"}, {"format_align_center", u"가운데"}, {"format_align_right", u"오른쪽"}}};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton* segment = m_alignment->segment(i);
+        segment->setIcon(shell::makeAppIcon(QString::fromLatin1(alignIcons[i].first)));
+        segment->setIconSize(QSize(20, 20));
+        shell::appTooltip(segment, uiText(alignIcons[i].second));
+        segment->setAccessibleName(uiText(alignIcons[i].second));
+    }
+    column->addWidget(m_alignment, 0, Qt::AlignLeft);
+
+    m_advancedToggle = new QPushButton(uiText(u"고급 설정"), content);
+    m_advancedToggle->setObjectName(QStringLiteral("recipe-advanced-toggle"));
+    m_advancedToggle->setFlat(true);
+    m_advancedToggle->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:4px 0;border:none}"));
+    shell::setTextSize(m_advancedToggle, 13, QFont::DemiBold);
+    connect(m_advancedToggle, &QPushButton::clicked, this, [guard] {
+        if (guard)
+            guard->updateRecipeSetting([&s = *guard] { s.isAdvancedSettingsOpen = !s.isAdvancedSettingsOpen; },
+                                       WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+    });
+    column->addWidget(m_advancedToggle);
+    column->addWidget(buildAdvancedBand());
+
+    column->addWidget(buildRasterLine());
+    m_rasterCaption = new QLabel(content);
+    m_rasterCaption->setObjectName(QStringLiteral("image-pdf-caption"));
+    m_rasterCaption->setIndent(30);
+    shell::setTextSize(m_rasterCaption, 13);
+    m_rasterCaption->setStyleSheet(QStringLiteral("color:%1").arg(shell::appPaletteOf(this).mutedText.name()));
+    column->addWidget(m_rasterCaption);
+
+    const CheckBoxRow protect = settingCheckBoxRow(
+        QStringLiteral("pdf-security-switch"), uiText(u"PDF 보안"),
+        [guard](bool value) {
+            if (guard)
+                guard->setProtectPdf(value);
+        },
+        state.protectPdf, content);
+    m_protect = protect.box;
+    column->addWidget(protect.row);
+    column->addWidget(buildPermissionButtons());
+
+    const CheckBoxRow requirePassword = settingCheckBoxRow(
+        QStringLiteral("pdf-open-password-switch"), uiText(u"열기 암호"),
+        [guard](bool value) {
+            if (guard)
+                guard->setRequireOpenPassword(value);
+        },
+        state.requireOpenPassword, content);
+    m_requirePassword = requirePassword.box;
+    m_requirePasswordLabel = requirePassword.label;
+    column->addWidget(requirePassword.row);
+
+    m_password = new QLineEdit(content);
+    m_password->setObjectName(QStringLiteral("output-open-password"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(uiText(u"열기 암호 입력"));
+    m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
+                                    | Qt::ImhNoPredictiveText);
+    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226"));
+    // The field and the state's open-password text follow each other.
+    connect(m_password, &QLineEdit::textEdited, this, [guard](const QString& text) {
+        if (guard)
+            guard->openPasswordController.setText(text);
+    });
+    connect(&state.openPasswordController, &TextFieldModel::changed, m_password, [this] {
+        if (m_state && m_password->text() != m_state->openPasswordController.text())
+            m_password->setText(m_state->openPasswordController.text());
+    });
+    column->addWidget(m_password);
+
+    m_summary = new QLabel(content);
+    m_summary->setObjectName(QStringLiteral("pdf-security-summary"));
+    m_summary->setWordWrap(true);
+    m_summary->setTextFormat(Qt::PlainText);
+    shell::setTextSize(m_summary, 12);
+    m_summary->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:6px;padding:8px}")
+                                 .arg(shell::appPaletteOf(this).highlightFill.name()));
+    column->addWidget(m_summary);
+    column->addStretch(1);
+
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QWidget* RecipePanel::buildStyleLine()
+{
+    auto* line = new QWidget(this);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(sectionLabel(uiText(u"글씨 스타일"), line), 1);
+
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    auto* color = new ColorSquareButton(line);
+    color->setObjectName(QStringLiteral("watermark-color-picker-open"));
+    shell::appTooltip(color, uiText(u"색상환에서 색상 선택"));
+    color->setAccessibleName(uiText(u"색상환에서 색상 선택"));
+    connect(color, &QToolButton::clicked, this, [guard] {
+        if (guard)
+            guard->runRecipeAction(guard->chooseColorFromWheel());
+    });
+    m_colorButton = color;
+    row->addWidget(color);
+
+    shell::SegmentedButtonStyle style;
+    style.minimumSize = QSize(27, 25);
+    m_styles = new shell::SegmentedButtonRow(
+        {QStringLiteral("B"), QStringLiteral("I"), QStringLiteral("U")}, {false, false, false},
+        [guard](int index) {
+            if (!guard)
+                return;
+            guard->updateRecipeSetting([&s = *guard, index] {
+                bool& flag = index == 0 ? s.bold : index == 1 ? s.italic : s.underline;
+                flag = !flag;
+            });
+        },
+        style, line);
+    m_styles->setObjectName(QStringLiteral("watermark-text-styles"));
+    const std::array<const char16_t*, 3> tips{u"굵게", u"기울임", u"밑줄"};
+    for (int i = 0; i < 3; ++i) {
+        QPushButton* segment = m_styles->segment(i);
+        QFont font = segment->font();
+        font.setBold(i == 0);
+        font.setItalic(i == 1);
+        font.setUnderline(i == 2);
+        segment->setFont(font);
+        shell::appTooltip(segment, uiText(tips[i]));
+        segment->setAccessibleName(uiText(tips[i]));
+    }
+    row->addWidget(m_styles);
+    return line;
+}
+
+SettingSliderRow* RecipePanel::makeSliderRow(const QString& korean, double minimum, double maximum, const QString& unit,
+                                             double scale, const QString& key, double WorkspaceScreenState::* field)
+{
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    SettingSliderRowHooks hooks;
+    hooks.onChanged = [guard, field](double value) {
+        if (guard)
+            guard->updateRecipeSetting([&s = *guard, field, value] { s.*field = value; });
+    };
+    hooks.onDragStart = [guard] {
+        if (guard)
+            guard->onSliderDragStart();
+    };
+    hooks.onDragEnd = [guard] {
+        if (guard)
+            guard->onSliderDragEnd();
+    };
+    return new SettingSliderRow({shell::translateForState(korean), {minimum, maximum, scale}, unit, key},
+                                std::move(hooks), (*m_state).*field, this);
+}
+
+QWidget* RecipePanel::buildAnglePresets()
+{
+    auto* line = new QWidget(this);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    for (size_t i = 0; i < kAnglePresets.size(); ++i) {
+        const int degrees = kAnglePresets[i];
+        auto* button = new QPushButton(QString::number(degrees) + QStringLiteral("°"), line);
+        button->setObjectName(QStringLiteral("recipe-angle-") + QString::number(degrees));
+        button->setCursor(Qt::PointingHandCursor);
+        shell::setTextSize(button, 12);
+        button->setStyleSheet(presetStyle(false));
+        connect(button, &QPushButton::clicked, this, [guard, degrees] {
+            if (guard)
+                guard->updateRecipeSetting([&s = *guard, degrees] { s.rotationDegrees = degrees; });
+        });
+        m_anglePresets[i] = button;
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return line;
+}
+
+QWidget* RecipePanel::buildAdvancedBand()
+{
+    m_advancedBand = new QWidget(this);
+    m_advancedLayout = new QVBoxLayout(m_advancedBand);
+    m_advancedLayout->setContentsMargins(0, 0, 0, 0);
+    m_advancedLayout->setSpacing(8);
+    m_advancedLayout->addWidget(sectionLabel(uiText(u"위치"), m_advancedBand));
+
+    auto* gridBox = new QWidget(m_advancedBand);
+    auto* grid = new QGridLayout(gridBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    for (int i = 0; i < 9; ++i) {
+        auto* cell = new AnchorCell(gridBox);
+        cell->setObjectName(QStringLiteral("watermark-anchor-") + QString::number(i));
+        shell::appTooltip(cell, uiText(kAnchorTooltips[size_t(i)]));
+        cell->setAccessibleName(uiText(kAnchorTooltips[size_t(i)]));
+        connect(cell, &QToolButton::clicked, this, [guard, i] {
+            if (guard)
+                guard->updateRecipeSetting([&s = *guard, i] { s.anchor = static_cast<data::WatermarkAnchor>(i); });
+        });
+        grid->addWidget(cell, i / 3, i % 3);
+        m_anchorCells[size_t(i)] = cell;
+    }
+    m_advancedLayout->addWidget(gridBox, 0, Qt::AlignHCenter);
+    return m_advancedBand;
+}
+
+QWidget* RecipePanel::buildRasterLine()
+{
+    auto* line = new QWidget(this);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 6, 0, 0);
+    row->setSpacing(6);
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    const CheckBoxRow rasterize = settingCheckBoxRow(
+        QStringLiteral("image-pdf-checkbox"), uiText(u"이미지화"),
+        [guard](bool value) {
+            if (guard)
+                guard->updateRecipeSetting([&s = *guard, value] { s.rasterizePages = value; });
+        },
+        m_state->rasterizePages, line);
+    m_rasterize = rasterize.box;
+    row->addWidget(rasterize.row, 1);
+
+    m_dpiBox = new QWidget(line);
+    m_dpiBox->setObjectName(QStringLiteral("image-pdf-dpi"));
+    m_dpiBox->setFixedWidth(108);
+    auto* dpiLayout = new QHBoxLayout(m_dpiBox);
+    dpiLayout->setContentsMargins(0, 0, 0, 0);
+    m_dpi = new QComboBox(m_dpiBox);
+    shell::setTextSize(m_dpi, 13);
+    for (const int dpi : {150, 300})
+        m_dpi->addItem(QString::number(dpi) + QStringLiteral(" DPI"), dpi);
+    connect(m_dpi, &QComboBox::activated, this, [this, guard](int index) {
+        if (!guard || index < 0)
+            return;
+        const int dpi = m_dpi->itemData(index).toInt();
+        guard->updateRecipeSetting([&s = *guard, dpi] { s.rasterDpi = dpi; });
+    });
+    dpiLayout->addWidget(m_dpi);
+    row->addWidget(m_dpiBox);
+
+    QToolButton* help = shell::appIconButton(
+        QStringLiteral("info_outline"),
+        [guard] {
+            if (guard)
+                guard->runRecipeAction(guard->showMessageDialog(QStringLiteral(
+                    "본문과 워터마크를 한 이미지로 합쳐, 워터마크만 따로 선택해 삭제하기 어렵게 합니다.\n\n"
+                    "글자 선택·검색과 링크·입력 양식 기능이 사라집니다. 파일 용량과 생성 시간이 늘어날 수 있습니다.\n\n"
+                    "이미지 복사나 OCR까지 막는 기능은 아닙니다. PDF 보안 권한은 기존 설정대로 적용됩니다.")));
+        },
+        {uiText(u"이미지화 도움말"), QStringLiteral("image-pdf-help"), 16, 0}, line);
+    row->addWidget(help);
+    return line;
+}
+
+QWidget* RecipePanel::buildPermissionButtons()
+{
+    auto* line = new QWidget(this);
+    line->setObjectName(QStringLiteral("pdf-permission-options"));
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(30, 0, 0, 0);
+    row->setSpacing(8);
+    const QPointer<WorkspaceScreenState> guard = m_state;
+    const std::array<std::pair<const char*, const char*>, 3> kinds{
+        {{"content_copy_outlined", "copy"}, {"print_outlined", "print"}, {"edit_outlined", "edit"}}};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        auto* button = new QToolButton(line);
+        button->setObjectName(QStringLiteral("pdf-permission-") + QString::fromLatin1(kinds[i].second));
+        button->setFixedSize(46, 48);
+        button->setAutoRaise(true);
+        auto* icon = new shell::MarkedIcon(QString::fromLatin1(kinds[i].first), false, button);
+        auto* label = new QLabel(button);
+        label->setAlignment(Qt::AlignHCenter);
+        shell::setTextSize(label, 13);
+        auto* column = new QVBoxLayout(button);
+        column->setContentsMargins(0, 2, 0, 2);
+        column->setSpacing(0);
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        column->addWidget(label);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        connect(button, &QToolButton::clicked, this, [guard, i] {
+            if (!guard)
+                return;
+            guard->updateRecipeSetting(
+                [&s = *guard, i] {
+                    bool& flag = i == 0 ? s.allowCopying : i == 1 ? s.allowPrinting : s.allowEditing;
+                    flag = !flag;
+                },
+                WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+        });
+        m_permissions[i] = {button, icon, label};
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return line;
+}
+
+void RecipePanel::sync()
+{
+    if (!m_state)
+        return;
+    const WorkspaceScreenState& s = *m_state;
+
+    m_saveNewButton->setEnabled(s.areRecipesRestored);
+    m_updateButton->setEnabled(s.activeRecipeId.has_value());
+    m_modifiedMarker->setVisible(s.isActiveRecipeModified());
+    syncPicker();
+
+    static_cast<ColorSquareButton*>(m_colorButton)->setRgb(s.colorRgb);
+    const QList<bool> styles{s.bold, s.italic, s.underline};
+    if (m_styles->property("shown").value<QList<bool>>() != styles) {
+        m_styles->setSelected(styles);
+        m_styles->setProperty("shown", QVariant::fromValue(styles));
+    }
+
+    m_fonts->setEntries(s.fontChoiceEntries(), s.selectedFontChoice(), uiText(u"시스템 기본 글꼴"));
+    const QString notice = s.fontFallbackNotice ? shell::translateForState(*s.fontFallbackNotice) : QString();
+    if (m_fontNotice->text() != notice)
+        m_fontNotice->setText(notice);
+    m_fontNotice->setVisible(s.fontFallbackNotice.has_value());
+
+    m_size->setValue(s.fontSize);
+    m_opacity->setValue(s.opacity);
+    m_rotation->setValue(s.rotationDegrees);
+    for (size_t i = 0; i < kAnglePresets.size(); ++i) {
+        const bool selected = s.rotationDegrees == kAnglePresets[i];
+        if (m_anglePresets[i]->property("selected").toBool() != selected || !m_anglePresets[i]->property("selected").isValid()) {
+            m_anglePresets[i]->setProperty("selected", selected);
+            m_anglePresets[i]->setStyleSheet(presetStyle(selected));
+        }
+    }
+    const int alignment = static_cast<int>(s.textAlignment);
+    const QList<bool> aligned{alignment == 0, alignment == 1, alignment == 2};
+    if (m_alignment->property("shown").value<QList<bool>>() != aligned) {
+        m_alignment->setSelected(aligned);
+        m_alignment->setProperty("shown", QVariant::fromValue(aligned));
+    }
+
+    syncAdvancedBand();
+
+    m_rasterize->setValue(s.rasterizePages);
+    m_dpiBox->setVisible(s.rasterizePages);
+    const QString dpiKey = QStringLiteral("image-pdf-dpi-value-") + QString::number(s.rasterDpi);
+    if (m_dpi->objectName() != dpiKey) {
+        m_dpi->setObjectName(dpiKey);
+        const QSignalBlocker quiet(m_dpi);
+        m_dpi->setCurrentIndex(m_dpi->findData(s.rasterDpi));
+    }
+    const QString caption = s.rasterizePages ? uiText(u"글자 선택·검색 불가") : uiText(u"원본 구조 유지");
+    if (m_rasterCaption->text() != caption)
+        m_rasterCaption->setText(caption);
+
+    m_protect->setValue(s.protectPdf);
+    syncPermissions();
+    m_requirePassword->setValue(s.protectPdf && s.requireOpenPassword);
+    m_requirePassword->setEnabled(s.protectPdf);
+    m_requirePasswordLabel->setEnabled(s.protectPdf);
+    m_password->setVisible(s.protectPdf && s.requireOpenPassword);
+    const QString summary = s.securitySummaryText();
+    if (m_summary->text() != summary)
+        m_summary->setText(summary);
+}
+
+void RecipePanel::syncPicker()
+{
+    const WorkspaceScreenState& s = *m_state;
+    QStringList values{QString::fromLatin1(kNoRecipeValue)};
+    QStringList labels{uiText(u"레시피 선택")};
+    for (const data::WatermarkPreset& preset : s.savedRecipes) {
+        values << preset.id;
+        labels << preset.name;
+    }
+    const QSignalBlocker quiet(m_picker);
+    bool same = m_picker->count() == values.size();
+    for (int i = 0; same && i < values.size(); ++i)
+        same = m_picker->itemData(i).toString() == values[i] && m_picker->itemText(i) == labels[i];
+    if (!same) {
+        m_picker->clear();
+        for (int i = 0; i < values.size(); ++i)
+            m_picker->addItem(labels[i], values[i]);
+    }
+    const bool activeListed = s.activeRecipe().has_value();
+    const int current = activeListed ? m_picker->findData(*s.activeRecipeId) : 0;
+    m_picker->setCurrentIndex(std::max(current, 0));
+    m_picker->setObjectName(QStringLiteral("preset-select-") + s.activeRecipeId.value_or(QStringLiteral("none")));
+}
+
+void RecipePanel::syncAdvancedBand()
+{
+    const WorkspaceScreenState& s = *m_state;
+    const bool open = s.isAdvancedSettingsOpen;
+    m_advancedToggle->setIcon(shell::makeAppIcon(open ? QStringLiteral("expand_less") : QStringLiteral("chevron_right")));
+    m_advancedBand->setVisible(open);
+    if (open && !m_offsetX) {
+        m_offsetX = makeSliderRow(QStringLiteral("X"), -200, 200, QStringLiteral("pt"), 1, QStringLiteral("recipe-offset-x"),
+                                  &WorkspaceScreenState::offsetX);
+        m_offsetY = makeSliderRow(QStringLiteral("Y"), -200, 200, QStringLiteral("pt"), 1, QStringLiteral("recipe-offset-y"),
+                                  &WorkspaceScreenState::offsetY);
+        m_advancedLayout->addWidget(m_offsetX);
+        m_advancedLayout->addWidget(m_offsetY);
+    } else if (!open && m_offsetX) {
+        // Hidden first, so a drag held on them ends now; deleted once this change has been handled.
+        for (SettingSliderRow* row : {m_offsetX.data(), m_offsetY.data()}) {
+            row->hide();
+            row->deleteLater();
+        }
+        m_offsetX.clear();
+        m_offsetY.clear();
+    }
+    if (m_offsetX) {
+        m_offsetX->setValue(s.offsetX);
+        m_offsetY->setValue(s.offsetY);
+    }
+    const int anchor = static_cast<int>(s.anchor);
+    for (int i = 0; i < 9; ++i)
+        static_cast<AnchorCell*>(m_anchorCells[size_t(i)])->setSelected(i == anchor);
+}
+
+void RecipePanel::syncPermissions()
+{
+    const WorkspaceScreenState& s = *m_state;
+    const std::array<bool, 3> allowed{s.allowCopying, s.allowPrinting, s.allowEditing};
+    const std::array<QString, 3> labels{uiText(u"복사"), uiText(u"인쇄"),
+                                        englishUi() ? QStringLiteral("Edit") : uiText(u"변경")};
+    const QColor accent = shell::amberAccent();
+    for (size_t i = 0; i < 3; ++i) {
+        const PermissionButton& p = m_permissions[i];
+        const bool restricted = s.protectPdf && !allowed[i];
+        p.button->setEnabled(s.protectPdf);
+        p.icon->setMarked(restricted);
+        if (p.label->text() != labels[i])
+            p.label->setText(labels[i]);
+        const QString tooltip = s.protectPdf ? labels[i] + QStringLiteral(" — ") + (allowed[i] ? uiText(u"사용 가능") : uiText(u"사용 제한"))
+                                             : uiText(u"사용 제한 없음");
+        if (p.button->toolTip() != tooltip) {
+            shell::appTooltip(p.button, tooltip);
+            p.button->setAccessibleName(tooltip);
+        }
+        const QString color = restricted ? QStringLiteral("color:%1").arg(accent.name()) : QString();
+        if (p.label->styleSheet() != color) {
+            p.label->setStyleSheet(color);
+            shell::setIconTheme(p.button, {std::nullopt, restricted ? std::optional<QColor>(accent) : std::nullopt, std::nullopt});
+            p.icon->update();
+        }
+    }
+}
+
+} // namespace dorvalink::workspace

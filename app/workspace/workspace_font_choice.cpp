@@ -1,0 +1,98 @@
+// The font menu's entries and choices, and font files the user picks.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "engine/fonts/font_file_reader.h"
+#include "localization/korean_translation.h"
+#include "platform/file_dialogs.h"
+
+namespace dorvalink::workspace {
+
+QList<FontChoiceEntry> WorkspaceScreenState::fontChoiceEntries() const
+{
+    QList<FontChoiceEntry> entries;
+    entries.reserve(fontChoices.size() + 2);
+    entries.append({QString::fromLatin1(kSystemFontChoice),
+                    shell::translateForState(isFontScanPending ? QStringLiteral("설치된 글꼴 불러오는 중…")
+                                                               : QString::fromUtf16(data::kSystemDefaultFontFamily))});
+    for (const engine::SystemFontEntry& font : fontChoices)
+        entries.append({font.path, font.name});
+    entries.append({QString::fromLatin1(kFontFileChoice), shell::translateForState(QStringLiteral("다른 글꼴 파일 직접 선택…"))});
+    return entries;
+}
+
+QString WorkspaceScreenState::selectedFontChoice() const
+{
+    return fontPath.value_or(QString::fromLatin1(kSystemFontChoice));
+}
+
+void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
+{
+    if (value == QLatin1String(kFontFileChoice)) {
+        startDetached(chooseFontFile());
+        return;
+    }
+    updateRecipeSetting([this, value] { selectListedFont(value); }, RecipeSettingEffect::stamp);
+}
+
+void WorkspaceScreenState::selectListedFont(const QString& value)
+{
+    const QString systemFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
+    fontFallbackNotice.reset();
+    if (value == QLatin1String(kSystemFontChoice)) {
+        fontPath.reset();
+        fontFamily = systemFamily;
+        return;
+    }
+    fontPath = value;
+    fontFamily = systemFamily;
+    for (const engine::SystemFontEntry& font : fontChoices) {
+        if (font.path == value) {
+            fontFamily = font.name;
+            break;
+        }
+    }
+}
+
+QCoro::Task<void> WorkspaceScreenState::chooseFontFile()
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    const QString failurePrefix = QStringLiteral("글꼴 파일을 열지 못했습니다: ");
+    const std::shared_ptr<platform::FileDialogs> dialogs = platform::sharedFileDialogs();
+    std::optional<QString> picked;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs->openFile({QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc")});
+        picked = co_await std::move(asking);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!mounted(state))
+        co_return;
+    if (failure) {
+        QCoro::Task<void> shown = showMessageDialog(failurePrefix + describeError(failure));
+        co_await std::move(shown);
+        co_return;
+    }
+    const std::optional<QString> path = picked ? localPathOfPickedFile(*picked) : std::nullopt;
+    if (!path)
+        co_return;
+    const QString name = fontFileDisplayName(*path);
+    // Only a regular font file of a sane size is taken: the chooser's filter is no check.
+    if (!engine::isUsableFontFile(*path)) {
+        QCoro::Task<void> shown = showMessageDialog(failurePrefix + name);
+        co_await std::move(shown);
+        co_return;
+    }
+    rebuild(WorkspaceConcern::recipe, [&] {
+        if (std::none_of(fontChoices.cbegin(), fontChoices.cend(),
+                         [&](const engine::SystemFontEntry& font) { return font.path == *path; }))
+            fontChoices.append({name, *path});
+        fontPath = *path;
+        fontFamily = name;
+    });
+    onWorkspaceChanged();
+}
+
+} // namespace dorvalink::workspace

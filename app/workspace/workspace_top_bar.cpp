@@ -1,0 +1,97 @@
+// What the top bar and its settings menu start, and when each of their controls can act.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "localization/tooltip_settings.h"
+#include "shell/settings/app_settings.h"
+
+namespace dorvalink::workspace {
+
+namespace {
+
+std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenState& state)
+{
+    if (state.preferences)
+        return state.preferences;
+    return state.services().openPreferences ? state.services().openPreferences() : nullptr;
+}
+
+} // namespace
+
+bool WorkspaceScreenState::canApplyHistoryStep(bool redo) const
+{
+    if (isApplyingUndoRedo || isSavingRecipes || isExporting || isQuitting || !isRecipeStoreReadable)
+        return false;
+    return redo ? !history().redoEntries().isEmpty() : !history().undoEntries().isEmpty();
+}
+
+void WorkspaceScreenState::onHistoryButton(bool redo)
+{
+    startDetached(applyUndoRedo(redo));
+}
+
+void WorkspaceScreenState::onAccountButton()
+{
+    if (m_inputs.account) {
+        if (m_inputs.openAccountDialog)
+            startDetached(m_inputs.openAccountDialog());
+        return;
+    }
+    if (m_inputs.signIn)
+        m_inputs.signIn();
+}
+
+bool WorkspaceScreenState::canChooseOutputFolder() const
+{
+    return !isExporting && !isFolderPickerOpen;
+}
+
+bool WorkspaceScreenState::canOpenAppInformation() const
+{
+    return !isExporting && !isBackupRunning;
+}
+
+void WorkspaceScreenState::onHelpEntry()
+{
+    startDetached(openHelpVideos());
+}
+
+void WorkspaceScreenState::onOutputFolderEntry()
+{
+    if (canChooseOutputFolder())
+        startDetached(chooseOutputFolder());
+}
+
+void WorkspaceScreenState::onAppInformationEntry()
+{
+    if (canOpenAppInformation())
+        startDetached(openAppInformationDialog());
+}
+
+void WorkspaceScreenState::chooseAppLanguage(const QLocale& locale)
+{
+    const std::shared_ptr<platform::PreferencesStore> store = settingsStore(*this);
+    shell::LocaleController* controller = shell::localeControllerOf();
+    if (!controller || !store)
+        return;
+    startDetached(shell::setAppLocale(controller, locale, store));
+}
+
+void WorkspaceScreenState::chooseThemeMode(shell::ThemeMode mode)
+{
+    const std::shared_ptr<platform::PreferencesStore> store = settingsStore(*this);
+    if (store)
+        startDetached(shell::setThemeMode(shell::themeModeControllerOf(), mode, store));
+}
+
+void WorkspaceScreenState::toggleTooltips()
+{
+    const std::shared_ptr<platform::PreferencesStore> store = settingsStore(*this);
+    shell::TooltipSettings* settings = shell::tooltipSettingsOf();
+    if (settings && store)
+        startDetached(shell::setTooltipsEnabled(settings, !settings->enabled(), store));
+}
+
+} // namespace dorvalink::workspace

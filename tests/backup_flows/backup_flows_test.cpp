@@ -1,0 +1,472 @@
+// The backup and restore flows of the workspace screen, driven through scripted dialogs and file dialogs:
+// what each writes, stores and shows, and that every way out before the commit leaves store and screen
+// as they were.
+
+#include "backup_flows/backup_flow_fixture.h"
+
+#include "backup/dialogs/share_backup_dialog.h"
+#include "common/json.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace dorvalink::test {
+namespace {
+
+using backup::BackupMenuChoice;
+using backup::ImportChoice;
+using backup::WorkspaceImportMode;
+using platform::PreferenceValue;
+
+// A share backup of one new contact "c" (Charlie) in a new group "g2", and one new recipe.
+data::WorkspaceBundle incomingShare()
+{
+    data::WorkspaceBundle bundle;
+    bundle.kind = data::WorkspaceBackupKind::share;
+    bundle.library = data::ContactLibrary({contactOf("c", "Charlie")}, {data::ContactGroup("g2", "Guests", true, {"c"})});
+    bundle.presets = {recipeOf("r2", "Draft", 20)};
+    return bundle;
+}
+
+// A full backup without last settings: contact "z" alone, in the task.
+data::WorkspaceBundle incomingFull()
+{
+    data::WorkspaceBundle bundle;
+    bundle.library = data::ContactLibrary({contactOf("z", "Zulu")}, {});
+    bundle.taskRecipientIds = {"z"};
+    return bundle;
+}
+
+data::ContactLibrary storedLibrary(const platform::InMemoryPreferencesStore& store)
+{
+    return data::decodeLibraryStorageText(std::get<QString>(*store.value(data::kContactLibraryKey))).library;
+}
+
+QStringList contactIds(const data::ContactLibrary& library)
+{
+    QStringList ids;
+    for (const data::WatermarkContact& contact : library.contacts)
+        ids << contact.id;
+    return ids;
+}
+
+TEST(BackupFlows, TheFullBackupSavesTheWholeWorkspaceEncryptedUnderItsTimestampedName)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup};
+    fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+    const QString target = fixture.folder.filePath("moving.wsbackup");
+    fixture.files->answer({target});
+
+    fixture.runMenu();
+
+    EXPECT_EQ(fixture.dialogs->newBackupPasswordTitles, QStringList{"전체 이전용 백업 암호"});
+    ASSERT_EQ(fixture.files->requests().size(), 1);
+    EXPECT_EQ(fixture.files->requests()[0].kind, platform::FileDialogKind::saveFile);
+    EXPECT_EQ(fixture.files->requests()[0].suggestedName, "dorvalink-full-20260304-090502.wsbackup");
+    EXPECT_TRUE(fixture.files->requests()[0].title.isEmpty());
+    const backup::OpenedBackup opened = openBackupFile(target, kBackupPassword);
+    EXPECT_TRUE(opened.encrypted);
+    EXPECT_EQ(opened.createdByVersion, fixture.state->appVersionText);
+    EXPECT_EQ(opened.bundle, storedWorkspace());
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+    EXPECT_FALSE(fixture.state->isBackupRunning);
+}
+
+TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
+{
+    struct Case {
+        const char* name;
+        BackupMenuChoice choice;
+        bool answerDialog; // the flow's own dialog gives an answer; the save dialog is then cancelled
+    };
+    const Case cases[] = {
+        {"full: password dialog cancelled", BackupMenuChoice::fullBackup, false},
+        {"full: save dialog cancelled", BackupMenuChoice::fullBackup, true},
+        {"share: selection cancelled", BackupMenuChoice::shareBackup, false},
+        {"share: save dialog cancelled", BackupMenuChoice::shareBackup, true},
+        {"import: file chooser cancelled", BackupMenuChoice::importBackup, false},
+    };
+    for (const Case& c : cases) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        fixture.dialogs->backupMenuAnswers = {c.choice};
+        if (c.answerDialog) {
+            fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+            fixture.dialogs->shareAnswers = {backup::ShareSelection{{"a"}, {}, {}, false, std::nullopt}};
+        }
+        fixture.files->cancel();
+        const auto storedBefore = fixture.store->values();
+
+        fixture.runMenu();
+
+        EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << c.name;
+        EXPECT_EQ(fixture.files->requests().size(), c.answerDialog || c.choice == BackupMenuChoice::importBackup ? 1 : 0)
+            << c.name;
+        EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty()) << c.name;
+        EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
+        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+    }
+
+    // The menu closed without a choice.
+    BackupFlowFixture fixture;
+    fixture.start();
+    fixture.runMenu();
+    EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
+    EXPECT_TRUE(fixture.files->requests().isEmpty());
+    EXPECT_FALSE(fixture.state->isBackupRunning);
+}
+
+TEST(BackupFlows, ASecondRequestWhileTheMenuIsOpenIsDropped)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    EXPECT_TRUE(state.canOpenBackupMenu());
+
+    auto first = state.runBackupMenu();
+    EXPECT_TRUE(state.isBackupRunning);
+    runTask(state.runBackupMenu());
+    runTask(std::move(first));
+    EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
+    EXPECT_FALSE(state.isBackupRunning);
+
+    // Once the first has ended a new request opens the menu again.
+    fixture.runMenu();
+    EXPECT_EQ(fixture.dialogs->backupMenusShown, 2);
+}
+
+TEST(BackupFlows, TheShareBackupCarriesOnlyWhatWasChosen)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::shareBackup};
+    // The group brings its member; the recipe comes by itself; nothing else does.
+    fixture.dialogs->shareAnswers = {backup::ShareSelection{{}, {"g"}, {"r1"}, false, std::nullopt}};
+    const QString target = fixture.folder.filePath("colleague.wsbackup");
+    fixture.files->answer({target});
+
+    fixture.runMenu();
+
+    ASSERT_EQ(fixture.dialogs->sharedLibraries.size(), 1);
+    EXPECT_EQ(fixture.dialogs->sharedLibraries[0], storedWorkspace().library);
+    EXPECT_EQ(fixture.files->requests()[0].suggestedName, "dorvalink-share-20260304-090502.wsbackup");
+    const backup::OpenedBackup opened = openBackupFile(target, std::nullopt);
+    EXPECT_FALSE(opened.encrypted);
+    EXPECT_EQ(opened.bundle.kind, data::WorkspaceBackupKind::share);
+    EXPECT_EQ(contactIds(opened.bundle.library), QStringList{"a"});
+    EXPECT_EQ(opened.bundle.library.groups.ids(), QStringList{"g"});
+    ASSERT_EQ(opened.bundle.presets.size(), 1);
+    EXPECT_EQ(opened.bundle.presets[0].id, "r1");
+    EXPECT_TRUE(opened.bundle.taskRecipientIds.isEmpty());
+    EXPECT_FALSE(opened.bundle.lastSettings.has_value());
+}
+
+TEST(BackupFlows, AWorkspaceThatFailsTheChecksIsNotWrittenAndTheUserLearnsWhy)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    QList<data::WatermarkContact> contacts;
+    QStringList task;
+    for (int i = 0; i < 21; ++i) {
+        contacts << contactOf(QStringLiteral("t%1").arg(i), QStringLiteral("Text %1").arg(i));
+        task << contacts.last().id;
+    }
+    state.library = data::ContactLibrary(contacts, {});
+    state.taskContactIds = task;
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup};
+    fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+
+    fixture.runMenu();
+
+    EXPECT_TRUE(fixture.files->requests().isEmpty());
+    EXPECT_EQ(fixture.dialogs->messages,
+              QStringList{"전체 백업을 만들지 못했습니다: 현재 작업 수신자 목록이 손상되었습니다."});
+    EXPECT_FALSE(state.isBackupRunning);
+}
+
+TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    // One undoable step before the import.
+    state.taskContactIds = {"a"};
+    state.recordAndSaveLibrary();
+    runTask(state.pendingLibrarySave());
+    ASSERT_FALSE(state.history().undoEntries().isEmpty());
+    state.openPasswordController.setText("kept");
+
+    const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingShare(), kBackupPassword));
+    fixture.files->answer({file});
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+    fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+    fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::merge, false, false}};
+
+    fixture.runMenu();
+
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
+    EXPECT_EQ(fixture.files->requests()[0].extensions, QStringList{"wsbackup"});
+    EXPECT_EQ(fixture.dialogs->backupPasswordErrors, QStringList{QString()});
+    ASSERT_EQ(fixture.dialogs->importPreviews.size(), 1);
+    EXPECT_EQ(fixture.dialogs->importPreviews[0].incomingContacts, 1);
+    EXPECT_EQ(contactIds(state.library), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(state.savedRecipes.size(), 2);
+    EXPECT_EQ(state.taskContactIds, QStringList{"a"}); // a merge keeps the task unless asked
+    EXPECT_EQ(state.openPasswordController.text(), "kept");
+    EXPECT_FALSE(state.activeRecipeId.has_value());
+    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    EXPECT_FALSE(fixture.store->containsKey(data::kRestoreRecoveryKey));
+    // Nothing of the user's was unreadable, so nothing was copied aside.
+    EXPECT_TRUE(QDir(fixture.folder.path()).entryList({"workspace-unread-*"}).isEmpty());
+}
+
+TEST(BackupFlows, AWrongPasswordAsksAgainAndACancelThenEndsQuietly)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingShare(), kBackupPassword));
+    fixture.files->answer({file});
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+    fixture.dialogs->backupPasswordAnswers = {QStringLiteral("not the password"), std::nullopt};
+    const auto storedBefore = fixture.store->values();
+
+    fixture.runMenu();
+
+    EXPECT_EQ(fixture.dialogs->backupPasswordErrors,
+              (QStringList{QString(), "암호가 맞지 않거나 백업 파일이 손상되었습니다."}));
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+    EXPECT_TRUE(fixture.dialogs->importPreviews.isEmpty());
+    EXPECT_EQ(fixture.store->values(), storedBefore);
+    EXPECT_EQ(fixture.screenBundle(), storedWorkspace());
+}
+
+TEST(BackupFlows, FilesThatCannotBeImportedTellWhyAndChangeNothing)
+{
+    QByteArray newerContainer = backupFileOf(incomingShare(), kBackupPassword);
+    newerContainer[8] = 2; // the container's version byte
+    struct Case {
+        const char* name;
+        QByteArray file;
+        qint64 size; // the file is made this long (sparse) when above its content
+        QString message;
+    };
+    const Case cases[] = {
+        {"a file of 20 MB is refused before it is read", QByteArray("WSBACKUP"), 20'000'000,
+         "백업 파일 크기가 허용 범위를 넘습니다."},
+        {"a plain file that is no ZIP", QByteArray("just some text"), 0,
+         "백업을 열지 못했습니다: ZIP 백업 파일이 손상되었습니다."},
+        {"a container of a newer version (after the password)", newerContainer, 0,
+         "백업을 열지 못했습니다: 지원하지 않는 백업 암호화 버전입니다."},
+    };
+    for (const Case& c : cases) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        const QString path = fixture.folder.writeFile("in.wsbackup", c.file);
+        if (c.size > 0)
+            ASSERT_TRUE(QFile::resize(path, c.size));
+        fixture.files->answer({path});
+        fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+        fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+        const auto storedBefore = fixture.store->values();
+
+        fixture.runMenu();
+
+        EXPECT_EQ(fixture.dialogs->messages, QStringList{c.message}) << c.name;
+        EXPECT_TRUE(fixture.dialogs->importPreviews.isEmpty()) << c.name;
+        EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
+        EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << c.name;
+    }
+}
+
+TEST(BackupFlows, AReplaceFirstSavesTheWorkspaceUnderTheImportedPassword)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    state.openPasswordController.setText("secret of the output");
+    const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingFull(), kBackupPassword));
+    const QString safety = fixture.folder.filePath("before.wsbackup");
+    fixture.files->answer({file});
+    fixture.files->answer({safety});
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+    fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+    fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::replace, false, false}};
+
+    fixture.runMenu();
+
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
+    ASSERT_EQ(fixture.files->requests().size(), 2);
+    EXPECT_EQ(fixture.files->requests()[1].suggestedName, "dorvalink-before-restore-20260304-090502.wsbackup");
+    EXPECT_EQ(openBackupFile(safety, kBackupPassword).bundle, storedWorkspace());
+    // The backup replaced the workspace; it had no last settings, so the screen shows the defaults.
+    EXPECT_EQ(fixture.screenBundle(), incomingFull());
+    EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
+    EXPECT_TRUE(data::watermarkSettingsEquals(state.buildWatermarkSettings(), data::defaultWatermarkSettings()));
+    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+}
+
+TEST(BackupFlows, AReplaceWhoseSafetyBackupIsNotSavedChangesNothing)
+{
+    for (const bool cancelled : {true, false}) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingFull(), kBackupPassword));
+        fixture.files->answer({file});
+        // A cancel, or a place that cannot be written (a folder in the way).
+        const QString blocked = fixture.folder.filePath("blocked");
+        ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+        if (cancelled)
+            fixture.files->cancel();
+        else
+            fixture.files->answer({blocked});
+        fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+        fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+        fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::replace, false, false}};
+        const auto storedBefore = fixture.store->values();
+
+        fixture.runMenu();
+
+        EXPECT_EQ(fixture.store->values(), storedBefore) << cancelled;
+        EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << cancelled;
+        if (cancelled) {
+            EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
+        } else {
+            ASSERT_EQ(fixture.dialogs->messages.size(), 1);
+            EXPECT_TRUE(fixture.dialogs->messages[0].startsWith("교체 전 안전 백업을 저장하지 못해 전체 교체를 취소했습니다: "));
+        }
+    }
+}
+
+TEST(BackupFlows, ACommitThatFailsKeepsTheStoredAndTheShownWorkspace)
+{
+    // The commit writes the recovery record, the library, then the recipes: each may be the one refused.
+    for (const int failingWrite : {1, 2, 3}) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        auto& state = *fixture.state;
+        const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingShare(), std::nullopt));
+        fixture.files->answer({file});
+        fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+        fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::merge, false, false}};
+        const auto storedBefore = fixture.store->values();
+        fixture.store->faults().failNthWrite(failingWrite);
+
+        fixture.runMenu();
+
+        ASSERT_EQ(fixture.dialogs->messages.size(), 1) << failingWrite;
+        EXPECT_TRUE(fixture.dialogs->messages[0].startsWith("백업을 가져오지 못했습니다. 기존 자료는 유지됩니다: "))
+            << fixture.dialogs->messages[0].toStdString();
+        EXPECT_EQ(fixture.store->values(), storedBefore) << failingWrite;
+        EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << failingWrite;
+        EXPECT_FALSE(state.isBackupRunning);
+    }
+}
+
+TEST(BackupFlows, AnImportedFontThatIsNotInstalledBecomesTheSystemFontAndIsCounted)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    data::WorkspaceBundle incoming = incomingShare();
+    incoming.presets[0].settings.fontFamily = "A Family Nobody Installed";
+    const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incoming, std::nullopt));
+    fixture.files->answer({file});
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+    fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::merge, false, false}};
+
+    fixture.runMenu();
+
+    ASSERT_EQ(state.savedRecipes.size(), 2);
+    EXPECT_EQ(state.savedRecipes[1].settings.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
+    EXPECT_EQ(state.recipeLoadNotice, std::optional<QString>("이 기기에서 찾지 못한 글꼴 1개를 시스템 기본 글꼴로 바꾸었습니다."));
+    const data::SavedPresets stored =
+        data::savedPresetsFromJson(parseJson(std::get<QString>(*fixture.store->value(data::kPresetsKey))));
+    EXPECT_EQ(stored.presets[1].settings.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
+}
+
+TEST(BackupFlows, AfterAFailedRestoreOnlyAReplaceIsOpenAndItKeepsTheUnreadValuesAside)
+{
+    const auto damaged = std::make_shared<platform::InMemoryPreferencesStore>(
+        QMap<QString, PreferenceValue>{{data::kContactLibraryKey, QStringLiteral("[1, 2]")},
+                                       {data::kPresetsKey, QStringLiteral("{not json")}});
+    BackupFlowFixture fixture(damaged);
+    fixture.start();
+    auto& state = *fixture.state;
+    ASSERT_TRUE(state.isWorkspaceReadOnly);
+    ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
+    fixture.dialogs->messages.clear();
+    EXPECT_TRUE(state.canOpenBackupMenu());
+
+    // Writing a backup, and merging, have nothing of the user's to work with.
+    const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingFull(), kBackupPassword));
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup, BackupMenuChoice::shareBackup,
+                                          BackupMenuChoice::importBackup};
+    fixture.files->answer({file});
+    fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+    fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::merge, false, false}};
+    for (int i = 0; i < 3; ++i)
+        fixture.runMenu();
+    const QString onlyReplace = "저장된 작업 공간을 불러오지 못했습니다. 지금은 전체 백업을 전체 교체로 가져올 수만 있습니다.";
+    EXPECT_EQ(fixture.dialogs->messages, (QStringList{onlyReplace, onlyReplace, onlyReplace}));
+    EXPECT_TRUE(fixture.dialogs->newBackupPasswordTitles.isEmpty());
+    EXPECT_EQ(fixture.store->value(data::kContactLibraryKey), std::optional<PreferenceValue>("[1, 2]"));
+
+    // A replace is the way out: no safety backup of the empty screen, the stored values are copied aside.
+    fixture.dialogs->messages.clear();
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+    fixture.files->answer({file});
+    fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+    fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::replace, false, false}};
+    fixture.runMenu();
+
+    EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
+    const QStringList copies = QDir(fixture.folder.path()).entryList({"workspace-unread-*"});
+    ASSERT_EQ(copies, QStringList{"workspace-unread-20260304-090502.json"});
+    const QString copyPath = fixture.folder.filePath(copies[0]);
+    EXPECT_EQ(QFile(copyPath).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const Json copy = parseJson(readWholeFile(copyPath));
+    EXPECT_EQ(copy.at("contact_library_v1"), "[1, 2]");
+    EXPECT_EQ(copy.at("workspace_presets_v1"), "{not json");
+
+    EXPECT_EQ(fixture.screenBundle(), incomingFull());
+    EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
+    EXPECT_FALSE(state.isWorkspaceReadOnly);
+    EXPECT_TRUE(state.isLibraryRestored);
+    EXPECT_TRUE(state.areRecipesRestored);
+    EXPECT_TRUE(state.isRecipeStoreReadable);
+    EXPECT_TRUE(state.ensureWritable());
+}
+
+TEST(BackupFlows, QuittingWaitsUntilTheRunningBackupIsWritten)
+{
+    BackupFlowFixture fixture;
+    fixture.start();
+    auto& state = *fixture.state;
+    const QString target = fixture.folder.filePath("moving.wsbackup");
+    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup};
+    fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+    fixture.files->answer({target});
+    // The window is closed while the save dialog is open.
+    fixture.files->onShown = [&](const platform::FileDialogRequest&) {
+        fixture.window.sendEvent(QString::fromLatin1(shell::kWindowEventClose));
+    };
+    bool writtenBeforeTheEnd = false;
+    fixture.window.onDestroy = [&] { writtenBeforeTheEnd = QFile::exists(target); };
+
+    fixture.runMenu();
+    ASSERT_TRUE(settle([&] { return fixture.window.destroyCalls == 1; }));
+    EXPECT_TRUE(writtenBeforeTheEnd);
+    EXPECT_TRUE(state.isQuitting);
+
+    // Once quitting has begun the menu no longer opens.
+    fixture.runMenu();
+    EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
+}
+
+} // namespace
+} // namespace dorvalink::test

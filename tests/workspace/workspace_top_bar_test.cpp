@@ -1,0 +1,315 @@
+// The top bar and its settings menu: which controls can act in which state, the check marks of the app
+// settings, and what each control starts.
+#include "workspace_fixture.h"
+
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "localization/tooltip_settings.h"
+#include "shell/settings/app_settings.h"
+#include "workspace/screen/settings_menu.h"
+#include "workspace/screen/workspace_top_bar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+
+namespace {
+
+// A state whose release and help operations are counted.
+class TopBarState : public TestWorkspaceState {
+public:
+    using TestWorkspaceState::TestWorkspaceState;
+
+    QCoro::Task<void> openAppInformationDialog() override
+    {
+        ++appInformationDialogs;
+        co_return;
+    }
+    bool hasAvailableRelease() const override { return releaseAvailable; }
+    QCoro::Task<void> openHelpVideos() override
+    {
+        ++helpDialogs;
+        co_return;
+    }
+
+    int appInformationDialogs = 0;
+    int helpDialogs = 0;
+    bool releaseAvailable = false;
+};
+
+struct TopBarFixture {
+    explicit TopBarFixture(workspace::WorkspaceScreenInputs inputs = {})
+    {
+        inputs.signIn = [this] { ++signIns; };
+        inputs.openAccountDialog = [this]() -> QCoro::Task<void> {
+            ++accountDialogs;
+            co_return;
+        };
+        const workspace::WorkspaceServices services = fixture.state->services();
+        fixture.state = std::make_unique<TopBarState>(std::move(inputs), services);
+        bar = std::make_unique<workspace::WorkspaceTopBar>(state());
+    }
+    TopBarState& state() { return static_cast<TopBarState&>(*fixture.state); }
+    template <typename T = QAction>
+    T* find(const char* key) const
+    {
+        T* found = bar->findChild<T*>(QString::fromLatin1(key));
+        EXPECT_NE(found, nullptr) << key;
+        return found;
+    }
+    // Adds one library entry as one undoable step.
+    void recordOneStep()
+    {
+        state().library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
+        state().taskContactIds = {QStringLiteral("a")};
+        state().recordAndSaveLibrary();
+        runTask(state().pendingLibrarySave());
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<workspace::WorkspaceTopBar> bar;
+    int signIns = 0;
+    int accountDialogs = 0;
+};
+
+// The three settings services, installed for one test.
+struct InstalledSettings {
+    shell::LocaleController locale;
+    shell::ThemeModeController theme;
+    shell::TooltipSettings tooltips;
+    shell::ScopedSettingsService<shell::LocaleController> localeScope{&locale};
+    shell::ScopedSettingsService<shell::ThemeModeController> themeScope{&theme};
+    shell::ScopedSettingsService<shell::TooltipSettings> tooltipScope{&tooltips};
+};
+
+} // namespace
+
+TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
+{
+    TopBarFixture top;
+    top.fixture.start();
+    auto* undo = top.find<QToolButton>("workspace-undo");
+    auto* redo = top.find<QToolButton>("workspace-redo");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    top.recordOneStep();
+    top.bar->sync();
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled()) << "nothing to redo yet";
+
+    struct Case {
+        const char* name;
+        std::function<void(workspace::WorkspaceScreenState&, bool)> set;
+    };
+    const Case blockers[] = {
+        {"an undo step runs", [](auto& s, bool on) { s.isApplyingUndoRedo = on; }},
+        {"recipes are being saved", [](auto& s, bool on) { s.isSavingRecipes = on; }},
+        {"an export runs", [](auto& s, bool on) { s.isExporting = on; }},
+        {"the app quits", [](auto& s, bool on) { s.isQuitting = on; }},
+        {"the stored recipes were unreadable", [](auto& s, bool on) { s.isRecipeStoreReadable = !on; }},
+    };
+    for (const Case& c : blockers) {
+        c.set(top.state(), true);
+        top.bar->sync();
+        EXPECT_FALSE(undo->isEnabled()) << c.name;
+        c.set(top.state(), false);
+    }
+    top.bar->sync();
+
+    // The button starts the step; afterwards only redo has one.
+    undo->click();
+    ASSERT_TRUE(settle([&] { return !top.state().history().redoEntries().isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return !top.state().isApplyingUndoRedo; }));
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(top.state().library.contacts.isEmpty());
+}
+
+TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
+{
+    struct Case {
+        const char* name;
+        std::function<void(workspace::WorkspaceScreenState&)> set;
+        bool outputFolder;
+        bool backup;
+        bool appInformation;
+    };
+    const Case cases[] = {
+        {"restored and idle", [](auto&) {}, true, true, true},
+        {"before the restore has ended",
+         [](auto& s) { s.isLibraryRestored = s.areRecipesRestored = false; }, true, false, true},
+        {"only the library restored", [](auto& s) { s.areRecipesRestored = false; }, true, false, true},
+        {"the restore failed: backup stays the way out",
+         [](auto& s) {
+             s.isLibraryRestored = s.areRecipesRestored = false;
+             s.isWorkspaceReadOnly = true;
+         },
+         true, true, true},
+        {"an export runs", [](auto& s) { s.isExporting = true; }, false, false, false},
+        {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},
+        {"a backup runs", [](auto& s) { s.isBackupRunning = true; }, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopBarFixture top;
+        top.fixture.start();
+        c.set(top.state());
+        top.bar->sync();
+        QAction* outputFolder = top.find("workspace-output-folder-entry");
+        QAction* backup = top.find("workspace-backup-settings");
+        QAction* appInformation = top.find("workspace-version-button");
+        EXPECT_EQ(outputFolder->isEnabled(), c.outputFolder);
+        EXPECT_EQ(backup->isEnabled(), c.backup);
+        EXPECT_EQ(appInformation->isEnabled(), c.appInformation);
+
+        // A disabled entry does nothing even when triggered some other way. (The backup entry goes last: its
+        // running flow holds the app information back.)
+        outputFolder->trigger();
+        appInformation->trigger();
+        backup->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(top.state().folderChoices, c.outputFolder ? 1 : 0);
+        // The menu itself turns a second flow away while one runs.
+        EXPECT_EQ(top.fixture.dialogs->backupMenusShown, c.backup && !top.state().isBackupRunning ? 1 : 0);
+        EXPECT_EQ(top.state().appInformationDialogs, c.appInformation ? 1 : 0);
+    }
+}
+
+TEST(WorkspaceTopBar, AccountControlsSignInWhenSignedOutAndOpenTheAccountOtherwise)
+{
+    {
+        TopBarFixture top;
+        top.find<QToolButton>("workspace-account-button")->click();
+        top.find("workspace-account-entry")->trigger();
+        EXPECT_EQ(top.signIns, 2);
+        EXPECT_EQ(top.accountDialogs, 0);
+        EXPECT_EQ(top.find<QToolButton>("workspace-account-button")->text(), QStringLiteral("로그인"));
+    }
+    {
+        workspace::WorkspaceScreenInputs inputs;
+        inputs.account = workspace::WorkspaceAccount{QStringLiteral("u1"), QStringLiteral("someone@example.com")};
+        TopBarFixture top(inputs);
+        top.find<QToolButton>("workspace-account-button")->click();
+        top.find("workspace-account-entry")->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(top.signIns, 0);
+        EXPECT_EQ(top.accountDialogs, 2);
+        const QString label = top.find<QToolButton>("workspace-account-button")->text();
+        EXPECT_TRUE(label.endsWith(QChar(0x2026))) << "the e-mail is cut to the label's width: " << label.toStdString();
+        EXPECT_EQ(top.find("workspace-account-entry")->text(), QStringLiteral("계정 정보 보기"));
+    }
+}
+
+TEST(WorkspaceTopBar, LanguageMenuChecksTheLocaleInUseAndStoresAChoice)
+{
+    {
+        // Without a controller the languages cannot be chosen.
+        TopBarFixture top;
+        for (QAction* entry : top.find<QMenu>("app-language-menu")->actions())
+            EXPECT_FALSE(entry->isEnabled());
+    }
+    InstalledSettings settings;
+    TopBarFixture top;
+    top.fixture.start();
+    // The check mark follows a language chosen elsewhere, the two Chinese scripts apart.
+    for (const auto& [locale, checked] : {std::pair{QLocale(QLocale::Chinese, QLocale::TraditionalHanScript,
+                                                            QLocale::Taiwan),
+                                                    "app-language-zh-Hant"},
+                                          std::pair{QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript,
+                                                            QLocale::China),
+                                                    "app-language-zh-Hans"},
+                                          std::pair{QLocale(QLocale::Korean), "app-language-ko"}}) {
+        settings.locale.setLocale(locale);
+        for (QAction* entry : top.find<QMenu>("app-language-menu")->actions()) {
+            EXPECT_TRUE(entry->isEnabled());
+            EXPECT_EQ(entry->isChecked(), entry->objectName() == QLatin1String(checked))
+                << checked << " / " << entry->objectName().toStdString();
+        }
+    }
+
+    // A choice is stored first; then the menu and the bar read in the new language.
+    top.find("app-language-ja")->trigger();
+    ASSERT_TRUE(settle([&] { return settings.locale.locale().language() == QLocale::Japanese; }));
+    EXPECT_EQ(top.fixture.store->getString(QStringLiteral("app.locale")), QStringLiteral("ja"));
+    EXPECT_TRUE(top.find("app-language-ja")->isChecked());
+    EXPECT_EQ(top.find("workspace-backup-settings")->text(), QStringLiteral("バックアップと復元"));
+    EXPECT_EQ(top.find("app-tooltip-toggle")->text(), QStringLiteral("ツールチップを表示"));
+    EXPECT_TRUE(top.fixture.dialogs->messages.isEmpty());
+
+    // A choice the store refuses changes nothing and says so.
+    top.fixture.store->faults().failWritesTo(QStringLiteral("app.locale"));
+    top.find("app-language-en")->trigger();
+    ASSERT_TRUE(settle([&] { return !top.fixture.dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(settings.locale.locale().language(), QLocale::Japanese);
+    EXPECT_TRUE(top.fixture.dialogs->messages.first().contains(QStringLiteral("選択した言語を保存できませんでした")))
+        << top.fixture.dialogs->messages.first().toStdString();
+    EXPECT_EQ(top.fixture.store->getString(QStringLiteral("app.locale")), QStringLiteral("ja"));
+    EXPECT_TRUE(top.find("app-language-ja")->isChecked());
+}
+
+TEST(WorkspaceTopBar, ThemeAndTooltipEntriesShowAndStoreTheSettings)
+{
+    {
+        // Without the services: dark cannot be chosen, tooltips count as on.
+        TopBarFixture top;
+        QAction* dark = top.find<QMenu>("app-theme-menu")->actions().first();
+        EXPECT_FALSE(dark->isEnabled());
+        EXPECT_FALSE(dark->isChecked());
+        EXPECT_TRUE(top.find("app-tooltip-toggle")->isChecked());
+    }
+    InstalledSettings settings;
+    settings.theme.setThemeMode(shell::ThemeMode::Light);
+    TopBarFixture top;
+    top.fixture.start();
+    auto* themeMenu = top.find<QMenu>("app-theme-menu");
+    QAction* tooltips = top.find("app-tooltip-toggle");
+    ASSERT_EQ(themeMenu->actions().size(), 1) << "the theme submenu offers dark mode only";
+    QAction* dark = themeMenu->actions().first();
+    EXPECT_TRUE(dark->isEnabled());
+    EXPECT_TRUE(dark->isChecked()) << "dark is the mode in force whatever is stored";
+    EXPECT_EQ(dark->text(), QStringLiteral("다크 모드"));
+    dark->trigger();
+    ASSERT_TRUE(settle([&] { return top.fixture.store->containsKey(QStringLiteral("app.theme_mode")); }));
+    EXPECT_EQ(top.fixture.store->getString(QStringLiteral("app.theme_mode")), QStringLiteral("dark"));
+    EXPECT_EQ(settings.theme.themeMode(), shell::ThemeMode::Dark);
+    EXPECT_TRUE(dark->isChecked());
+
+    tooltips->trigger();
+    ASSERT_TRUE(settle([&] { return top.fixture.store->containsKey(QStringLiteral("app.tooltips_enabled")); }));
+    EXPECT_FALSE(settings.tooltips.enabled());
+    EXPECT_FALSE(tooltips->isChecked());
+    EXPECT_EQ(top.fixture.store->getBool(QStringLiteral("app.tooltips_enabled")), false);
+    // Switched on elsewhere, the mark follows.
+    settings.tooltips.setEnabled(true);
+    EXPECT_TRUE(tooltips->isChecked());
+}
+
+TEST(WorkspaceTopBar, UpdateBadgeAndHelpFollowTheState)
+{
+    TopBarFixture top;
+    top.fixture.start();
+    auto* badge = top.find<QLabel>("workspace-update-badge");
+    top.bar->show();
+    EXPECT_FALSE(badge->isVisible());
+    EXPECT_FALSE(top.find("workspace-version-button")->property("updateBadge").toBool());
+
+    top.state().releaseAvailable = true;
+    top.bar->sync();
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("1"));
+    EXPECT_TRUE(top.find("workspace-version-button")->property("updateBadge").toBool());
+
+    QAction* help = top.find("tutorial-help");
+    EXPECT_EQ(help->text(), QStringLiteral("도움말 · 튜토리얼"));
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top.state().helpDialogs, 1);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the screenshot programs share: waiting without blocking, grabbing a window from the (virtual) screen,
+// and the program's frame that shoots every scene once in Korean and once in English.
+
+#include "common/async.h"
+#include "shell/kit/animation_settings.h"
+#include "shell/kit/app_theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <functional>
+
+namespace dorvalink::tools {
+
+inline QCoro::Task<void> pause(int ms)
+{
+    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
+    co_await std::move(waiting);
+}
+
+inline bool grab(QWidget& window, const QString& path)
+{
+    const QRect area = window.frameGeometry();
+    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const bool saved = shot.save(path);
+    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
+    return saved;
+}
+
+// Runs `shootLanguage` for "ko" and then "en" with the app's theme and no animations; the exit code says
+// whether every picture was saved. Usage of the program: <name> <output folder>.
+inline int shootInEachLanguage(int argc, char** argv, const char* name,
+                               std::function<QCoro::Task<bool>(QString tag, QDir out)> shootLanguage)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", name);
+        return 2;
+    }
+    shell::setAnimationsEnabled(false);
+    shell::installAppTheme();
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    int exitCode = 1;
+    QTimer::singleShot(0, [&] {
+        [](QDir out, int* exitCode, std::function<QCoro::Task<bool>(QString, QDir)> shoot) -> QCoro::Task<void> {
+            bool saved = true;
+            for (const QString& tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
+                QCoro::Task<bool> shots = shoot(tag, out);
+                saved &= co_await std::move(shots);
+            }
+            *exitCode = saved ? 0 : 1;
+            QCoreApplication::exit(*exitCode);
+        }(out, &exitCode, shootLanguage);
+    });
+    app.exec();
+    return exitCode;
+}
+
+} // namespace dorvalink::tools
