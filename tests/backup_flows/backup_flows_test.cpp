@@ -254,8 +254,13 @@ TEST(BackupFlows, FilesThatCannotBeImportedTellWhyAndChangeNothing)
         QByteArray file;
         qint64 size; // the file is made this long (sparse) when above its content
         QString message;
+        bool pickFolder = false;    // a folder named like a backup is picked instead
+        bool chooserFails = false; // the file chooser cannot open
     };
     const Case cases[] = {
+        {"the file chooser cannot open", {}, 0, "백업 선택 창을 열지 못했습니다: FileSystemException: The file dialog could not be shown.", false,
+         true},
+        {"a picked name that cannot be read as a file", {}, 0, "", true},
         {"a file of 20 MB is refused before it is read", QByteArray("WSBACKUP"), 20'000'000,
          "백업 파일 크기가 허용 범위를 넘습니다."},
         {"a plain file that is no ZIP", QByteArray("just some text"), 0,
@@ -266,9 +271,15 @@ TEST(BackupFlows, FilesThatCannotBeImportedTellWhyAndChangeNothing)
     for (const Case& c : cases) {
         BackupFlowFixture fixture;
         fixture.start();
-        const QString path = fixture.folder.writeFile("in.wsbackup", c.file);
+        QString path = fixture.folder.filePath("in.wsbackup");
+        if (c.pickFolder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            fixture.folder.writeFile("in.wsbackup", c.file);
         if (c.size > 0)
             ASSERT_TRUE(QFile::resize(path, c.size));
+        if (c.chooserFails)
+            fixture.files->failNext();
         fixture.files->answer({path});
         fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
         fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
@@ -276,7 +287,13 @@ TEST(BackupFlows, FilesThatCannotBeImportedTellWhyAndChangeNothing)
 
         fixture.runMenu();
 
-        EXPECT_EQ(fixture.dialogs->messages, QStringList{c.message}) << c.name;
+        if (c.pickFolder) {
+            ASSERT_EQ(fixture.dialogs->messages.size(), 1) << c.name;
+            EXPECT_TRUE(fixture.dialogs->messages[0].startsWith("백업 파일을 읽지 못했습니다: "))
+                << fixture.dialogs->messages[0].toStdString();
+        } else {
+            EXPECT_EQ(fixture.dialogs->messages, QStringList{c.message}) << c.name;
+        }
         EXPECT_TRUE(fixture.dialogs->importPreviews.isEmpty()) << c.name;
         EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
         EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << c.name;
