@@ -74,22 +74,6 @@ QCoro::Task<std::optional<backup::ImportChoice>> TextWorkspaceDialogs::chooseImp
     co_return takeAnswer(importAnswers);
 }
 
-QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,
-                                                                             bool showWrongPassword)
-{
-    passwordQuestions.append({fileName, showWrongPassword});
-    if (passwordAnswerer) {
-        QCoro::Task<std::optional<QString>> answering = passwordAnswerer(fileName);
-        co_return co_await std::move(answering);
-    }
-    std::optional<QString> answer;
-    if (!passwordAnswers.empty()) {
-        answer = passwordAnswers.front();
-        passwordAnswers.pop_front();
-    }
-    co_return answer;
-}
-
 QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::promptName(QString title, QString initialText)
 {
     namePrompts.append({title, initialText});
@@ -121,6 +105,33 @@ QCoro::Task<std::optional<int>> TextWorkspaceDialogs::chooseColor(int initialRgb
     if (!colorAnswers.empty()) {
         answer = colorAnswers.front();
         colorAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QString>> TextWorkspaceDialogs::askSourcePdfPassword(QString fileName,
+                                                                             bool showWrongPassword)
+{
+    passwordQuestions.append({fileName, showWrongPassword});
+    if (passwordAnswerer) {
+        QCoro::Task<std::optional<QString>> answering = passwordAnswerer(fileName);
+        co_return co_await std::move(answering);
+    }
+    std::optional<QString> answer;
+    if (!passwordAnswers.empty()) {
+        answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+    }
+    co_return answer;
+}
+
+QCoro::Task<std::optional<QStringList>> TextWorkspaceDialogs::askBulkAddTexts(QSet<QString> existingTexts)
+{
+    bulkAddQuestions.append(existingTexts);
+    std::optional<QStringList> answer;
+    if (!bulkAddAnswers.empty()) {
+        answer = bulkAddAnswers.front();
+        bulkAddAnswers.pop_front();
     }
     co_return answer;
 }

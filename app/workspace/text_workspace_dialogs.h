@@ -27,6 +27,7 @@ public:
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) override;
     QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
     QCoro::Task<bool> confirm(QString title, QString message) override;
     QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;
@@ -52,6 +53,9 @@ public:
     QList<PasswordQuestion> passwordQuestions;
     std::deque<std::optional<QString>> passwordAnswers;
     std::function<QCoro::Task<std::optional<QString>>(QString fileName)> passwordAnswerer;
+    // The texts each bulk-add dialog was opened with, and its answers in turn (none once used up).
+    QList<QSet<QString>> bulkAddQuestions;
+    std::deque<std::optional<QStringList>> bulkAddAnswers;
     // Name prompts (title, initial text) and the names typed in turn (none: cancelled, also once used up).
     QList<QPair<QString, QString>> namePrompts;
     std::deque<std::optional<QString>> nameAnswers;

@@ -14,6 +14,7 @@
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/name_prompt_dialog.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
+#include "workspace/task/bulk_add_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -120,6 +121,12 @@ QCoro::Task<std::optional<QString>> WidgetWorkspaceDialogs::askSourcePdfPassword
                                                                                bool showWrongPassword)
 {
     QCoro::Task<std::optional<QString>> asking = showSourcePdfPasswordDialog(m_parent, fileName, showWrongPassword);
+    co_return co_await std::move(asking);
+}
+
+QCoro::Task<std::optional<QStringList>> WidgetWorkspaceDialogs::askBulkAddTexts(QSet<QString> existingTexts)
+{
+    QCoro::Task<std::optional<QStringList>> asking = showBulkAddDialog(m_parent, std::move(existingTexts));
     co_return co_await std::move(asking);
 }
 

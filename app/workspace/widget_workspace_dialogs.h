@@ -19,6 +19,7 @@ public:
     QCoro::Task<std::optional<RecipeChangesChoice>> askRecipeChanges(QString recipeName) override;
     ExportProgressDialogHandle showExportProgress(ExportProgressDialogInputs inputs) override;
     QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) override;
+    QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) override;
     QCoro::Task<std::optional<QString>> promptName(QString title, QString initialText) override;
     QCoro::Task<bool> confirm(QString title, QString message) override;
     QCoro::Task<std::optional<int>> chooseColor(int initialRgb, int lastWheelRgb) override;

@@ -4,7 +4,9 @@
 // main window; the text one (tests, the export harness) answers from a script and prints.
 
 #include <QCoro/QCoroTask>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "backup/dialogs/backup_menu_dialog.h"
 #include "backup/dialogs/share_backup_dialog.h"
@@ -63,6 +65,8 @@ public:
     // The open password of a protected source PDF (`fileName` is the last segment of its path); none when
     // the user leaves the file out. Not dismissible by a click outside.
     virtual QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString fileName, bool showWrongPassword) = 0;
+    // The lines of a bulk add; none when cancelled or dismissed. `existingTexts` are the texts the task shows.
+    virtual QCoro::Task<std::optional<QStringList>> askBulkAddTexts(QSet<QString> existingTexts) = 0;
 
     // Backups. Each gives none when the user closes the dialog without an answer.
     // The backup and restore menu.

@@ -7,6 +7,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
 
@@ -188,16 +189,7 @@ bool WorkspaceScreenState::commitPendingEdits()
 
 QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
 {
-    QList<data::WatermarkContact> contacts;
-    QSet<QString> seen;
-    for (const QString& id : taskContactIds) {
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        if (const data::WatermarkContact* contact = data::findContactById(library, id))
-            contacts.append(*contact);
-    }
-    return contacts;
+    return taskWatermarksOf(library, taskContactIds);
 }
 
 } // namespace dorvalink::workspace

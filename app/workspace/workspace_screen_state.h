@@ -16,6 +16,7 @@
 #include "common/async.h"
 #include "common/insertion_ordered_map.h"
 #include "data/contact_library.h"
+#include "data/library_drag_payload.h"
 #include "data/watermark_contact.h"
 #include "data/watermark_preset.h"
 #include "data/watermark_settings.h"
@@ -55,6 +56,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+class QKeyEvent;
 
 #include <exception>
 #include <functional>
@@ -239,6 +242,39 @@ public:
     // Runs a task that nobody waits for and reports its failure in a message (panels start their actions
     // through it).
     void startDetached(QCoro::Task<void> task);
+
+    // ---- Task texts (workspace_task.cpp, workspace_task_keys.cpp, workspace_task_edit.cpp) ---------------------
+
+    // The quick input's suggestions: the first eight library texts holding the typed text, any letter case.
+    QList<data::WatermarkContact> quickWatermarkSuggestions() const;
+    // Enter in the quick input: adds its text (found in the library or made), empties the field.
+    void addQuickWatermarkText();
+    // The library column's add box: false when nothing was added.
+    bool addTextFromLibraryColumn(const std::optional<QString>& groupId, const QString& text);
+    void addContactToTask(const data::WatermarkContact& contact);
+    // A drop on the task panel and the library's "add to task": one entry per text, stale ids leave.
+    void addLibraryItemsToTask(const data::LibraryDragPayload& payload);
+    // A bulk-add result: appended, one entry per text; the task's last entry becomes the shown one.
+    void addWatermarkTextsToTask(const QStringList& texts);
+    void onTargetGroupChanged(const std::optional<QString>& groupId);
+    QCoro::Task<void> openBulkAddDialog();
+    // The row's remove button: every occurrence of the id leaves the task; the library keeps the entry.
+    void removeTaskEntry(const QString& contactId);
+    void clearTask();
+    // The rubber band over the task rows: marks its rows; when it ends, the first marked row is shown.
+    void markTaskBand(const QSet<QString>& contactIds);
+    void endTaskBand();
+    void toggleLibraryOverlay();
+
+    void applyQuickSuggestion(const data::WatermarkContact& contact);
+    // The user changed the quick input's text: the emptied-field mark and the suggestion highlight reset.
+    void onQuickInputEdited();
+    bool handleQuickInputKey(const QKeyEvent& event);
+    bool handleTaskListKey(const QKeyEvent& event);
+    bool handleTaskEditKey(const QKeyEvent& event);
+    void startTaskInlineEdit(const data::WatermarkContact& contact);
+    // Escape in the row editor: closes it without storing.
+    void cancelTaskInlineEdit();
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 

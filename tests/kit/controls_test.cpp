@@ -329,3 +329,22 @@ TEST(SimpleControls, PanelsChipsAndMarksAreBuiltFromTheirParts)
     const std::unique_ptr<AppIcon> folderTool(makeFolderToolIcon(true));
     EXPECT_EQ(folderTool->paintColor().rgb(), amberAccent().rgb());
 }
+
+TEST(GrowingTextEdit, GrowsWithLineBreaksAndWrappedLines)
+{
+    GrowingTextEdit edit;
+    edit.resize(160, edit.height());
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    const int line = edit.fontMetrics().lineSpacing();
+    EXPECT_EQ(edit.height(), line + 6);
+
+    edit.setPlainText(QStringLiteral("one\ntwo\nthree"));
+    EXPECT_EQ(edit.height(), 3 * line + 6);
+
+    // One paragraph that wraps: the field grows with its lines as shown, and shrinks back when widened.
+    edit.setPlainText(QStringLiteral("a watermark text long enough to wrap over several lines of this field"));
+    EXPECT_GT(edit.height(), 2 * line + 6);
+    edit.resize(2000, edit.height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit.height() == line + 6; }));
+}

@@ -25,6 +25,10 @@ ALLOWED = {
         "the undo and redo verbs are translated in place",
     ("data/sample_library.cpp", "샘플 수신자"):
         "the sample group's name is chosen per language where it is written",
+    ("workspace/library/watermark_library_text_edits.cpp", "새 그룹"):
+        "the default group name is chosen per language where it is written",
+    ("workspace/task/task_watermark_panel.cpp", "가나다라마바 "):
+        "a sample measured for the task rows' least width, never shown",
 }
 
 HANGUL = re.compile("[\u1100-\u11ff\u3130-\u318f\uac00-\ud7a3]")

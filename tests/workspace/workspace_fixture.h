@@ -57,11 +57,14 @@ class TestWorkspaceState : public workspace::WorkspaceScreenState {
 public:
     using WorkspaceScreenState::WorkspaceScreenState;
 
+    // Counted; the task row editor's own commit runs unless a test replaces it.
     void commitEditorText(bool releaseFocus) override
     {
         ++commitEditorCalls;
         if (onCommitEditor)
             onCommitEditor(releaseFocus);
+        else
+            WorkspaceScreenState::commitEditorText(releaseFocus);
     }
     bool flushLibraryPanelEdits() override
     {

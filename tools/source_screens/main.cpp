@@ -1,6 +1,7 @@
 // Screenshots of the source PDF panel (empty, listed with a selection, a file drag over it), its password
-// dialog (the first question, after a wrong password) and the bulk-add dialog (counts, an overlong line),
-// in one UI language. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
+// dialog (the first question, after a wrong password), the task panel (a band over rows, a row in edit,
+// suggestions under the quick input with the target group's chip) and the bulk-add dialog (counts, an
+// overlong line), in one UI language. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
 // (Xvfb); usage: source_screens <output-folder> [ko|en]
 #include "common/async.h"
 #include "localization/locale_controller.h"
@@ -9,9 +10,11 @@
 #include "shell/kit/app_theme.h"
 #include "shell/kit/masked_password_field.h"
 #include "shell/kit/route_stack.h"
+#include "support/paged_pdf.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
+#include "workspace/task/task_watermark_panel.h"
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -20,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,28 +65,10 @@ QWidget* currentDialog()
 // A one-page PDF with a line of text.
 QString writePdf(const QTemporaryDir& dir, const QString& name)
 {
-    const QByteArray content = "BT /F1 24 Tf 72 400 Td (Page) Tj ET";
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    const QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
     const QString path = dir.filePath(name);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(pdf);
+        file.write(test::pagedPdf(1));
     return path;
 }
 
@@ -121,6 +107,33 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(panel->body(), &leave);
 
+    QList<data::WatermarkContact> contacts;
+    for (const QString& text :
+         {QStringLiteral("홍길동 님 열람용"), QStringLiteral("Internal use only"), QStringLiteral("고객사 배포용"),
+          QStringLiteral("홍보팀 검토용 — 외부 유출 금지, 이 문서는 회의 참석자에게만 배포됩니다"),
+          QStringLiteral("홍콩 지사 공유본"), QStringLiteral("Draft for review")}) {
+        contacts.append({QStringLiteral("t%1").arg(contacts.size()), text, text, text, QString(), true, true});
+    }
+    state.library = data::ContactLibrary(contacts, {data::ContactGroup(QStringLiteral("g"), QStringLiteral("영업팀"), true)});
+    state.taskContactIds = {"t0", "t1", "t2", "t3"};
+    auto* task = new TaskWatermarkPanel(state, &window);
+    task->setFixedWidth(320);
+    row.insertWidget(1, task);
+    state.showContactInEditor(contacts.at(0));
+    state.markTaskBand({QStringLiteral("t1"), QStringLiteral("t2")});
+    state.endTaskBand();
+    shoot(&window, "task-band");
+    state.showContactInEditor(contacts.at(3));
+    state.startTaskInlineEdit(contacts.at(3));
+    shoot(&window, "task-editor");
+    state.cancelTaskInlineEdit();
+    state.onTargetGroupChanged(QStringLiteral("g"));
+    task->quickInput()->setFocus();
+    QInputMethodEvent typed(QString(), {});
+    typed.setCommitString(QStringLiteral("홍"));
+    QCoreApplication::sendEvent(task->quickInput(), &typed);
+    shoot(&window, "task-suggestions");
+
     for (const bool wrong : {false, true}) {
         auto asking = showSourcePdfPasswordDialog(&window, QStringLiteral("2026 계약서 최종본.pdf"), wrong);
         QWidget* route = currentDialog();
@@ -140,6 +153,7 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
     shoot(&window, "bulk-overlong");
     route->findChild<QPushButton*>(QStringLiteral("bulk-watermark-cancel"))->click();
     co_await std::move(bulk);
+    delete task;
     delete panel;
     state.dispose();
 }

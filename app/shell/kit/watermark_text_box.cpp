@@ -10,7 +10,9 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QtMath>
 
 namespace dorvalink::shell {
 
@@ -22,15 +24,24 @@ GrowingTextEdit::GrowingTextEdit(QWidget* parent) : QPlainTextEdit(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
     setTabChangesFocus(true);
-    connect(document(), &QTextDocument::contentsChanged, this, &GrowingTextEdit::fitHeightToText);
+    // The plain text layout gives the document's height in lines, wrapped lines included; it changes with
+    // the text and with the width.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &GrowingTextEdit::fitHeightToText);
     fitHeightToText();
 }
 
 QSize GrowingTextEdit::sizeHint() const
 {
-    const int lines = qMax(1, document()->blockCount());
+    const int lines = qMax(1, qCeil(document()->size().height()));
     const int lineHeight = fontMetrics().lineSpacing();
     return {QPlainTextEdit::sizeHint().width(), lines * lineHeight + 6};
+}
+
+void GrowingTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    fitHeightToText();
 }
 
 void GrowingTextEdit::fitHeightToText()
@@ -62,6 +73,8 @@ WatermarkTextBox::WatermarkTextBox(const QString& fieldKey, const QString& hintT
 
     CompositionTracker* composition = CompositionTracker::of(m_field);
     new KeyEventScope(m_field, [this, composition](QKeyEvent* event) {
+        if (m_keyHandler)
+            return m_keyHandler(event);
         if (event->type() != QEvent::KeyPress || !isEnterKey(event))
             return KeyEventResult::ignored;
         if (event->isAutoRepeat() || composition->takeEnterForInputMethod(event))

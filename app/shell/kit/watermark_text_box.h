@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/kit/key_event_router.h"
+
 #include <QPlainTextEdit>
 #include <QString>
 #include <QWidget>
@@ -16,6 +18,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void fitHeightToText();
 };
@@ -31,10 +36,14 @@ public:
 
     GrowingTextEdit* field() const { return m_field; }
     void submitWatermarkText(const QString& text);
+    // Hands the field's keys to `handler` in place of the box's own Enter rule (a box that also steers a
+    // list of suggestions decides every key itself).
+    void setKeyHandler(std::function<KeyEventResult(QKeyEvent*)> handler) { m_keyHandler = std::move(handler); }
 
 private:
     GrowingTextEdit* m_field;
     std::function<bool(const QString&)> m_onSubmit;
+    std::function<KeyEventResult(QKeyEvent*)> m_keyHandler;
 };
 
 } // namespace dorvalink::shell

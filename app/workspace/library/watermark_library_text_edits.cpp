@@ -9,6 +9,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "workspace/watermark_text_check.h"
 
 #include <QTimer>
 
@@ -16,16 +17,12 @@ namespace dorvalink::workspace {
 
 namespace {
 
-constexpr qsizetype kMaxWatermarkTextLength = 10'000;
-const QString kInvalidTextMessage = QStringLiteral("문구는 1~10,000자로 입력해주세요.");
-
 std::optional<QString> validWatermarkText(const QString& typed)
 {
-    const QString text = trimText(typed);
-    const qsizetype length = codePointLength(text);
-    if (length < 1 || length > kMaxWatermarkTextLength)
+    const TypedWatermarkText checked = checkTypedWatermarkText(typed);
+    if (checked.verdict != TypedTextVerdict::accepted)
         return std::nullopt;
-    return text;
+    return checked.text;
 }
 
 // Puts a text into a field with no selection and no composition.
@@ -68,7 +65,7 @@ void WatermarkLibraryPanelState::commitContactTextEdit(bool refocusPanel)
     }
     const std::optional<QString> text = validWatermarkText(textEditController.text());
     if (!text) {
-        textEditError = kInvalidTextMessage;
+        textEditError = watermarkTextRangeMessage();
         notify(editsChanged);
         return;
     }

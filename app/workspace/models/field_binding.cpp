@@ -8,6 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextCursor>
+
+#include <algorithm>
 
 namespace dorvalink::workspace {
 
@@ -23,7 +26,8 @@ TextRange composingOf(QWidget* field)
 template <typename Field>
 class TextBinding : public QObject {
 public:
-    TextBinding(Field* field, TextFieldModel& model) : QObject(field), m_field(field), m_model(&model)
+    TextBinding(Field* field, TextFieldModel& model, std::function<void()> onUserEdit)
+        : QObject(field), m_field(field), m_model(&model), m_onUserEdit(std::move(onUserEdit))
     {
         if (text() != model.text())
             setWidgetText(model.text());
@@ -37,7 +41,10 @@ public:
     {
         if (m_following || !m_model)
             return;
+        const bool edited = m_model->text() != text();
         m_model->setValue(text(), selection(), composingOf(m_field));
+        if (edited && m_onUserEdit)
+            m_onUserEdit();
     }
 
 private:
@@ -48,14 +55,23 @@ private:
         setWidgetText(m_model->text());
     }
 
+    // The widget takes the model's text with its caret or selection (the end when the model has none).
     void setWidgetText(const QString& value)
     {
         m_following = true;
+        const int length = int(value.size());
+        const TextRange range = m_model->selection();
+        const int anchor = std::clamp(range.start < 0 ? length : range.start, 0, length);
+        const int position = std::clamp(range.end < 0 ? length : range.end, 0, length);
         if constexpr (std::is_same_v<Field, QPlainTextEdit>) {
             m_field->setPlainText(value);
-            m_field->moveCursor(QTextCursor::End);
+            QTextCursor cursor = m_field->textCursor();
+            cursor.setPosition(anchor);
+            cursor.setPosition(position, QTextCursor::KeepAnchor);
+            m_field->setTextCursor(cursor);
         } else {
             m_field->setText(value);
+            m_field->setSelection(anchor, position - anchor);
         }
         m_following = false;
     }
@@ -81,6 +97,7 @@ private:
 
     Field* m_field;
     QPointer<TextFieldModel> m_model;
+    std::function<void()> m_onUserEdit;
     bool m_following = false;
 };
 
@@ -125,16 +142,16 @@ private:
 
 } // namespace
 
-void bindTextField(QPlainTextEdit* field, TextFieldModel& model)
+void bindTextField(QPlainTextEdit* field, TextFieldModel& model, std::function<void()> onUserEdit)
 {
-    auto* binding = new TextBinding<QPlainTextEdit>(field, model);
+    auto* binding = new TextBinding<QPlainTextEdit>(field, model, std::move(onUserEdit));
     QObject::connect(field, &QPlainTextEdit::textChanged, binding, [binding] { binding->report(); });
     QObject::connect(field, &QPlainTextEdit::cursorPositionChanged, binding, [binding] { binding->report(); });
 }
 
-void bindTextField(QLineEdit* field, TextFieldModel& model)
+void bindTextField(QLineEdit* field, TextFieldModel& model, std::function<void()> onUserEdit)
 {
-    auto* binding = new TextBinding<QLineEdit>(field, model);
+    auto* binding = new TextBinding<QLineEdit>(field, model, std::move(onUserEdit));
     QObject::connect(field, &QLineEdit::textChanged, binding, [binding] { binding->report(); });
     QObject::connect(field, &QLineEdit::cursorPositionChanged, binding, [binding] { binding->report(); });
     QObject::connect(field, &QLineEdit::selectionChanged, binding, [binding] { binding->report(); });

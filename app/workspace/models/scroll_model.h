@@ -4,6 +4,7 @@
 // widget, and requests from the state to scroll.
 
 #include <QObject>
+#include <QString>
 
 namespace dorvalink::workspace {
 
@@ -24,11 +25,14 @@ public:
     void jumpTo(double offset) { Q_EMIT jumpRequested(offset); }
     // Asks the bound widget to scroll smoothly to `offset` (80 ms, easing out), within its range.
     void animateTo(double offset) { Q_EMIT animateRequested(offset); }
+    // Asks the bound widget to bring the element with this automation key into view after the next frame.
+    void reveal(const QString& automationKey) { Q_EMIT revealRequested(automationKey); }
 
 Q_SIGNALS:
     void scrolled();
     void jumpRequested(double offset);
     void animateRequested(double offset);
+    void revealRequested(const QString& automationKey);
 
 private:
     double m_offset = 0;

@@ -35,6 +35,9 @@ public:
     void setValue(const QString& text, TextRange selection, TextRange composing);
     // Empties the field with the caret at 0 and no composing range.
     void clear() { setValue({}, {0, 0}, {}); }
+    // Replaces the selection (or inserts at the caret; at the end without one) with a line break; the caret
+    // follows it and no composition remains.
+    void insertNewlineAtSelection();
 
 Q_SIGNALS:
     // Any part of the value changed (text, selection or composition).

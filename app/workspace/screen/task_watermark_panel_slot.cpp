@@ -1,13 +1,14 @@
-// The task watermark panel's region (filled in by the task panel).
+// The task watermark panel's region.
 
 #include "workspace/screen/panel_slots.h"
 
+#include "workspace/task/task_watermark_panel.h"
+
 namespace dorvalink::workspace {
 
-QWidget* buildTaskWatermarkPanel(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent)
 {
-    return makePanelPlaceholder(QStringLiteral("workspace-watermark-panel"), QStringLiteral("워터마크"),
-                                QStringLiteral("approval_outlined"), nullptr, nullptr, parent);
+    return new TaskWatermarkPanel(state, parent);
 }
 
 } // namespace dorvalink::workspace

@@ -39,26 +39,6 @@ QHash<QString, qsizetype> firstPositionByText(const data::ContactLibrary& librar
 
 } // namespace
 
-QString emptyWatermarkTextMessage()
-{
-    return QStringLiteral("빈 문구는 저장할 수 없습니다.");
-}
-
-QString watermarkTextTooLongMessage()
-{
-    return QStringLiteral("워터마크 문구는 10,000자 이하로 입력해주세요.");
-}
-
-TypedWatermarkText checkTypedWatermarkText(const QString& typed)
-{
-    TypedWatermarkText result{trimText(typed)};
-    if (result.text.isEmpty())
-        result.verdict = TypedTextVerdict::empty;
-    else if (codePointLength(result.text) > kMaxWatermarkTextLength)
-        result.verdict = TypedTextVerdict::tooLong;
-    return result;
-}
-
 QList<data::WatermarkContact> taskWatermarksOf(const data::ContactLibrary& library, const QStringList& taskIds)
 {
     const QHash<QString, const data::WatermarkContact*> byId = contactsById(library);

@@ -10,6 +10,7 @@
 #include "data/contact_library.h"
 #include "data/library_item_ref.h"
 #include "data/watermark_contact.h"
+#include "workspace/watermark_text_check.h"
 
 #include <QList>
 #include <QSet>
@@ -19,23 +20,6 @@
 #include <optional>
 
 namespace dorvalink::workspace {
-
-// The longest watermark text a user may type, in code points.
-inline constexpr qsizetype kMaxWatermarkTextLength = 10'000;
-
-// The messages for a typed text that is refused (Korean source texts, translated when shown).
-QString emptyWatermarkTextMessage();
-QString watermarkTextTooLongMessage();
-
-enum class TypedTextVerdict { accepted, empty, tooLong };
-
-// A typed text after trimming, and whether it may be stored.
-struct TypedWatermarkText {
-    QString text;
-    TypedTextVerdict verdict = TypedTextVerdict::accepted;
-};
-
-TypedWatermarkText checkTypedWatermarkText(const QString& typed);
 
 // The task as shown and exported: the ids without repeats (first occurrence kept), mapped to their library
 // entries, ids without an entry dropped, in task order.

@@ -1,0 +1,256 @@
+// The task panel on real widgets over a screen state: rows, the quick input's keys and suggestions (typed
+// and composed text), the inline editor, the band and library drops.
+#include "data/contact_library_storage.h"
+#include "data/library_operations.h"
+#include "data/workspace_preference_keys.h"
+#include "shell/kit/marquee_selection_area.h"
+#include "workspace/library/library_drag_mime.h"
+#include "workspace/task/task_watermark_panel.h"
+#include "workspace/workspace_fixture.h"
+
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+using workspace::TaskWatermarkPanel;
+
+namespace {
+
+std::shared_ptr<platform::InMemoryPreferencesStore> storedLibrary()
+{
+    QList<data::WatermarkContact> contacts;
+    for (int i = 1; i <= 9; ++i)
+        contacts.append(contactOf(QStringLiteral("m%1").arg(i), QStringLiteral("Match %1").arg(i)));
+    contacts.append(contactOf("x", "Other"));
+    const data::ContactLibrary library(contacts, {data::ContactGroup("empty", "Empty", true),
+                                                  data::ContactGroup("g", "Group", true, {"x"})});
+    return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
+        {data::kContactLibraryKey, data::libraryStorageText(library, {"m1", "m2", "m3"})},
+        {data::kSamplesInitializedKey, true}});
+}
+
+class TaskPanelTest : public ::testing::Test {
+protected:
+    TaskPanelTest() : fixture(storedLibrary())
+    {
+        fixture.start();
+        // As an undo step or a backup may bring it back: a repeated id and one whose entry is gone.
+        fixture.state->taskContactIds = {"m1", "m2", "m1", "gone", "m3"};
+        panel = std::make_unique<TaskWatermarkPanel>(*fixture.state);
+        panel->resize(340, 640);
+        panel->show();
+        (void)QTest::qWaitForWindowExposed(panel.get());
+    }
+
+    workspace::WorkspaceScreenState& state() { return *fixture.state; }
+    QPlainTextEdit* input() { return panel->quickInput(); }
+    void key(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool repeat = false)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(), repeat);
+        QApplication::sendEvent(target, &press);
+    }
+    void compose(QWidget* target, const QString& preedit, const QString& commit = {})
+    {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QApplication::sendEvent(target, &event);
+    }
+    // The row editor is shown (its row joins the layout on the next turn of the event loop) and has the focus.
+    bool editorReady()
+    {
+        return settle([&] { return panel->rowEditor() && panel->rowEditor()->isVisible() && panel->rowEditor()->hasFocus(); });
+    }
+    QStringList candidateKeys()
+    {
+        QStringList keys;
+        for (QWidget* widget : panel->findChildren<QWidget*>())
+            if (widget->objectName().startsWith("quick-candidate-") && widget->isVisibleTo(panel.get()))
+                keys.append(widget->objectName());
+        keys.sort();
+        return keys;
+    }
+
+    WorkspaceFixture fixture;
+    std::unique_ptr<TaskWatermarkPanel> panel;
+};
+
+TEST_F(TaskPanelTest, RepeatedAndStaleIdsShowOneRowEach)
+{
+    for (const char* id : {"m1", "m2", "m3"})
+        EXPECT_NE(panel->row(id), nullptr) << id;
+    EXPECT_EQ(panel->findChildren<QWidget*>(QStringLiteral("task-watermark-m1")).size(), 1);
+    EXPECT_EQ(panel->row("gone"), nullptr);
+}
+
+TEST_F(TaskPanelTest, NineMatchesGiveEightSuggestionsThatWrapAndTabFillsWithoutAdding)
+{
+    input()->setFocus();
+    QTest::keyClicks(input(), "match");
+    ASSERT_EQ(candidateKeys().size(), 8);
+    EXPECT_FALSE(candidateKeys().contains("quick-candidate-m9"));
+
+    key(input(), Qt::Key_Up);
+    EXPECT_EQ(state().quickCandidateIndex, 7) << "Up on the first wraps to the last";
+    key(input(), Qt::Key_Down);
+    EXPECT_EQ(state().quickCandidateIndex, 0) << "Down on the last wraps to the first";
+    key(input(), Qt::Key_Down);
+    key(input(), Qt::Key_Tab);
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("Match 2"));
+    EXPECT_EQ(state().quickCandidateIndex, 0);
+    EXPECT_EQ(state().taskContactIds.size(), 5) << "Tab adds nothing";
+}
+
+TEST_F(TaskPanelTest, EnterAddsOnceShiftEnterBreaksTheLineAndAComposingEnterDoesNothing)
+{
+    input()->setFocus();
+    QTest::keyClicks(input(), "first second");
+    QTextCursor cursor = input()->textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(6, QTextCursor::KeepAnchor); // the space
+    input()->setTextCursor(cursor);
+    key(input(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("first\nsecond"));
+    EXPECT_EQ(input()->textCursor().position(), 6) << "the caret follows the line break";
+
+    key(input(), Qt::Key_Return);
+    key(input(), Qt::Key_Return, Qt::NoModifier, true);
+    EXPECT_EQ(state().taskWatermarks().last().watermarkText, QStringLiteral("first\nsecond"));
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+    const int tasks = int(state().taskWatermarks().size());
+
+    // A Korean syllable still composing: Enter belongs to the input method, then the commit arrives.
+    compose(input(), QStringLiteral("한"));
+    key(input(), Qt::Key_Return);
+    EXPECT_EQ(state().taskWatermarks().size(), tasks);
+    compose(input(), QString(), QStringLiteral("한"));
+    EXPECT_EQ(input()->toPlainText(), QStringLiteral("한"));
+    key(input(), Qt::Key_Return);
+    EXPECT_EQ(state().taskWatermarks().size(), tasks) << "the Enter that ended the composition adds nothing";
+    key(input(), Qt::Key_Return);
+    EXPECT_EQ(state().taskWatermarks().last().watermarkText, QStringLiteral("한"));
+}
+
+TEST_F(TaskPanelTest, TheInlineEditorCancelsWithEscapeAndStaysOpenOnAnEmptyText)
+{
+    QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
+    ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m2"));
+    ASSERT_TRUE(editorReady());
+    panel->rowEditor()->selectAll();
+    QTest::keyClicks(panel->rowEditor(), "   ");
+    key(panel->rowEditor(), Qt::Key_Return);
+    ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(fixture.dialogs->messages.first(), QStringLiteral("문구는 1~10,000자로 입력해주세요."));
+    EXPECT_EQ(state().editingTaskContactId, QStringLiteral("m2"));
+
+    key(panel->rowEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(state().editingTaskContactId.has_value());
+    EXPECT_EQ(state().taskWatermarks().at(1).watermarkText, QStringLiteral("Match 2"));
+
+    QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
+    ASSERT_TRUE(editorReady());
+    panel->rowEditor()->selectAll();
+    QTest::keyClicks(panel->rowEditor(), " Edited ");
+    key(panel->rowEditor(), Qt::Key_Return);
+    EXPECT_FALSE(state().editingTaskContactId.has_value());
+    EXPECT_EQ(state().taskWatermarks().at(1).watermarkText, QStringLiteral("Edited"));
+    EXPECT_EQ(state().shownContactId, QStringLiteral("m2"));
+    EXPECT_FALSE(state().highlightedTaskContactId.has_value());
+}
+
+TEST_F(TaskPanelTest, ABandMarksRowsShowsTheFirstAndTheNextClickEndsIt)
+{
+    panel->marquee()->onSelectionChanged({"task-watermark-m3", "task-watermark-m2"});
+    EXPECT_TRUE(state().isTaskMultiSelect);
+    EXPECT_EQ(state().selectedTaskIds, QSet<QString>({"m2", "m3"}));
+    panel->marquee()->onMarqueeEnd();
+    EXPECT_EQ(state().shownContactId, QStringLiteral("m2"));
+    EXPECT_TRUE(state().isTaskMultiSelect) << "the marking stays";
+
+    QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
+    EXPECT_FALSE(state().isTaskMultiSelect);
+    EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+}
+
+TEST_F(TaskPanelTest, ArrowsMoveTheShownRowWithinTheTask)
+{
+    struct Case {
+        const char* shown; // the shown entry before the key
+        Qt::Key key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"m1", Qt::Key_Down, "m2"}, {"m2", Qt::Key_Up, "m1"}, {"m1", Qt::Key_Up, "m1"},
+        {"m3", Qt::Key_Down, "m3"}, {"x", Qt::Key_Down, "m1"}, {"x", Qt::Key_Up, "m1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shown) + (c.key == Qt::Key_Up ? " Up" : " Down"));
+        state().showContactInEditor(*data::findContactById(state().library, c.shown));
+        state().taskListFocus.requestFocus();
+        ASSERT_TRUE(settle([&] { return state().taskListFocus.hasFocus(); }));
+        key(QApplication::focusWidget(), c.key);
+        EXPECT_EQ(state().shownContactId, QString::fromLatin1(c.expected));
+    }
+
+    // Enter on the shown row opens its editor; arrows then leave the shown entry alone.
+    key(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m1"));
+    ASSERT_TRUE(editorReady());
+    key(panel->rowEditor(), Qt::Key_Down);
+    EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+}
+
+TEST_F(TaskPanelTest, TheTargetGroupChipNamesTheGroupUntilItGoes)
+{
+    const auto chip = [&] { return panel->findChild<QLabel*>(QStringLiteral("task-target-group")); };
+    EXPECT_EQ(chip(), nullptr);
+    state().onTargetGroupChanged(QStringLiteral("g"));
+    ASSERT_TRUE(settle([&] { return chip() && chip()->isVisible(); }));
+    EXPECT_TRUE(chip()->text().endsWith(QStringLiteral("Group")));
+
+    state().library.groups.remove(QStringLiteral("g"));
+    state().commitLibraryEdit();
+    EXPECT_TRUE(settle([&] { return !chip() || !chip()->isVisible(); }));
+    EXPECT_FALSE(state().libraryTargetGroupId.has_value());
+}
+
+TEST_F(TaskPanelTest, ClickingElsewhereCommitsTheRowEdit)
+{
+    QTest::mouseDClick(panel->row("m3"), Qt::LeftButton);
+    ASSERT_TRUE(editorReady());
+    panel->rowEditor()->selectAll();
+    QTest::keyClicks(panel->rowEditor(), "Renamed");
+    input()->setFocus();
+    ASSERT_TRUE(settle([&] { return !state().editingTaskContactId.has_value(); }));
+    EXPECT_EQ(data::findContactById(state().library, "m3")->watermarkText, QStringLiteral("Renamed"));
+    EXPECT_TRUE(input()->hasFocus()) << "a commit after a focus loss leaves the focus where it went";
+}
+
+TEST_F(TaskPanelTest, LibraryDropsAddWhatTheyNameAndAnEmptyGroupIsRefused)
+{
+    const auto dragOver = [&](const data::LibraryDragPayload& payload, std::unique_ptr<QMimeData>& mime) {
+        mime.reset(workspace::encodeLibraryDragPayload(payload));
+        QDragEnterEvent enter(QPoint(30, 30), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel->dropTarget(), &enter);
+        return enter.isAccepted();
+    };
+    std::unique_ptr<QMimeData> mime;
+    EXPECT_FALSE(dragOver({{data::LibraryItemRef::group("empty")}, std::nullopt}, mime));
+    EXPECT_FALSE(panel->isDropHovering());
+
+    ASSERT_TRUE(dragOver({{data::LibraryItemRef::group("g")}, std::nullopt}, mime));
+    EXPECT_TRUE(panel->isDropHovering());
+    QDropEvent drop(QPointF(30, 30), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel->dropTarget(), &drop);
+    EXPECT_FALSE(panel->isDropHovering());
+    EXPECT_EQ(state().taskContactIds, QStringList({"m1", "m2", "m3", "x"}));
+    EXPECT_NE(panel->row("x"), nullptr);
+}
+
+} // namespace
