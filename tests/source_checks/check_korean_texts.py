@@ -62,6 +62,14 @@ def decode_escapes(body):
     return "".join(out)
 
 
+def is_digit_separator(text, i):
+    """True for the quote of a number such as 10'000, which opens no character literal."""
+    start = i
+    while start > 0 and (text[start - 1].isalnum() or text[start - 1] in "_'."):
+        start -= 1
+    return start < i and text[start].isdigit()
+
+
 def string_literals(text):
     """(line, value) of every string literal outside comments; adjacent literals are joined."""
     literals = []
@@ -77,6 +85,9 @@ def string_literals(text):
         if text.startswith("/*", i):
             end = text.find("*/", i + 2)
             i = n if end < 0 else end + 2
+            continue
+        if c == "'" and is_digit_separator(text, i):
+            i += 1
             continue
         if c == "'":
             j = i + 1

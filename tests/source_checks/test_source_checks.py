@@ -64,6 +64,8 @@ class KoreanTexts(unittest.TestCase):
             'auto g = "따옴표 \\" 안";',
             'auto h = QStringLiteral("%1 실패: %2").arg(label, cause);',
             'auto i = QStringLiteral("%2 실패: %1").arg(label, cause);',
+            "constexpr int limit = 10'000; char16_t k = u'x';",
+            'auto m = QStringLiteral("숫자 뒤");',
         ])
         root = tree({"app/assets/translations.json": self.translations(), "app/engine/texts.cpp": source})
         self.assertEqual(check_korean_texts.untranslated(root), [
@@ -71,6 +73,7 @@ class KoreanTexts(unittest.TestCase):
             'app/engine/texts.cpp:6: no translation row for "원시 문자열"',
             'app/engine/texts.cpp:10: no translation row for "따옴표 \\" 안"',
             'app/engine/texts.cpp:12: no translation row for "%2 실패: %1"',
+            'app/engine/texts.cpp:14: no translation row for "숫자 뒤"',
         ])
 
 
