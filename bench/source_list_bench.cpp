@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -161,6 +162,7 @@ void BM_QuickInputKeystrokeOver5000Texts(benchmark::State& run)
     QPlainTextEdit* field = panel.quickInput();
     field->setFocus();
     field->setPlainText(QStringLiteral("수신자 1"));
+    field->moveCursor(QTextCursor::End);
     QCoreApplication::processEvents();
     bool typed = false;
     for (auto _ : run) {
