@@ -27,7 +27,8 @@ TEST(PackageVersion, OnlyCanonicalFullFormsAreVersions)
         {"1.0.0+65536", false},
         {"01.0.0+1", false},     // leading zero
         {"2024.2.30+1", false},  // no such day
-        {"2023.13.1+1", false},
+        {"2023.4.31+1", false},
+        {"2023.13.1+1", true},   // not a date
         {"1.0.0+1 ", false},
         {"１.0.0+1", false},      // a full-width digit
         {"99999999999999999999.0.0+1", false},

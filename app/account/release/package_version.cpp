@@ -19,6 +19,13 @@ std::optional<std::uint16_t> versionPart(const QString& digits)
     return static_cast<std::uint16_t>(value);
 }
 
+// From 2020 on, a version whose middle part can be a month is a date: its day must exist in that month.
+bool isDateShaped(const PackageVersion& version)
+{
+    return version.major >= kFirstDateVersion && version.minor >= 1 && version.minor <= 12 && version.patch >= 1
+           && version.patch <= 31;
+}
+
 } // namespace
 
 std::optional<PackageVersion> parsePackageVersion(const std::optional<QString>& text)
@@ -39,7 +46,7 @@ std::optional<PackageVersion> parsePackageVersion(const std::optional<QString>& 
     const PackageVersion version{*parts[0], *parts[1], *parts[2], *parts[3]};
     if (version.build < 1)
         return std::nullopt;
-    if (version.major >= kFirstDateVersion && !QDate::isValid(version.major, version.minor, version.patch))
+    if (isDateShaped(version) && !QDate::isValid(version.major, version.minor, version.patch))
         return std::nullopt;
     if (formatPackageVersion(version) != *text)
         return std::nullopt;

@@ -2,7 +2,7 @@
 
 // A release's version: major.minor.patch and a build number, each 0 to 65,535 (the build at least 1).
 // Its full form is "major.minor.patch+build", its core form leaves "+build" off. Versions from 2020 on
-// are dates (year.month.day), so their three parts must name a real day.
+// that read as a date (year.month.day) must name a real day.
 
 #include <QString>
 

@@ -60,6 +60,13 @@ bool isIntegerOne(const Json& value)
     return value.is_number_integer() && value == Json(1);
 }
 
+// Schema 1 of this product's stable channel.
+bool isStableDorvalinkDocument(const Json& document)
+{
+    return isIntegerOne(member(document, "schemaVersion")) && isText(member(document, "product"), QLatin1String("dorvalink"))
+           && isText(member(document, "channel"), QLatin1String("stable"));
+}
+
 // A whole number of at least 1, as JSON wrote it (1.0 is not one).
 std::optional<quint64> positiveInteger(const Json& value)
 {
@@ -215,9 +222,7 @@ StableChannelPointer parseStableChannelPointer(const QByteArray& bytes)
     const QString label = QStringLiteral("stable");
     const Json pointer = decodeReleaseJson(bytes, label);
     requireExactFields(pointer, kPointerKeys, label);
-    requireValid(isIntegerOne(member(pointer, "schemaVersion")) && isText(member(pointer, "product"), QLatin1String("dorvalink"))
-                     && isText(member(pointer, "channel"), QLatin1String("stable")),
-                 QStringLiteral("stable: wrong schema/product/channel"));
+    requireValid(isStableDorvalinkDocument(pointer), QStringLiteral("stable: wrong schema/product/channel"));
     requireValid(positiveInteger(member(pointer, "revision")).has_value(), QStringLiteral("stable: invalid revision"));
     parseUtcTimestamp(member(pointer, "updatedAt"), QStringLiteral("stable.updatedAt"));
 
@@ -244,9 +249,7 @@ ReleaseManifest validateReleaseManifest(const QByteArray& bytes, const StableCha
     const QString label = QStringLiteral("manifest");
     const Json manifest = decodeReleaseJson(bytes, label);
     requireExactFields(manifest, kManifestKeys, label);
-    requireValid(isIntegerOne(member(manifest, "schemaVersion")) && isText(member(manifest, "product"), QLatin1String("dorvalink"))
-                     && isText(member(manifest, "channel"), QLatin1String("stable")),
-                 QStringLiteral("manifest: wrong schema/product/channel"));
+    requireValid(isStableDorvalinkDocument(manifest), QStringLiteral("manifest: wrong schema/product/channel"));
     const std::optional<PackageVersion> version = parsePackageVersion(textOf(member(manifest, "packageVersion")));
     const Json& buildNumber = member(manifest, "buildNumber");
     requireValid(version && *version == offered.packageVersion

@@ -122,6 +122,10 @@ UpdateInfoDialog::UpdateInfoDialog(std::shared_ptr<ReleaseCheckService> service,
     m_progress->setRange(0, 0);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(4);
+    // The bar keeps its place while hidden, so the buttons do not jump when a check starts.
+    QSizePolicy keepPlace = m_progress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keepPlace);
     layout->body()->addWidget(m_progress);
 
     m_closeButton = layout->addCloseButton(texts.closeButton(), QStringLiteral("update-close-button"));
@@ -141,10 +145,6 @@ UpdateInfoDialog::~UpdateInfoDialog()
 void UpdateInfoDialog::showState()
 {
     m_status->setText(updateStatusText(m_isChecking, m_service->installedApp().platform, m_result));
-    // The bar keeps its place while hidden, so the buttons do not jump when a check starts.
-    QSizePolicy keepPlace = m_progress->sizePolicy();
-    keepPlace.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keepPlace);
     m_progress->setVisible(m_isChecking);
     m_closeButton->setEnabled(!m_isChecking);
     m_checkButton->setEnabled(!m_isChecking);
