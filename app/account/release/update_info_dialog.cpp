@@ -110,12 +110,12 @@ UpdateInfoDialog::UpdateInfoDialog(std::shared_ptr<ReleaseCheckService> service,
         texts.currentVersionLabel(version ? formatVersionCore(*version) : texts.unknownLabel()), layout);
     versionLine->setObjectName(QStringLiteral("update-current-version"));
     versionLine->setTextFormat(Qt::PlainText);
-    shell::setTextSize(versionLine, 14);
+    shell::setTextStyle(versionLine, shell::TextRole::bodyMedium);
     layout->body()->addWidget(versionLine);
 
     m_status = shell::makeMutedLabel(QString(), layout);
     m_status->setObjectName(QStringLiteral("update-status"));
-    shell::setTextSize(m_status, 14);
+    shell::setTextStyle(m_status, shell::TextRole::bodyMedium);
     layout->body()->addWidget(m_status);
     m_progress = new QProgressBar(layout);
     m_progress->setObjectName(QStringLiteral("update-progress"));
