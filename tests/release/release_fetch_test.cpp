@@ -172,15 +172,21 @@ TEST(ReleaseFetch, ACompressedBodyArrivesAsItWasSent)
 TEST(ReleaseFetch, OneDeadlineCoversBothRequests)
 {
     ReleaseServer release;
-    // The pointer takes about 1.2 s to arrive, the manifest would take minutes: with a budget of 2 s for
-    // the whole query, the manifest gets only what is left.
-    release.server.queueReply("GET", kPointerPath, ScriptedReply::drip(release.pointer, 120ms, release.pointer.size() / 10 + 1));
+    // The pointer trickles in over about 0.6 s, the manifest would take minutes: the manifest gets only what
+    // is left of the query's budget, not a budget of its own.
+    const std::chrono::milliseconds budget = 1'500ms;
+    release.server.queueReply("GET", kPointerPath, ScriptedReply::drip(release.pointer, 120ms, release.pointer.size() / 5 + 1));
     release.server.queueReply("GET", kManifestPath, ScriptedReply::drip(release.manifest, 200ms));
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(textForm(release.query(2'000ms)), textForm(UpdateStatus::unavailable));
+    qint64 manifestAskedAt = -1;
+    QObject::connect(&release.server, &ScriptedHttpServer::requestReceived, [&](const RecordedRequest& request) {
+        if (request.path() == kManifestPath)
+            manifestAskedAt = clock.elapsed();
+    });
+    EXPECT_EQ(textForm(release.query(budget)), textForm(UpdateStatus::unavailable));
     const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(release.server.requests().size(), 2);
-    EXPECT_GE(elapsed, 1'900);
-    EXPECT_LT(elapsed, 3'000) << "the manifest had a deadline of its own";
+    ASSERT_GE(manifestAskedAt, 0) << "the pointer arrived within the budget";
+    EXPECT_GE(elapsed, budget.count() - 50);
+    EXPECT_LT(elapsed, manifestAskedAt + budget.count() - 200);
 }
