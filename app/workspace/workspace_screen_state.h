@@ -405,7 +405,7 @@ public:
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
     // Release check (workspace_release_check.cpp): the version text, the service, its timers and the
-    // automatic passes (a launch pass may run the launch check).
+    // automatic passes (`launch`: the pass of the launch timer).
     virtual QCoro::Task<void> loadVersionCode();
     virtual QCoro::Task<void> createReleaseCheckService();
     virtual void armReleaseCheckTimers();
