@@ -63,6 +63,17 @@ TEST(WorkspaceReleaseCheck, OnLinuxNoPassReachesTheNetworkOrTheRecord)
     EXPECT_FALSE(fixture.state->releasePeriodicTimer);
 }
 
+TEST(WorkspaceReleaseCheck, QuittingEndsTheTimers)
+{
+    WorkspaceFixture fixture(emptyWorkspaceStore(), {}, fastTimers);
+    fixture.start();
+    ASSERT_TRUE(settle([&] { return fixture.state->releasePeriodicTimer != nullptr; }));
+    fixture.window.sendEvent(QString::fromLatin1(shell::kWindowEventClose));
+    ASSERT_TRUE(settle([&] { return fixture.window.destroyCalls == 1; }));
+    EXPECT_FALSE(fixture.state->releaseLaunchTimer);
+    EXPECT_FALSE(fixture.state->releasePeriodicTimer);
+}
+
 TEST(WorkspaceReleaseCheck, TheUpdateFlagFollowsResultsThatAreNotSuppressed)
 {
     ScriptedStatus status;
