@@ -3,12 +3,12 @@
 #include "localization/app_localizations.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/app_palette.h"
+#include "shell/kit/brand_wordmark.h"
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,26 +52,16 @@ QString statusMessage(const shell::AppLocalizations& texts, UpdateStatus status)
     return texts.retryUpdateCheckMessage();
 }
 
-QLabel* imageLabel(const QString& asset, int height, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    const qreal ratio = parent->devicePixelRatioF();
-    QPixmap image = QPixmap(asset).scaledToHeight(qRound(height * ratio), Qt::SmoothTransformation);
-    image.setDevicePixelRatio(ratio);
-    label->setPixmap(image);
-    return label;
-}
-
 QWidget* brandHeader(QWidget* parent)
 {
     auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* icon = imageLabel(QString::fromLatin1(kProductIconAsset), kIconSize, header);
-    icon->setObjectName(QStringLiteral("update-product-icon"));
-    QLabel* wordmark = imageLabel(shell::wordmarkAssetFor(parent), kWordmarkHeight, header);
-    wordmark->setObjectName(QStringLiteral("update-wordmark"));
+    QLabel* icon = shell::makeBrandImage(header, QString::fromLatin1(kProductIconAsset), kIconSize,
+                                         QStringLiteral("update-product-icon"));
+    QLabel* wordmark =
+        shell::makeBrandImage(header, shell::wordmarkAssetFor(parent), kWordmarkHeight, QStringLiteral("update-wordmark"));
     wordmark->setAccessibleName(QStringLiteral("dorvalink"));
     row->addWidget(icon);
     row->addWidget(wordmark);
