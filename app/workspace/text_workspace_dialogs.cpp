@@ -185,6 +185,17 @@ void TextWorkspaceDialogs::onSnapshot(const exporting::ExportProgressSnapshot& s
     }
 }
 
+QCoro::Task<void> TextWorkspaceDialogs::showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
+                                                           std::function<void()> /*onChecked*/)
+{
+    appInformationServices.append(std::move(service));
+    say(QStringLiteral("app information"));
+    if (holdAppInformation) {
+        const SharedPromise<void> closed = *holdAppInformation;
+        co_await closed;
+    }
+}
+
 void TextWorkspaceDialogs::say(const QString& line) const
 {
     if (m_sink)

@@ -38,6 +38,8 @@ public:
                                                                             QList<data::WatermarkPreset> savedRecipes) override;
     QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
                                                                   backup::ImportPreview preview) override;
+    QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
+                                         std::function<void()> onChecked) override;
 
     // Every message shown, in order.
     QStringList messages;
@@ -83,6 +85,11 @@ public:
     QList<data::ContactLibrary> sharedLibraries;
     std::deque<std::optional<backup::ImportChoice>> importAnswers;
     QList<backup::ImportPreview> importPreviews;
+
+    // App information dialogs opened, with the service each showed. Each closes at once unless
+    // `holdAppInformation` is set; then it stays open until that settles.
+    QList<std::shared_ptr<account::ReleaseCheckService>> appInformationServices;
+    std::optional<SharedPromise<void>> holdAppInformation;
 
     bool isProgressOpen() const { return m_openProgress.has_value(); }
     // Presses the open progress dialog's Stop button.

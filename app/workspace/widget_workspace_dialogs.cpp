@@ -1,5 +1,6 @@
 #include "workspace/widget_workspace_dialogs.h"
 
+#include "account/release/update_info_dialog.h"
 #include "backup/dialogs/backup_password_dialog.h"
 #include "backup/dialogs/backup_unlock_dialog.h"
 #include "backup/dialogs/import_preview_dialog.h"
@@ -178,6 +179,12 @@ QCoro::Task<std::optional<backup::ImportChoice>> WidgetWorkspaceDialogs::chooseI
                                                                                       backup::ImportPreview preview)
 {
     return backup::showImportPreviewDialog(m_parent, std::move(opened), std::move(preview));
+}
+
+QCoro::Task<void> WidgetWorkspaceDialogs::showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
+                                                             std::function<void()> onChecked)
+{
+    return account::showUpdateInfoDialog(m_parent, std::move(service), std::move(onChecked));
 }
 
 } // namespace dorvalink::workspace

@@ -30,6 +30,8 @@ public:
                                                                             QList<data::WatermarkPreset> savedRecipes) override;
     QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
                                                                   backup::ImportPreview preview) override;
+    QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
+                                         std::function<void()> onChecked) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "account/release/release_check_service.h"
 #include "backup/dialogs/backup_menu_dialog.h"
 #include "backup/dialogs/share_backup_dialog.h"
 #include "backup/import_preview.h"
@@ -81,6 +82,11 @@ public:
     // How to import an opened backup, after showing what it holds against the workspace.
     virtual QCoro::Task<std::optional<backup::ImportChoice>> chooseImport(backup::OpenedBackup opened,
                                                                           backup::ImportPreview preview) = 0;
+
+    // The app information dialog over the release check; `onChecked` runs after each manual check in it.
+    // Done when it has closed.
+    virtual QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
+                                                 std::function<void()> onChecked) = 0;
 };
 
 } // namespace dorvalink::workspace

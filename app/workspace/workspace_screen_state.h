@@ -11,6 +11,7 @@
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
+#include "account/release/release_check_service.h"
 #include "backup/backup_file_names.h"
 #include "backup/workspace_backup_service.h"
 #include "common/async.h"
@@ -403,12 +404,15 @@ public:
     virtual QCoro::Task<void> chooseOutputFolder();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
-    // Release check.
+    // Release check (workspace_release_check.cpp): the version text, the service, its timers and the
+    // automatic passes (`launch`: the pass of the launch timer).
     virtual QCoro::Task<void> loadVersionCode();
     virtual QCoro::Task<void> createReleaseCheckService();
     virtual void armReleaseCheckTimers();
-    virtual QCoro::Task<void> runAutomaticReleaseCheck(bool force = false);
+    virtual QCoro::Task<void> runAutomaticReleaseCheck(bool launch = false);
     virtual void disposeReleaseCheckService();
+    // After a manual check in the dialog: flags the service's last result when it is an update to show.
+    QCoro::Task<void> refreshUpdateNoticeFlag();
     // Account: opens the password-reset dialog once when a recovery sign-in is pending.
     virtual void schedulePasswordResetDialog();
     // Release check: the app information dialog, and whether a newer release is flagged (the settings
@@ -525,7 +529,10 @@ public:
     bool isBackupRunning = false;
     bool isAppInfoDialogOpen = false;
 
-    // Release check: the release feature adds `releaseCheckService` and `availableRelease` here.
+    // Release check
+    std::shared_ptr<account::ReleaseCheckService> releaseCheckService;
+    // An available release the settings button flags.
+    std::optional<account::ReleaseCheckResult> availableRelease;
     bool isFirstReleaseCheck = true;
     SharedPromise<void> releaseServiceReady;
     std::unique_ptr<QTimer> releaseLaunchTimer;

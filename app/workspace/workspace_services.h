@@ -4,6 +4,7 @@
 // harness hand in their own: the preferences store, the font folders, the dialogs, the window, the host
 // channels, the free-space probe, the clocks, how each output is stamped, and the backups' file dialogs.
 
+#include "account/release/release_fetch.h"
 #include "engine/engine_cancel_group.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
@@ -80,6 +81,12 @@ struct WorkspaceServices {
     OutputStamper stampOutput = stampOutputWithEngine;
     // The export's progress tick.
     std::chrono::milliseconds exportTick{1000};
+    // The release check: what is installed, how the download server is asked, and its launch and periodic
+    // timers.
+    std::function<account::InstalledAppInfo()> installedApp = account::loadInstalledAppInfo;
+    account::ReleaseStatusQuery releaseStatusQuery = account::networkReleaseStatusQuery();
+    std::chrono::milliseconds releaseLaunchDelay{5'000};
+    std::chrono::milliseconds releaseCheckInterval{60'000};
 
     // The application's services: the shared preferences, the system font folders, the system's temporary
     // folder. The dialogs and the window are added by whoever builds the screen.

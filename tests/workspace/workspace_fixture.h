@@ -15,10 +15,14 @@
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace dorvalink::test {
@@ -106,6 +110,15 @@ public:
     std::optional<bool> saveAsNewAnswer;
 };
 
+// A network factory that fails the test when a manager is asked of it.
+inline platform::NetworkAccessFactory unreachableNetwork()
+{
+    return []() -> std::unique_ptr<QNetworkAccessManager> {
+        ADD_FAILURE() << "a workspace test asked for the network";
+        throw std::logic_error("no network in workspace tests");
+    };
+}
+
 // A store that holds an empty library and task, as after a first run without samples.
 inline std::shared_ptr<platform::InMemoryPreferencesStore> emptyWorkspaceStore()
 {
@@ -139,6 +152,8 @@ struct WorkspaceFixture {
         // What the tests change while the state lives goes through these members.
         services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
         services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
+        // No workspace test reaches the release server: a request would fail the test.
+        services.releaseStatusQuery = account::networkReleaseStatusQuery({unreachableNetwork()});
         if (adjust)
             adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));

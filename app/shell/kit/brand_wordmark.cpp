@@ -7,15 +7,21 @@
 
 namespace dorvalink::shell {
 
+QLabel* makeBrandImage(QWidget* parent, const QString& asset, int height, const QString& automationKey)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(automationKey);
+    const qreal ratio = parent->devicePixelRatioF();
+    QPixmap pixmap = QPixmap(asset).scaledToHeight(qRound(height * ratio), Qt::SmoothTransformation);
+    pixmap.setDevicePixelRatio(ratio);
+    image->setPixmap(pixmap);
+    return image;
+}
+
 QLabel* makeBrandWordmark(QWidget* parent, int height, const QString& automationKey)
 {
-    auto* logo = new QLabel(parent);
-    logo->setObjectName(automationKey);
+    QLabel* logo = makeBrandImage(parent, brandWordmarkAsset(parent), height, automationKey);
     logo->setAccessibleName(QStringLiteral("dorvalink"));
-    const qreal ratio = parent->devicePixelRatioF();
-    QPixmap image = QPixmap(brandWordmarkAsset(parent)).scaledToHeight(qRound(height * ratio), Qt::SmoothTransformation);
-    image.setDevicePixelRatio(ratio);
-    logo->setPixmap(image);
     return logo;
 }
 

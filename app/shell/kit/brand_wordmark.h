@@ -1,6 +1,7 @@
 #pragma once
 
-// The product wordmark as a label of a given height in points, named "dorvalink" for assistive tools.
+// The product's brand images as labels of a given height in points: the wordmark, named "dorvalink" for
+// assistive tools, and any other brand image (the product icon).
 
 #include <QString>
 
@@ -10,5 +11,7 @@ class QWidget;
 namespace dorvalink::shell {
 
 QLabel* makeBrandWordmark(QWidget* parent, int height, const QString& automationKey);
+// The image of `asset` scaled to `height`, sharp on the parent's display.
+QLabel* makeBrandImage(QWidget* parent, const QString& asset, int height, const QString& automationKey);
 
 } // namespace dorvalink::shell
