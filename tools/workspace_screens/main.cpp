@@ -5,6 +5,8 @@
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
 #include "export/export_progress_notifier.h"
+#include "export/export_summary.h"
+#include "localization/korean_translation.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
@@ -30,50 +32,54 @@ struct PhaseShot {
     ExportProgressSnapshot snapshot;
 };
 
+// The snapshot texts as a run composes them: in Korean, translated into the UI language where they are made.
 QList<PhaseShot> phaseShots()
 {
+    using shell::translateForState;
+    using namespace std::chrono_literals;
     const auto base = [](ExportPhase phase, int saved, int attempted) {
         ExportProgressSnapshot snapshot = ExportProgressSnapshot::initial(12);
         snapshot.phase = phase;
         snapshot.saved = saved;
         snapshot.attempted = attempted;
         snapshot.outputFolderPath = QStringLiteral("/home/user/출력/dorvalink_2026-01-02_03-04-05");
-        snapshot.workloadLabel = QStringLiteral("총 168페이지 · 최대 원본 210×297mm · 300 DPI");
+        snapshot.workloadLabel = translateForState(QStringLiteral("총 168페이지 · 최대 원본 210×297mm · 300 DPI"));
         snapshot.folderCount = 4;
         snapshot.dpi = 300;
         snapshot.elapsedSeconds = 14;
         return snapshot;
     };
     ExportProgressSnapshot working = base(ExportPhase::working, 5, 5);
-    working.status = QStringLiteral("text-14p-tracemonkey.pdf · 이미지화 준비·처리 중");
+    working.status = QStringLiteral("text-14p-tracemonkey.pdf · ") + translateForState(QStringLiteral("이미지화 준비·처리 중"));
     working.rasterPagesDone = 74;
     working.rasterPagesTotal = 168;
     working.completedFolderPaths = {QStringLiteral("/home/user/출력/dorvalink_2026-01-02_03-04-05/홍길동 님")};
     ExportProgressSnapshot stopping = base(ExportPhase::stopping, 6, 6);
-    stopping.status = QStringLiteral("report.pdf · PDF 저장 중");
+    stopping.status = QStringLiteral("report.pdf · ") + translateForState(QStringLiteral("PDF 저장 중"));
     stopping.stopSlow = true;
     ExportProgressSnapshot stopped = base(ExportPhase::stopped, 6, 7);
     ExportProgressSnapshot success = base(ExportPhase::success, 12, 12);
-    success.status = QStringLiteral("12개의 PDF를 워터마크별 폴더에 저장했습니다.\n소요 시간: 14.2초");
+    success.status = exporting::savedSummaryStatus(12, 0, 14200ms);
     success.completedFolderPaths = {QStringLiteral("/out/batch/홍길동 님"), QStringLiteral("/out/batch/Anna Kim"),
                                     QStringLiteral("/out/batch/영업팀 이준호 님"), QStringLiteral("/out/batch/CONFIDENTIAL")};
     ExportProgressSnapshot partial = base(ExportPhase::partial, 10, 12);
     partial.failed = 2;
-    partial.status = QStringLiteral("10개의 PDF를 워터마크별 폴더에 저장했습니다.\n2개는 만들지 못했습니다.\n소요 시간: 1분 3초");
-    partial.failures = {QStringLiteral("홍길동 님 / scan.pdf: 원본 PDF 열기 실패: damaged"),
-                        QStringLiteral("Anna Kim / scan.pdf: 원본 PDF 열기 실패: damaged")};
+    partial.status = exporting::savedSummaryStatus(10, 2, 63s);
+    partial.failures = {QStringLiteral("홍길동 님 / scan.pdf: the PDF file is damaged"),
+                        QStringLiteral("Anna Kim / scan.pdf: the PDF file is damaged")};
     partial.completedFolderPaths = {QStringLiteral("/out/batch/영업팀 이준호 님"), QStringLiteral("/out/batch/CONFIDENTIAL")};
     ExportProgressSnapshot failed = base(ExportPhase::failed, 0, 12);
     failed.failed = 12;
-    failed.status = QStringLiteral("저장된 PDF가 없습니다. 아래 파일별 오류를 확인해 주세요.");
+    failed.status = exporting::nothingSavedStatus();
     failed.failures = {QStringLiteral("홍길동 님 / a.pdf: PDF is password-protected")};
     ExportProgressSnapshot memoryStopped = base(ExportPhase::memoryStopped, 3, 4);
     memoryStopped.failed = 1;
-    memoryStopped.limitAdvice = QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요.");
+    memoryStopped.limitAdvice = translateForState(QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요."));
     ExportProgressSnapshot blocked = base(ExportPhase::preflightBlocked, 0, 0);
     blocked.failed = 1;
-    blocked.failures = {QStringLiteral("poster.pdf · 1페이지 처리 한도 초과")};
-    blocked.limitAdvice = QStringLiteral("poster.pdf · 1페이지 처리 한도 초과\n페이지 크기가 처리 한도를 넘어요. 페이지의 실제 크기를 줄여 다시 시도해 주세요.");
+    const QString overLimit = QStringLiteral("poster.pdf · ") + translateForState(QStringLiteral("1페이지 처리 한도 초과"));
+    blocked.failures = {overLimit};
+    blocked.limitAdvice = overLimit + u'\n' + translateForState(QStringLiteral("페이지 크기가 처리 한도를 넘어요. 페이지의 실제 크기를 줄여 다시 시도해 주세요."));
     return {{"working", working}, {"stopping", stopping}, {"stopped", stopped},       {"success", success},
             {"partial", partial}, {"failed", failed},     {"memory-stopped", memoryStopped}, {"preflight-blocked", blocked}};
 }
