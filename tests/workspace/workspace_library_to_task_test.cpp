@@ -40,14 +40,11 @@ struct LibraryToTask : ::testing::Test {
         state().setLibraryOverlayOpen(true);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
 
     template <typename T = QWidget>
-    T* find(const QString& key) const
-    {
-        return window.findChild<T*>(key);
-    }
+    T* find(const QString& key) const { return window.findChild<T*>(key); }
 
     QStringList taskTexts()
     {
