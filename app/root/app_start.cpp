@@ -1,6 +1,7 @@
 #include "root/app_start.h"
 
 #include "engine/render/pdf_renderer_check.h"
+#include "platform/shared_preferences.h"
 #include "root/app_root.h"
 #include "root/startup_probe.h"
 #include "shell/settings/app_shell.h"
@@ -29,6 +30,8 @@ shell::AppShell* startApp(shell::MainWindow& window, AppStartServices services, 
         qWarning("Opening the main window failed");
     }
     probeFirstFrame(&window);
+    if (!services.preferences)
+        services.preferences = platform::sharedPreferences();
     if (!services.root.makeSettingsMenus) {
         services.root.makeSettingsMenus = [store = services.preferences] {
             return shell::buildShellSettingsMenus(store);

@@ -25,7 +25,7 @@ void openMainWindow(shell::MainWindow& window);
 
 struct AppStartServices {
     RootServices root;
-    // The store the settings are read from and written to; the process's one store in the application.
+    // The store the settings are read from and written to; none: the process's one store.
     std::shared_ptr<platform::PreferencesStore> preferences;
     // Serves the in-app guide's downloads.
     platform::NetworkAccessFactory makeNetwork = platform::makeSystemNetworkAccess;
