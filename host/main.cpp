@@ -1,15 +1,15 @@
 // The dorvalink executable. A start while the app already runs hands its link (or just the wish to see
 // the window) to the running app and exits. Otherwise: the application object, the app theme, the main
-// window with the host's channel handlers, the hand-over socket, and then the app itself. Links of the
-// app's scheme, from the command line or from later starts, go to the account services.
+// window with the host's channel handlers, the hand-over socket, and then the app itself (the app shell,
+// which owns the settings, around the root). Links of the app's scheme, from the command line or from
+// later starts, go to the account services.
 
 #include "account/account_bootstrap.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
 #include "platform/host_channel_handlers.h"
 #include "platform/incoming_links.h"
 #include "platform/launch_links.h"
 #include "platform/page_memory_reuse.h"
+#include "platform/shared_preferences.h"
 #include "platform/single_instance.h"
 #include "root/app_start.h"
 #include "root/application_workspace_page.h"
@@ -73,9 +73,8 @@ int main(int argc, char** argv)
         qWarning("dorvalink: later starts cannot reach this one: %s", qPrintable(server.errorString()));
     }
 
-    shell::LocaleController locale;
-    shell::ScopedSettingsService<shell::LocaleController> localeScope(&locale);
-    shell::installAppTheme(&locale);
+    // The theme from the first frame on; the app shell makes its texts follow the language once it is known.
+    shell::installAppTheme();
 
     shell::MainWindow window;
     platform::HostServices host;
@@ -91,8 +90,9 @@ int main(int argc, char** argv)
     if (link)
         platform::deliverIncomingLink(*link);
 
-    root::RootServices services;
-    services.makeWorkspace = root::applicationWorkspacePages(&window);
+    root::AppStartServices services;
+    services.root.makeWorkspace = root::applicationWorkspacePages(&window);
+    services.preferences = platform::sharedPreferences();
     root::startApp(window, std::move(services));
 
     const int code = app.exec();

@@ -1,8 +1,11 @@
 #include "root/app_start.h"
 
 #include "engine/render/pdf_renderer_check.h"
+#include "platform/shared_preferences.h"
 #include "root/app_root.h"
 #include "root/startup_probe.h"
+#include "shell/settings/app_shell.h"
+#include "shell/settings/shell_settings_menus.h"
 #include "shell/window/main_window.h"
 
 #include <QTimer>
@@ -12,23 +15,12 @@
 
 namespace dorvalink::root {
 
-namespace {
-
-// The app shell (settings load, first-run language question, settings menus) wraps the root here once it
-// exists; until then the root is the window's content.
-QWidget* wrapInAppShell(AppRoot* root)
-{
-    return root;
-}
-
-} // namespace
-
 void openMainWindow(shell::MainWindow& window)
 {
     window.showAtStartSize();
 }
 
-AppRoot* startApp(shell::MainWindow& window, RootServices services, const WindowOpening& opening)
+shell::AppShell* startApp(shell::MainWindow& window, AppStartServices services, const WindowOpening& opening)
 {
     try {
         opening(window);
@@ -38,8 +30,17 @@ AppRoot* startApp(shell::MainWindow& window, RootServices services, const Window
         qWarning("Opening the main window failed");
     }
     probeFirstFrame(&window);
-    auto* root = new AppRoot(std::move(services));
-    window.setCentralWidget(wrapInAppShell(root));
+    if (!services.preferences)
+        services.preferences = platform::sharedPreferences();
+    if (!services.root.makeSettingsMenus) {
+        services.root.makeSettingsMenus = [store = services.preferences] {
+            return shell::buildShellSettingsMenus(store);
+        };
+    }
+    auto* appShell = new shell::AppShell(
+        [rootServices = std::move(services.root)](QWidget* parent) { return new AppRoot(rootServices, parent); },
+        std::move(services.preferences), std::move(services.makeNetwork));
+    window.setCentralWidget(appShell);
     if (!window.isVisible())
         window.show();
     // The renderer's check runs once the first frame is out, so it never holds the window back.
@@ -47,7 +48,7 @@ AppRoot* startApp(shell::MainWindow& window, RootServices services, const Window
         auto checking = engine::runPdfRendererCheckOnce();
         (void)checking;
     });
-    return root;
+    return appShell;
 }
 
 } // namespace dorvalink::root

@@ -2,7 +2,6 @@
 
 #include "account/account_loading_screen.h"
 #include "account/sign_in_screen.h"
-#include "account/workspace_account.h"
 #include "localization/korean_translation.h"
 #include "root/screen_slot.h"
 
@@ -47,15 +46,13 @@ QString gateLoadingStatus(AccountStage stage)
 
 workspace::WorkspaceScreenInputs signedInWorkspaceInputs(const std::shared_ptr<AccountController>& controller)
 {
-    const account::WorkspaceAccountInputs account = account::workspaceAccountInputs(controller);
     workspace::WorkspaceScreenInputs inputs;
-    if (account.account)
-        inputs.account = workspace::WorkspaceAccount{account.account->user.id, account.account->user.email};
-    inputs.notice = account::translatedNotice(account.notices);
-    inputs.signOut = account.signOut;
-    inputs.changePassword = account.changePassword;
-    inputs.sendPasswordReset = account.sendPasswordReset;
-    inputs.passwordRecoveryPending = account.passwordRecoveryPending;
+    if (const std::optional<account::SignedInAccount>& account = controller->state().account)
+        inputs.account = workspace::WorkspaceAccount{account->user.id, account->user.email};
+    inputs.isPasswordRecoveryPending = [weak = std::weak_ptr<AccountController>(controller)] {
+        const std::shared_ptr<AccountController> live = weak.lock();
+        return live && !live->isDisposed() && live->passwordRecovery();
+    };
     inputs.localMode = false;
     return inputs;
 }

@@ -23,7 +23,8 @@ enum class GateScreen { loading, signIn, localWorkspace, workspace };
 GateScreen gateScreenFor(account::AccountStage stage, bool localView);
 // The loading screen's status (a Korean source text) for checking and restoring.
 QString gateLoadingStatus(account::AccountStage stage);
-// The signed-in workspace's inputs, taken from the controller as it stands now.
+// The signed-in workspace's inputs: the account as it stands now, and the controller's recovery flag as it
+// stands whenever the workspace asks. The account's actions reach the page through the controller itself.
 workspace::WorkspaceScreenInputs signedInWorkspaceInputs(const std::shared_ptr<account::AccountController>& controller);
 
 class AuthGate : public QWidget {

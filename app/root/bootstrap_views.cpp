@@ -10,6 +10,7 @@
 #include "shell/kit/progress_ring.h"
 #include "shell/kit/text_size.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +22,30 @@ namespace dorvalink::root {
 namespace {
 
 constexpr int kWordmarkHeight = 96;
-constexpr int kCardMaximumWidth = 430;
+// The card's width: its texts wrap at the same measure in every language.
+constexpr int kCardWidth = 430;
 const QColor kBrandBlue(0x49, 0x6C, 0xF1);
+
+// Holds the keyboard focus on its page whenever the page shows: the window would otherwise hand it to the
+// first control it finds, the corner's theme menu, which then starts out framed as if it had been chosen.
+class FocusOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            static_cast<QWidget*>(watched)->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+};
 
 // The page: `content` centred, `corner` in the top-right corner above it.
 void placeOnPage(QWidget* page, QWidget* content, QWidget* corner)
 {
+    page->setFocusPolicy(Qt::ClickFocus);
+    page->installEventFilter(new FocusOnShow(page));
     auto* layers = new QGridLayout(page);
     layers->setContentsMargins(0, 0, 0, 0);
     layers->addWidget(content, 0, 0, Qt::AlignCenter);
@@ -63,7 +82,7 @@ BootstrapErrorCard::BootstrapErrorCard(BootstrapFailure failure, std::function<v
 {
     setObjectName(QStringLiteral("bootstrap-error-card"));
     auto* card = new QWidget(this);
-    card->setMaximumWidth(kCardMaximumWidth);
+    card->setFixedWidth(kCardWidth);
     auto* column = new QVBoxLayout(card);
     column->setSpacing(12);
 

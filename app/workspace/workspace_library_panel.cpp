@@ -44,6 +44,11 @@ WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
     inputs.onUpdateText = [this](const data::WatermarkContact& contact, const QString& text) {
         return updateContactText(contact, text);
     };
+    inputs.onAddToTask = [this](const data::LibraryDragPayload& payload) { addLibraryItemsToTask(payload); };
+    inputs.onOpenBulkAdd = [this] { startDetached(openBulkAddDialog()); };
+    inputs.onAddText = [this](const std::optional<QString>& groupId, const QString& text) {
+        return addTextFromLibraryColumn(groupId, text);
+    };
     inputs.onTargetGroupChanged = [this](const std::optional<QString>& groupId) {
         if (libraryTargetGroupId != groupId)
             rebuild(WorkspaceConcern::task, [&] { libraryTargetGroupId = groupId; });

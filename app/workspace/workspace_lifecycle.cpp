@@ -281,8 +281,9 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 
 bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
 {
+    const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
     return m_mounted && !isQuitting && releaseTimersStarted && !isExporting && !isFolderPickerOpen && !isBackupRunning
-           && !isAppInfoDialogOpen && !isRecoveryDialogOpen && !m_inputs.passwordRecoveryPending && isRouteCurrent();
+           && !isAppInfoDialogOpen && !isRecoveryDialogOpen && !recoveryPending && isRouteCurrent();
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

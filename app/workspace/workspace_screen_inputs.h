@@ -1,8 +1,9 @@
 #pragma once
 
-// What the screen above the workspace (the auth gate) hands it: the signed-in account and its actions, or
-// the local mode with its sign-in action. The account issue narrows these to its own types later; until
-// then they are plain values and callbacks.
+// What the screen above the workspace (the auth gate) hands it: the signed-in account as the top bar shows
+// it, with the way to its dialog, or the local mode with its sign-in action. The account's own actions
+// (sign-out, password change and reset, its notices) stay with the account's side of the page, which
+// opens the dialog.
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -22,17 +23,11 @@ struct WorkspaceAccount {
 struct WorkspaceScreenInputs {
     // None when signed out (the local workspace).
     std::optional<WorkspaceAccount> account;
-    // Account messages joined by "\n"; shown at the foot of the account dialog.
-    std::optional<QString> notice;
-    std::function<QCoro::Task<void>()> signOut;
-    // (current password, new password, recovery) → a Korean message, or none on success.
-    std::function<QCoro::Task<std::optional<QString>>(QString, QString, bool)> changePassword;
-    // → a Korean message, or none on success.
-    std::function<QCoro::Task<std::optional<QString>>()> sendPasswordReset;
     // The top bar's account button: the account dialog and what the user chooses there (signed in only).
     std::function<QCoro::Task<void>()> openAccountDialog;
-    // A password-recovery sign-in is pending: the reset dialog opens once and automatic release checks stay off.
-    bool passwordRecoveryPending = false;
+    // Whether a password-recovery sign-in still waits for its new password, asked afresh each time (none:
+    // never): automatic release checks stay off meanwhile.
+    std::function<bool()> isPasswordRecoveryPending;
     // The screen runs signed out; exports are refused.
     bool localMode = false;
     // Opens the sign-in screen (signed out only).

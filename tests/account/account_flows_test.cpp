@@ -5,6 +5,7 @@
 #include "account/remembered_login.h"
 #include "account/workspace_account.h"
 #include "platform/incoming_links.h"
+#include "root/auth_gate.h"
 #include "support/local_auth_server.h"
 #include "support/run_task.h"
 
@@ -177,9 +178,13 @@ TEST(AccountFlows, AResetLinkSignsInForRecoveryAndTheNewPasswordIsSetWithoutTheO
     const WorkspaceAccountInputs inputs = workspaceAccountInputs(flow.controller);
     EXPECT_TRUE(inputs.passwordRecoveryPending);
     EXPECT_EQ(inputs.account->user.email, u"forgetful@example.co"_qs);
+    // The workspace itself asks the gate's inputs whenever it checks for releases, so it sees the end.
+    const workspace::WorkspaceScreenInputs screenInputs = root::signedInWorkspaceInputs(flow.controller);
+    EXPECT_TRUE(screenInputs.isPasswordRecoveryPending());
     EXPECT_EQ(test::runTask(inputs.changePassword(QString(), u"second-pass2"_qs, true)), std::nullopt);
     EXPECT_FALSE(flow.controller->passwordRecovery());
     EXPECT_FALSE(workspaceAccountInputs(flow.controller).passwordRecoveryPending);
+    EXPECT_FALSE(screenInputs.isPasswordRecoveryPending());
     EXPECT_EQ(test::runTask(flow.controller->changePassword(QString(), u"third-pass3"_qs, true)),
               u"복구 링크를 다시 열어 본인 확인을 완료해주세요."_qs);
 

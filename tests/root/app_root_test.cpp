@@ -3,6 +3,7 @@
 // controllers' disposal, and the leaving workspace that finishes its writes before the next screen.
 
 #include "account/backend_config.h"
+#include "account/workspace_account.h"
 #include "root/app_root.h"
 #include "root/auth_gate.h"
 #include "root/bootstrap_views.h"
@@ -237,10 +238,11 @@ TEST(AuthGateScreens, TheNoticeHoldsTheMessagesThereAreAndALinkMessageReachesThe
     test::RootFakes fakes;
     const auto controller = test::makeOfflineController();
     auto gate = std::make_unique<AuthGate>(controller, fakes.services());
-    EXPECT_FALSE(root::signedInWorkspaceInputs(controller).notice.has_value()) << "no messages, no notice";
+    const auto noticeOf = [&] { return account::translatedNotice(account::workspaceAccountInputs(controller).notices); };
+    EXPECT_FALSE(noticeOf().has_value()) << "no messages, no notice";
 
     controller->reportLinkFailed();
-    const std::optional<QString> notice = root::signedInWorkspaceInputs(controller).notice;
+    const std::optional<QString> notice = noticeOf();
     ASSERT_TRUE(notice.has_value());
     EXPECT_EQ(*notice, *controller->linkMessage());
     auto* label = gate->slot()->current()->findChild<QLabel*>(QStringLiteral("login-link-message"));

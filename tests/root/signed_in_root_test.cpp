@@ -3,6 +3,7 @@
 // screen only once the workspace's writes have finished.
 
 #include "account/account_fixture.h"
+#include "account/workspace_account.h"
 #include "root/app_root.h"
 #include "root/auth_gate.h"
 #include "root/root_fakes.h"
@@ -47,11 +48,13 @@ TEST(SignedInRoot, SignUpOpensTheAccountsWorkspaceAndSignOutWaitsForItsWrites)
     ASSERT_TRUE(inputs.account.has_value());
     EXPECT_EQ(inputs.account->email, u"root@example.co");
     EXPECT_FALSE(inputs.localMode);
-    EXPECT_FALSE(inputs.notice.has_value());
+    EXPECT_FALSE(inputs.isPasswordRecoveryPending());
     EXPECT_EQ(page->request.controller, controller);
-    ASSERT_TRUE(inputs.signOut);
+    // The page reaches the account's actions through the controller.
+    const account::WorkspaceAccountInputs account = account::workspaceAccountInputs(page->request.controller);
+    EXPECT_TRUE(account.notices.isEmpty());
 
-    test::runTask(inputs.signOut());
+    test::runTask(account.signOut());
     EXPECT_EQ(controller->state().stage, AccountStage::signedOut);
     EXPECT_EQ(gate->screen(), root::GateScreen::signIn);
     EXPECT_EQ(gate->slot()->current(), page.data()) << "the workspace stays until its writes are done";

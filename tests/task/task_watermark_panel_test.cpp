@@ -89,6 +89,21 @@ TEST_F(TaskPanelTest, RepeatedAndStaleIdsShowOneRowEach)
     EXPECT_EQ(panel->row("gone"), nullptr);
 }
 
+TEST_F(TaskPanelTest, ANarrowColumnWrapsItsBoxesInsteadOfCuttingThemOff)
+{
+    // The width the main window's narrowest layout gives the task column.
+    panel->resize(230, 640);
+    QCoreApplication::processEvents();
+    auto* viewport = panel->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+    ASSERT_NE(viewport, nullptr);
+    for (const char* key : {"task-content", "quick-watermark-area", "task-watermark-m1"}) {
+        SCOPED_TRACE(key);
+        auto* widget = panel->findChild<QWidget*>(QString::fromLatin1(key));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_LE(widget->mapTo(viewport, QPoint(widget->width(), 0)).x(), viewport->width());
+    }
+}
+
 TEST_F(TaskPanelTest, NineMatchesGiveEightSuggestionsThatWrapAndTabFillsWithoutAdding)
 {
     input()->setFocus();

@@ -1,7 +1,7 @@
 // Screenshots of the app shell in one UI language and one stored theme mode (the app shows its dark theme
-// whatever is stored): the first run's language question, the introduction video dialog, the account
-// loading and sign-in screens with the corner menus (and the language menu open), and the main window
-// with its settings menu open. Nothing reaches the network: the guide's downloads go to a closed local
+// whatever is stored): the first run's language question, the introduction video dialog, the start-up's
+// waiting view and its two error cards, the account loading and sign-in screens with the corner menus (and
+// the language menu open), and the main window with its settings menu open. Nothing reaches the network: the guide's downloads go to a closed local
 // port and the account backend never answers. Run it through tools/shell_shots.sh (Xvfb);
 // usage: shell_shots <output-folder> <ko|en|zh-Hans|zh-Hant|ja> <light|dark>
 #include "account/account_controller.h"
@@ -11,6 +11,7 @@
 #include "localization/language_tags.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/in_memory_secure_store.h"
+#include "root/bootstrap_views.h"
 #include "shell/help/tutorial_flags.h"
 #include "shell/kit/route_stack.h"
 #include "shell/settings/app_shell.h"
@@ -141,10 +142,21 @@ void shootAppScreens(const QString& tag, const QString& theme)
     if (!pages)
         return;
 
-    auto* loading = new account::AccountLoadingScreen(QStringLiteral("로그인 상태를 확인하고 있습니다."), pages);
-    pages->addWidget(loading);
-    pages->setCurrentWidget(loading);
-    shootWindow(&window, QStringLiteral("loading"));
+    const auto showPage = [pages, &window](QWidget* page, const QString& name) {
+        pages->addWidget(page);
+        pages->setCurrentWidget(page);
+        shootWindow(&window, name);
+    };
+    showPage(new root::BootstrapWaitingView(shell::buildShellSettingsMenus(store), pages),
+             QStringLiteral("bootstrap-waiting"));
+    showPage(new root::BootstrapErrorCard(root::BootstrapFailure::connection, [] {}, [] {},
+                                          shell::buildShellSettingsMenus(store), pages),
+             QStringLiteral("bootstrap-error-connection"));
+    showPage(new root::BootstrapErrorCard(root::BootstrapFailure::configuration, [] {}, [] {},
+                                          shell::buildShellSettingsMenus(store), pages),
+             QStringLiteral("bootstrap-error-configuration"));
+    showPage(new account::AccountLoadingScreen(QStringLiteral("로그인 상태를 확인하고 있습니다."), pages),
+             QStringLiteral("loading"));
 
     account::AuthClientOptions options;
     options.baseUrl = QUrl(QStringLiteral("https://screens.invalid"));
@@ -156,9 +168,7 @@ void shootAppScreens(const QString& tag, const QString& theme)
     controller->startAccountController();
     auto* signIn = new account::SignInScreen(controller, [] {}, std::nullopt, pages);
     signIn->setCornerWidget(shell::buildShellSettingsMenus(store));
-    pages->addWidget(signIn);
-    pages->setCurrentWidget(signIn);
-    shootWindow(&window, QStringLiteral("sign-in"));
+    showPage(signIn, QStringLiteral("sign-in"));
     if (auto* languageButton = shown<QToolButton>(&window, "app-language-menu")) {
         languageButton->click();
         shootScreen(QStringLiteral("sign-in-language-menu"));

@@ -38,6 +38,11 @@ QSize GrowingTextEdit::sizeHint() const
     return {QPlainTextEdit::sizeHint().width(), lines * lineHeight + 6};
 }
 
+QSize GrowingTextEdit::minimumSizeHint() const
+{
+    return {QPlainTextEdit::minimumSizeHint().width(), sizeHint().height()};
+}
+
 void GrowingTextEdit::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);

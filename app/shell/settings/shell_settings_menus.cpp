@@ -188,7 +188,8 @@ QWidget* buildShellSettingsMenus(std::shared_ptr<platform::PreferencesStore> sto
     auto* menus = new QWidget(parent);
     menus->setObjectName(QStringLiteral("shell-settings-menus"));
     auto* row = new QHBoxLayout(menus);
-    row->setContentsMargins(0, 0, 0, 0);
+    // Kept clear of the window's edges in whichever corner it sits.
+    row->setContentsMargins(0, 12, 16, 0);
     row->setSpacing(4);
     row->addWidget(new ThemeModeMenu(store, menus));
     row->addWidget(new LanguageMenu(std::move(store), menus));

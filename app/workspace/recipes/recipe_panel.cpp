@@ -13,6 +13,7 @@
 #include "shell/kit/segmented_button_row.h"
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
+#include "workspace/models/field_binding.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/recipes/setting_slider_row.h"
@@ -345,15 +346,7 @@ QWidget* RecipePanel::buildBody()
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
                                     | Qt::ImhNoPredictiveText);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226"));
-    // The field and the state's open-password text follow each other.
-    connect(m_password, &QLineEdit::textEdited, this, [guard](const QString& text) {
-        if (guard)
-            guard->openPasswordController.setText(text);
-    });
-    connect(&state.openPasswordController, &TextFieldModel::changed, m_password, [this] {
-        if (m_state && m_password->text() != m_state->openPasswordController.text())
-            m_password->setText(m_state->openPasswordController.text());
-    });
+    bindTextField(m_password, state.openPasswordController);
     column->addWidget(m_password);
 
     m_summary = new QLabel(content);
