@@ -1,18 +1,22 @@
 // The task panel on real widgets over a screen state: rows, the quick input's keys and suggestions (typed
-// and composed text), the inline editor, the band and library drops.
+// and composed text), the inline editor, the band, library drops, and its fit in the screen's column.
 #include "data/contact_library_storage.h"
 #include "data/library_operations.h"
 #include "data/workspace_preference_keys.h"
+#include "shell/kit/clamped_text_label.h"
 #include "shell/kit/marquee_selection_area.h"
+#include "support/qt_printers.h"
 #include "workspace/library/library_drag_mime.h"
+#include "workspace/screen/workspace_layout.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
-#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -223,7 +227,7 @@ TEST_F(TaskPanelTest, ArrowsMoveTheShownRowWithinTheTask)
 
 TEST_F(TaskPanelTest, TheTargetGroupChipNamesTheGroupUntilItGoes)
 {
-    const auto chip = [&] { return panel->findChild<QLabel*>(QStringLiteral("task-target-group")); };
+    const auto chip = [&] { return panel->findChild<shell::ClampedTextLabel*>(QStringLiteral("task-target-group-name")); };
     EXPECT_EQ(chip(), nullptr);
     state().onTargetGroupChanged(QStringLiteral("g"));
     ASSERT_TRUE(settle([&] { return chip() && chip()->isVisible(); }));
@@ -266,6 +270,78 @@ TEST_F(TaskPanelTest, LibraryDropsAddWhatTheyNameAndAnEmptyGroupIsRefused)
     EXPECT_FALSE(panel->isDropHovering());
     EXPECT_EQ(state().taskContactIds, QStringList({"m1", "m2", "m3", "x"}));
     EXPECT_NE(panel->row("x"), nullptr);
+}
+
+// Texts that do not break at a space, long Korean ones, enough rows for the scroll bar, and a group name of
+// any length: what a real task may hold.
+std::shared_ptr<platform::InMemoryPreferencesStore> longTextsLibrary()
+{
+    const QString unbroken = QStringLiteral("CONFIDENTIAL-").repeated(12);
+    QList<data::WatermarkContact> contacts{contactOf("unbroken", unbroken),
+                                           contactOf("korean", QStringLiteral("디자인팀 김민서 님 ").repeated(10))};
+    QStringList task{"unbroken", "korean"};
+    for (int i = 1; i <= 30; ++i) {
+        contacts.append(contactOf(QStringLiteral("n%1").arg(i), QStringLiteral("Recipient %1").arg(i)));
+        task.append(QStringLiteral("n%1").arg(i));
+    }
+    const data::ContactGroup group("g", QStringLiteral("Partners of the northern region sales office ").repeated(4), true);
+    return std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
+        {data::kContactLibraryKey, data::libraryStorageText(data::ContactLibrary(contacts, {group}), task)},
+        {data::kSamplesInitializedKey, true}});
+}
+
+// The part of `widget` that lies outside the viewport's width (empty when it fits).
+QString overhang(const QWidget* widget, const QWidget* viewport)
+{
+    const QRect box(widget->mapTo(viewport, QPoint()), widget->size());
+    if (box.left() >= 0 && box.right() < viewport->width())
+        return {};
+    return QStringLiteral("%1 spans %2..%3 of %4").arg(widget->objectName()).arg(box.left()).arg(box.right()).arg(viewport->width());
+}
+
+TEST(TaskPanelWidth, RowsAndBoxesStayInsideTheColumnAtEveryWindowWidth)
+{
+    WorkspaceFixture fixture(longTextsLibrary());
+    fixture.start();
+    workspace::WorkspaceScreenState& state = *fixture.state;
+    state.onTargetGroupChanged(QStringLiteral("g"));
+    state.quickInputController.setText(QStringLiteral("CONFIDENTIAL-").repeated(4));
+    state.startTaskInlineEdit(*data::findContactById(state.library, "korean"));
+
+    // The screen places the panel in its column's box; the panel never gets a say in its width.
+    QWidget screen;
+    auto* panel = new TaskWatermarkPanel(state, &screen);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("workspace-settings-list"));
+    ASSERT_NE(scroll, nullptr);
+
+    for (const int windowWidth : {1180, 1440}) {
+        SCOPED_TRACE(windowWidth);
+        const QSize size(windowWidth, 900);
+        screen.resize(size);
+        panel->setGeometry(workspace::buildWorkspaceLayout(size).taskPanel);
+        ASSERT_TRUE(settle([&] {
+            return panel->rowEditor() && panel->rowEditor()->isVisible() && scroll->verticalScrollBar()->isVisible();
+        })) << "the rows should need the scroll bar";
+        QCoreApplication::processEvents();
+        const QWidget* viewport = scroll->viewport();
+        EXPECT_LE(viewport->mapTo(panel, QPoint(viewport->width(), 0)).x(), panel->width());
+
+        QList<const QWidget*> shown{panel->quickInput(), panel->rowEditor(),
+                                    panel->findChild<QWidget*>(QStringLiteral("bulk-watermark-open")),
+                                    panel->findChild<QWidget*>(QStringLiteral("task-target-group")),
+                                    panel->findChild<QWidget*>(QStringLiteral("quick-candidate-unbroken"))};
+        for (const data::WatermarkContact& contact : state.taskWatermarks())
+            shown.append(panel->row(contact.id));
+        for (const QWidget* widget : shown) {
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisibleTo(panel)) << widget->objectName().toStdString();
+            EXPECT_EQ(overhang(widget, viewport), QString());
+        }
+        // A long text wraps within the width it is given instead of widening the box.
+        EXPECT_GT(panel->quickInput()->height(), 2 * panel->quickInput()->fontMetrics().lineSpacing());
+    }
 }
 
 } // namespace

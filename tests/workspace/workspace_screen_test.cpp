@@ -2,6 +2,8 @@
 // during an undo step, and the main window's close button.
 #include "workspace_fixture.h"
 
+#include "support/qt_printers.h"
+
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/screen/workspace_screen.h"
@@ -38,6 +40,21 @@ struct ScreenFixture {
     WorkspaceFixture fixture;
     std::unique_ptr<workspace::WorkspaceScreen> screen;
 };
+
+// The shown widgets of `panel` whose box reaches past its left or right edge: cut off by the column beside.
+QStringList widgetsPastTheSides(const QWidget* panel)
+{
+    QStringList past;
+    for (const QWidget* child : panel->findChildren<QWidget*>()) {
+        if (child->isWindow() || !child->isVisibleTo(panel))
+            continue;
+        const QRect box(child->mapTo(panel, QPoint()), child->size());
+        if (box.left() < 0 || box.right() >= panel->width())
+            past.append(child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
+                                                      : child->objectName());
+    }
+    return past;
+}
 
 } // namespace
 
@@ -79,6 +96,21 @@ TEST(WorkspaceScreen, EveryRegionHasOneWidgetWithItsKey)
     QWidget* bottomBar = screen.find("workspace-bottom-bar");
     EXPECT_TRUE(preview->isAncestorOf(bottomBar));
     EXPECT_EQ(bottomBar->mapTo(preview, QPoint(0, bottomBar->height())).y(), preview->height());
+}
+
+TEST(WorkspaceScreen, TheLeftPanelsFitTheirColumnsFromTheMinimumWindowWidthUp)
+{
+    ScreenFixture screen;
+    screen.show();
+    for (const int width : {1180, 1440, 2560}) {
+        SCOPED_TRACE(width);
+        screen.screen->resize(width, 900);
+        QCoreApplication::processEvents();
+        for (const char* key : {"workspace-pdf-panel", "workspace-watermark-panel", "workspace-recipe-panel"}) {
+            SCOPED_TRACE(key);
+            EXPECT_EQ(widgetsPastTheSides(screen.find(key)), QStringList());
+        }
+    }
 }
 
 TEST(WorkspaceScreen, TheOverlayCoversRecipeAndPreviewAndTakesTheTopBar)

@@ -271,6 +271,25 @@ QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& te
     return chip;
 }
 
+// A group name has no length limit: the chip keeps to one line and cuts the name with an ellipsis.
+QWidget* TaskWatermarkPanel::makeTargetGroupChip(const QString& groupName)
+{
+    auto* outline = new QWidget;
+    outline->setObjectName(QStringLiteral("task-target-group"));
+    outline->setAttribute(Qt::WA_StyledBackground);
+    outline->setStyleSheet(QStringLiteral("#task-target-group{border:1px solid %1;border-radius:12px}")
+                               .arg(shell::themeColorsOf(this).divider.name()));
+    auto* layout = new QHBoxLayout(outline);
+    layout->setContentsMargins(10, 4, 30, 4); // the remove button shows over the right end
+    auto* label = new shell::ClampedTextLabel(1, outline);
+    label->setObjectName(QStringLiteral("task-target-group-name"));
+    shell::setTextSize(label, 12);
+    label->setText(shell::translateForState(QStringLiteral("저장 그룹: ") + groupName));
+    layout->addWidget(label);
+    return new shell::RemovableChip(outline, [this] { m_state.onTargetGroupChanged(std::nullopt); },
+                                    shell::translateForState(QStringLiteral("제거")));
+}
+
 void TaskWatermarkPanel::rebuildRows()
 {
     const bool editorHadFocus = m_editor && m_editor->hasFocus();
@@ -315,15 +334,7 @@ void TaskWatermarkPanel::rebuildQuickBlock()
     const data::ContactGroup* target =
         m_state.libraryTargetGroupId ? m_state.library.groups.find(*m_state.libraryTargetGroupId) : nullptr;
     if (target) {
-        auto* label = new QLabel(shell::translateForState(QStringLiteral("저장 그룹: ") + target->name));
-        label->setObjectName(QStringLiteral("task-target-group"));
-        label->setContentsMargins(10, 4, 30, 4);
-        shell::setTextSize(label, 12);
-        label->setStyleSheet(QStringLiteral("#task-target-group{border:1px solid %1;border-radius:12px}")
-                                 .arg(shell::themeColorsOf(this).divider.name()));
-        auto* chip = new shell::RemovableChip(label, [this] { m_state.onTargetGroupChanged(std::nullopt); },
-                                              shell::translateForState(QStringLiteral("제거")));
-        chipLayout->addWidget(chip);
+        chipLayout->addWidget(makeTargetGroupChip(target->name));
         static_cast<QHBoxLayout*>(chipLayout)->addStretch(1);
     }
     m_chipSlot->setVisible(target != nullptr);

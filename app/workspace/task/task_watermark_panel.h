@@ -47,6 +47,7 @@ private:
     void rebuildQuickBlock();
     void retranslate();
     QWidget* makeRow(const QString& contactId, const QString& text, bool selected, bool editing);
+    QWidget* makeTargetGroupChip(const QString& groupName);
     void revealKey(const QString& automationKey);
     // Library rows dragged over the panel: taken when they name at least one text.
     bool handleDrag(QEvent* event);
