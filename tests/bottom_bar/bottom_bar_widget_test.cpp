@@ -100,14 +100,23 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
     EXPECT_GE(exportButton()->width(), 108);
     EXPECT_EQ(exportButton()->height(), 34);
 
-    // The folder button stays within 190 px and cuts its label; the tooltip has the whole path.
+    // The folder button stays within 190 px and cuts its label in the middle, so the folder's own name
+    // stays in sight; the tooltip has the whole path.
     const QString path = QStringLiteral("/home/user/Documents/Watermarked copies for the 2026 board");
     state().outputDirectory = path;
     Q_EMIT state().changed(WorkspaceConcern::exporting);
     layOut();
     EXPECT_LE(folder()->width(), 190);
-    EXPECT_TRUE(folder()->shownLabel().endsWith(QChar(0x2026))) << folder()->shownLabel().toStdString();
+    const QString shown = folder()->shownLabel();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/")) && shown.endsWith(QStringLiteral("2026 board"))
+                && shown.count(QChar(0x2026)) == 1)
+        << shown.toStdString();
     EXPECT_EQ(folder()->toolTip(), QStringLiteral("Output folder: ") + path);
+    // Text that is not a path loses its end instead.
+    state().isFolderPickerOpen = true;
+    Q_EMIT state().changed(WorkspaceConcern::screen);
+    layOut();
+    EXPECT_TRUE(folder()->shownLabel().startsWith(QStringLiteral("Opening folder"))) << folder()->shownLabel().toStdString();
     // Both buttons sit at the right end.
     EXPECT_EQ(exportButton()->geometry().right(), bar->width() - 1 - 12);
     EXPECT_EQ(folder()->geometry().right() + 4 + 1, exportButton()->geometry().left());

@@ -115,7 +115,7 @@ QCoro::Task<void> run(QWidget& window, QVBoxLayout& column)
     state.freeBytesEstimate = 120'000'000'000;
     tell(state);
     BarButton* exportButton = bar->exportButton();
-    QToolTip::showText(exportButton->mapToGlobal(QPoint(0, 0)) - QPoint(420, 110), exportButton->toolTip(),
+    QToolTip::showText(window.mapToGlobal(QPoint(8, 8)), exportButton->toolTip(),
                        exportButton);
     shoot(&window, "tooltip");
     QToolTip::hideText();

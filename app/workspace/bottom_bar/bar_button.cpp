@@ -17,7 +17,8 @@ namespace dorvalink::workspace {
 
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kFlatPadding = 6;
+constexpr int kAccentPadding = 12;
 constexpr int kIconGap = 5;
 constexpr double kCornerRadius = 6.0;
 constexpr int kSpinnerStroke = 2;
@@ -29,7 +30,8 @@ BarButton::BarButton(Look look, const QString& automationKey, int iconSide, QSiz
 {
     setObjectName(automationKey);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a click leaves the keyboard focus where it was (a text field keeps it).
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_icon = new shell::AppIcon(QString(), iconSide, std::nullopt, this);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -55,19 +57,28 @@ void BarButton::showSpinner(int side)
     placeIcon();
 }
 
-void BarButton::setLabel(const QString& label)
+void BarButton::setLabel(const QString& label, Qt::TextElideMode elide)
 {
-    if (label == m_label)
+    if (label == m_label && elide == m_elide)
         return;
     m_label = label;
+    m_elide = elide;
     setAccessibleName(label);
     updateGeometry();
     update();
 }
 
+void BarButton::setReportsProgress(bool reports)
+{
+    if (reports == m_reportsProgress)
+        return;
+    m_reportsProgress = reports;
+    recolour();
+}
+
 QString BarButton::shownLabel() const
 {
-    return fontMetrics().elidedText(m_label, Qt::ElideRight, labelArea().width());
+    return fontMetrics().elidedText(m_label, m_elide, labelArea().width());
 }
 
 bool BarButton::isSpinnerShown() const
@@ -84,7 +95,7 @@ QSize BarButton::sizeHint() const
 {
     // Whole pixels rounded up: a width rounded down would make the label's own elision cut its last letter.
     const int labelWidth = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_label)));
-    const int width = kPadding + m_iconSide + kIconGap + labelWidth + kPadding;
+    const int width = padding() + m_iconSide + kIconGap + labelWidth + padding();
     const int height = std::max(m_minimumSide.height(), fontMetrics().height() + 8);
     return {std::max(width, m_minimumSide.width()), height};
 }
@@ -94,24 +105,33 @@ QSize BarButton::minimumSizeHint() const
     // A flat button may give up its label's end; the accent button always shows all of it.
     if (m_look == Look::accent)
         return sizeHint();
-    return {std::max(m_minimumSide.width(), kPadding + m_iconSide + kIconGap + fontMetrics().height() * 2),
+    return {std::max(m_minimumSide.width(), padding() + m_iconSide + kIconGap + fontMetrics().height() * 2),
             sizeHint().height()};
+}
+
+int BarButton::padding() const
+{
+    return m_look == Look::accent ? kAccentPadding : kFlatPadding;
 }
 
 QRect BarButton::labelArea() const
 {
-    const int left = kPadding + m_iconSide + kIconGap;
-    return {left, 0, std::max(0, width() - left - kPadding), height()};
+    const int left = padding() + m_iconSide + kIconGap;
+    return {left, 0, std::max(0, width() - left - padding()), height()};
 }
 
 QColor BarButton::contentColor() const
 {
-    const shell::ThemeColors colors = shell::themeColorsOf(this);
     if (!isEnabled())
-        return colors.disabled;
+        return m_reportsProgress ? shell::appPaletteOf(this).mutedText : shell::themeColorsOf(this).disabled;
     if (m_look == Look::accent)
         return shell::appPaletteOf(this).ink;
     return palette().color(QPalette::Highlight);
+}
+
+QColor BarButton::iconColor() const
+{
+    return !isEnabled() && m_reportsProgress ? shell::amberAccent() : contentColor();
 }
 
 void BarButton::paintEvent(QPaintEvent*)
@@ -131,7 +151,7 @@ void BarButton::paintEvent(QPaintEvent*)
         fill = colors.focus;
     }
     painter.fillPath(shape, fill);
-    if (hasFocus() && (focusPolicy() & Qt::TabFocus)) {
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
         painter.setPen(QPen(m_look == Look::accent ? colors.onSurface : palette().color(QPalette::Highlight), 1));
         painter.drawPath(shape);
     }
@@ -175,14 +195,14 @@ void BarButton::placeIcon()
     // The ring is smaller than the icon it stands for; both sit centred in the icon's square.
     for (QWidget* slot : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_spinner)}) {
         const QSize side = slot == m_icon ? QSize(m_iconSide, m_iconSide) : slot->size();
-        slot->setGeometry(kPadding + (m_iconSide - side.width()) / 2, (height() - side.height()) / 2, side.width(),
+        slot->setGeometry(padding() + (m_iconSide - side.width()) / 2, (height() - side.height()) / 2, side.width(),
                           side.height());
     }
 }
 
 void BarButton::recolour()
 {
-    const QColor color = contentColor();
+    const QColor color = iconColor();
     m_icon->setColor(color);
     m_spinner->setColor(color);
     update();

@@ -25,7 +25,11 @@ public:
     // Shows the icon of this name, or the spinning ring (sized apart from the icon) in its place.
     void setIconName(const QString& identifier);
     void showSpinner(int side);
-    void setLabel(const QString& label);
+    // The label and where a label too long for the button loses its letters (a path keeps its ends).
+    void setLabel(const QString& label, Qt::TextElideMode elide = Qt::ElideRight);
+    // A disabled button that reports work in progress keeps its label readable and its icon in the accent
+    // colour; only an idle disabled button is all grey.
+    void setReportsProgress(bool reports);
     const QString& label() const { return m_label; }
     // The label as drawn at the current width (cut with "…" when it does not fit).
     QString shownLabel() const;
@@ -44,7 +48,9 @@ protected:
 
 private:
     QRect labelArea() const;
+    int padding() const;
     QColor contentColor() const;
+    QColor iconColor() const;
     void placeIcon();
     void recolour();
 
@@ -52,6 +58,8 @@ private:
     int m_iconSide;
     QSize m_minimumSide;
     QString m_label;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    bool m_reportsProgress = false;
     shell::AppIcon* m_icon = nullptr;
     shell::ProgressRing* m_spinner = nullptr;
     bool m_hovered = false;

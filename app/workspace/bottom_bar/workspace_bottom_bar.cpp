@@ -81,7 +81,9 @@ void WorkspaceBottomBar::followSettingsServices()
 
 void WorkspaceBottomBar::sync()
 {
-    m_folder->setLabel(m_state.outputFolderButtonLabel());
+    // A path too long for the button keeps its start and the folder's own name; other labels lose their end.
+    const bool showsPath = m_state.outputDirectory && !m_state.isFolderPickerOpen;
+    m_folder->setLabel(m_state.outputFolderButtonLabel(), showsPath ? Qt::ElideMiddle : Qt::ElideRight);
     m_folder->setEnabled(m_state.canChooseOutputFolder());
     shell::appTooltip(m_folder, m_state.outputFolderTooltip());
 
@@ -92,6 +94,7 @@ void WorkspaceBottomBar::sync()
         m_export->setIconName(exportIconName(face.icon));
     m_export->setLabel(face.label);
     m_export->setEnabled(face.enabled);
+    m_export->setReportsProgress(face.icon != ExportButtonIcon::upload);
     shell::appTooltip(m_export, m_state.exportButtonTooltip());
 }
 
