@@ -9,18 +9,18 @@
 
 namespace dorvalink::workspace {
 
-ExportButtonFace WorkspaceScreenState::exportButtonFace() const
+ExportButtonFace WorkspaceScreenState::exportButtonFace(const ExportOutlook& outlook) const
 {
     ExportButtonFace face;
     // Storage that looks short and more than 500 outputs leave the button enabled: the export checks them
     // itself and says why it cannot run.
-    face.enabled = !m_inputs.localMode && !sourcePdfPaths.isEmpty() && taskWatermarkCount() > 0 && !isExporting;
+    face.enabled = !m_inputs.localMode && outlook.pdfCount > 0 && outlook.textCount > 0 && !isExporting;
     if (exportLimitStopped) {
         face.icon = ExportButtonIcon::warning;
         face.label = shell::appLocalizationsOf().generationStoppedTitle();
     } else if (isExporting) {
         face.icon = ExportButtonIcon::progress;
-        face.label = QString::number(exportSavedCount) + QStringLiteral(" / ") + QString::number(plannedOutputCount());
+        face.label = QString::number(exportSavedCount) + QStringLiteral(" / ") + QString::number(outlook.plannedOutputs);
     } else {
         face.icon = ExportButtonIcon::upload;
         face.label = shell::translateForState(QStringLiteral("내보내기"));
@@ -28,20 +28,19 @@ ExportButtonFace WorkspaceScreenState::exportButtonFace() const
     return face;
 }
 
-QString WorkspaceScreenState::exportButtonTooltip() const
+QString WorkspaceScreenState::exportButtonTooltip(const ExportOutlook& outlook) const
 {
     QStringList lines;
-    lines.append(shell::translateForState(QStringLiteral("예상 파일 총 크기: ") + formatByteSize(estimatedOutputBytes())
-                                          + QStringLiteral("  ·  남은 저장 공간: ") + formatByteSize(freeBytesEstimate)));
-    const qint64 planned = plannedOutputCount();
-    if (planned > exporting::ExportPlan::kMaxOutputs) {
+    lines.append(shell::translateForState(QStringLiteral("예상 파일 총 크기: ") + formatByteSize(outlook.estimatedBytes)
+                                          + QStringLiteral("  ·  남은 저장 공간: ") + formatByteSize(outlook.freeBytes)));
+    if (outlook.plannedOutputs > exporting::ExportPlan::kMaxOutputs) {
         lines.append(shell::translateForState(
             QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수).")));
     }
-    if (isLargeExport() && !isStorageInsufficient())
+    if (outlook.largeExport && !outlook.storageInsufficient)
         lines.append(shell::translateForState(QStringLiteral("예상 결과가 20MB를 초과합니다. 대용량 작업입니다.")));
-    lines.append(shell::appLocalizationsOf().exportPlanSummary(static_cast<int>(sourcePdfPaths.size()),
-                                                                taskWatermarkCount(), planned));
+    lines.append(shell::appLocalizationsOf().exportPlanSummary(outlook.pdfCount, outlook.textCount,
+                                                                outlook.plannedOutputs));
     return lines.join(QLatin1Char('\n'));
 }
 

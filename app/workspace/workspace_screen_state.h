@@ -34,6 +34,7 @@
 #include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/bottom_bar/export_outlook.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
@@ -282,23 +283,23 @@ public:
     // Sums the sources' sizes and asks the output folder's free space; started without waiting.
     QCoro::Task<void> refreshStorageEstimate();
     // Derived on every call, never stored. The task count is read live; the source sum and the free space
-    // are those of the last refresh.
+    // are those of the last refresh. Each walks the task: code that needs several takes one exportOutlook().
     int taskWatermarkCount() const;
+    ExportOutlook exportOutlook() const;
     // Listed PDFs × task texts.
     qint64 plannedOutputCount() const;
-    // None while rasterizing (an image-only output's size cannot be told from its source) and before the
-    // first refresh; otherwise the sources' sum × the task texts.
+    // None while rasterizing and before the first refresh; otherwise the sources' sum × the task texts.
     std::optional<qint64> estimatedOutputBytes() const;
-    // Both the estimate and the free space are known and the free space is smaller.
     bool isStorageInsufficient() const;
-    // The estimate passes 20 MiB, or the storage looks insufficient.
     bool isLargeExport() const;
 
     // ---- Bottom bar (workspace_output_folder.cpp, workspace_bottom_bar.cpp) -------------------------------
 
     // The export button's icon, label and enabled state, and its tooltip (estimate, limits and plan).
-    ExportButtonFace exportButtonFace() const;
-    QString exportButtonTooltip() const;
+    ExportButtonFace exportButtonFace() const { return exportButtonFace(exportOutlook()); }
+    ExportButtonFace exportButtonFace(const ExportOutlook& outlook) const;
+    QString exportButtonTooltip() const { return exportButtonTooltip(exportOutlook()); }
+    QString exportButtonTooltip(const ExportOutlook& outlook) const;
     // Starts the export when the button is enabled.
     void onExportButton();
     // The folder button's label (the path shortened) and tooltip (the whole path); the button acts through

@@ -2,19 +2,9 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "export/export_plan.h"
 #include "export/free_space_check.h"
 
-#include <limits>
-
 namespace dorvalink::workspace {
-
-namespace {
-
-// Above this the export counts as large even with room to spare.
-constexpr qint64 kLargeExportBytes = 20 * 1024 * 1024;
-
-} // namespace
 
 QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
 {
@@ -46,33 +36,30 @@ int WorkspaceScreenState::taskWatermarkCount() const
     return static_cast<int>(taskWatermarks().size());
 }
 
+ExportOutlook WorkspaceScreenState::exportOutlook() const
+{
+    return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), rasterizePages,
+                           sourceBytesEstimate, freeBytesEstimate);
+}
+
 qint64 WorkspaceScreenState::plannedOutputCount() const
 {
-    const exporting::ExportPlan plan{static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount()};
-    return plan.outputCount();
+    return exportOutlook().plannedOutputs;
 }
 
 std::optional<qint64> WorkspaceScreenState::estimatedOutputBytes() const
 {
-    if (rasterizePages || !sourceBytesEstimate)
-        return std::nullopt;
-    const qint64 texts = taskWatermarkCount();
-    const qint64 perText = std::max<qint64>(*sourceBytesEstimate, 0);
-    // Saturates rather than wrapping round into a small number.
-    if (texts > 0 && perText > std::numeric_limits<qint64>::max() / texts)
-        return std::numeric_limits<qint64>::max();
-    return perText * texts;
+    return exportOutlook().estimatedBytes;
 }
 
 bool WorkspaceScreenState::isStorageInsufficient() const
 {
-    const std::optional<qint64> estimate = estimatedOutputBytes();
-    return estimate && freeBytesEstimate && *freeBytesEstimate < *estimate;
+    return exportOutlook().storageInsufficient;
 }
 
 bool WorkspaceScreenState::isLargeExport() const
 {
-    return estimatedOutputBytes().value_or(0) > kLargeExportBytes || isStorageInsufficient();
+    return exportOutlook().largeExport;
 }
 
 } // namespace dorvalink::workspace

@@ -4,6 +4,11 @@
 
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "support/temp_dir.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +115,28 @@ TEST(BottomBarEstimate, TheTaskCountIsReadLiveAndStaleIdsDoNotCount)
     state.sourceBytesEstimate = std::numeric_limits<qint64>::max() / 2;
     EXPECT_EQ(state.estimatedOutputBytes(), std::numeric_limits<qint64>::max());
     EXPECT_TRUE(state.isLargeExport());
+}
+
+TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
+{
+    TempDir dir;
+    const QString pdf = dir.writeFile(QStringLiteral("a.pdf"), QByteArray(1'500'000, 'x'));
+    // Opening a pipe nobody writes to would never return: the refresh must take sizes without opening.
+    const QString pipe = dir.filePath(QStringLiteral("pipe.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    WorkspaceFixture f;
+    f.start();
+    auto& state = *f.state;
+    listWork(state, 0, 2);
+    state.sourcePdfPaths = {pdf, pipe, dir.filePath(QStringLiteral("gone.pdf"))};
+    state.rasterizePages = false;
+    runTask(state.refreshStorageEstimate());
+    EXPECT_EQ(state.sourceBytesEstimate, 1'500'000);
+
+    // The sizes are those of the refresh: the tooltip and the warnings read no file.
+    QFile::remove(pdf);
+    EXPECT_EQ(state.estimatedOutputBytes(), 3'000'000);
+    EXPECT_EQ(tooltipLines(state).first(), QStringLiteral("예상 파일 총 크기: 2.9 MB  ·  남은 저장 공간: 계산 중"));
 }
 
 TEST(BottomBarExportButton, FacesAndEnabledStates)

@@ -87,7 +87,8 @@ void WorkspaceBottomBar::sync()
     m_folder->setEnabled(m_state.canChooseOutputFolder());
     shell::appTooltip(m_folder, m_state.outputFolderTooltip());
 
-    const ExportButtonFace face = m_state.exportButtonFace();
+    const ExportOutlook outlook = m_state.exportOutlook();
+    const ExportButtonFace face = m_state.exportButtonFace(outlook);
     if (face.icon == ExportButtonIcon::progress)
         m_export->showSpinner(kSpinnerSide);
     else
@@ -95,7 +96,7 @@ void WorkspaceBottomBar::sync()
     m_export->setLabel(face.label);
     m_export->setEnabled(face.enabled);
     m_export->setReportsProgress(face.icon != ExportButtonIcon::upload);
-    shell::appTooltip(m_export, m_state.exportButtonTooltip());
+    shell::appTooltip(m_export, m_state.exportButtonTooltip(outlook));
 }
 
 void WorkspaceBottomBar::paintEvent(QPaintEvent*)
