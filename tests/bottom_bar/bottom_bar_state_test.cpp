@@ -1,6 +1,6 @@
 // What the bottom bar reads from the screen state: the size estimate and its warnings, the export button's
 // faces and enabled states, and the tooltip's lines, in Korean and in the UI language.
-#include "workspace/workspace_fixture.h"
+#include "bottom_bar/listed_work.h"
 
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -21,22 +21,6 @@ namespace {
 
 constexpr auto kLargeLine = u"예상 결과가 20MB를 초과합니다. 대용량 작업입니다.";
 constexpr auto kLimitLine = u"한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수).";
-
-// `pdfs` listed sources and `texts` task texts (each a library contact), nothing else.
-void listWork(workspace::WorkspaceScreenState& state, int pdfs, int texts)
-{
-    state.sourcePdfPaths.clear();
-    for (int i = 0; i < pdfs; ++i)
-        state.sourcePdfPaths.append(QStringLiteral("/pdfs/%1.pdf").arg(i));
-    QList<data::WatermarkContact> contacts;
-    QStringList ids;
-    for (int i = 0; i < texts; ++i) {
-        contacts.append(contactOf(QStringLiteral("c%1").arg(i), QStringLiteral("Text %1").arg(i)));
-        ids.append(contacts.last().id);
-    }
-    state.library = data::ContactLibrary(contacts, {});
-    state.taskContactIds = ids;
-}
 
 QStringList tooltipLines(const workspace::WorkspaceScreenState& state)
 {

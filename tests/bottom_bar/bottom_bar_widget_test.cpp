@@ -1,7 +1,7 @@
 // The bottom bar on real widgets over a screen state: its keys and height, the buttons' faces as the state
 // changes, labels that fit (the export button grows with its label, the folder button cuts its own), and
 // presses that reach the state's operations.
-#include "workspace/workspace_fixture.h"
+#include "bottom_bar/listed_work.h"
 
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -35,12 +35,7 @@ protected:
     // Two PDFs and three texts, told to the bar as the sources' change.
     void listWork()
     {
-        state().sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf"), QStringLiteral("/pdfs/b.pdf")};
-        QList<data::WatermarkContact> contacts;
-        for (const QString& id : {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")})
-            contacts.append(contactOf(id, id));
-        state().library = data::ContactLibrary(contacts, {});
-        state().taskContactIds = {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};
+        test::listWork(state(), 2, 3);
         Q_EMIT state().changed(WorkspaceConcern::sources);
     }
     void layOut() { QCoreApplication::processEvents(); }
