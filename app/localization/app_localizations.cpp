@@ -31,7 +31,7 @@ QString filledTemplate(const QString& pattern, const QStringList& arguments)
     return result;
 }
 
-QString number(int value)
+QString number(qint64 value)
 {
     // Plain digits, never grouping separators.
     return QString::number(value);
@@ -195,7 +195,7 @@ QString AppLocalizations::currentVersionLabel(const QString& version) const
     return parameterised("currentVersionLabel", {version});
 }
 
-QString AppLocalizations::exportPlanSummary(int pdfs, int texts, int outputs) const
+QString AppLocalizations::exportPlanSummary(int pdfs, int texts, qint64 outputs) const
 {
     return parameterised("exportPlanSummary", {number(pdfs), number(texts), number(outputs)});
 }

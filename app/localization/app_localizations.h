@@ -45,7 +45,7 @@ public:
     QString processedCountSuffix(int done, int total) const;
     QString savedProgressLabel(int percent, int saved, int planned) const;
     QString currentVersionLabel(const QString& version) const;
-    QString exportPlanSummary(int pdfs, int texts, int outputs) const;
+    QString exportPlanSummary(int pdfs, int texts, qint64 outputs) const;
     QString elapsedSecondsLabel(int seconds) const;
 
     // Names of the parameterised messages (each shares its wording with a translation rule).

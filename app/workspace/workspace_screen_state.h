@@ -34,6 +34,8 @@
 #include "export/export_run.h"
 #include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
+#include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/bottom_bar/export_outlook.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
@@ -281,6 +283,30 @@ public:
 
     // Sums the sources' sizes and asks the output folder's free space; started without waiting.
     QCoro::Task<void> refreshStorageEstimate();
+    // Derived on every call, never stored. The task count is read live; the source sum and the free space
+    // are those of the last refresh. Each walks the task: code that needs several takes one exportOutlook().
+    int taskWatermarkCount() const;
+    ExportOutlook exportOutlook() const;
+    // Listed PDFs × task texts.
+    qint64 plannedOutputCount() const;
+    // None while rasterizing and before the first refresh; otherwise the sources' sum × the task texts.
+    std::optional<qint64> estimatedOutputBytes() const;
+    bool isStorageInsufficient() const;
+    bool isLargeExport() const;
+
+    // ---- Bottom bar (workspace_output_folder.cpp, workspace_bottom_bar.cpp) -------------------------------
+
+    // The export button's icon, label and enabled state, and its tooltip (estimate, limits and plan).
+    ExportButtonFace exportButtonFace() const { return exportButtonFace(exportOutlook()); }
+    ExportButtonFace exportButtonFace(const ExportOutlook& outlook) const;
+    QString exportButtonTooltip() const { return exportButtonTooltip(exportOutlook()); }
+    QString exportButtonTooltip(const ExportOutlook& outlook) const;
+    // Starts the export when the button is enabled.
+    void onExportButton();
+    // The folder button's label (the path shortened) and tooltip (the whole path); the button acts through
+    // onOutputFolderEntry, under the same rule as the settings menu's entry.
+    QString outputFolderButtonLabel() const;
+    QString outputFolderTooltip() const;
 
     // ---- Messages (workspace_lifecycle.cpp) -----------------------------------------------------------------
 
@@ -400,7 +426,7 @@ public:
     virtual void refreshContactEditor();
     // Preview: starts the preview loop unless something holds it.
     virtual void refreshPreviewIfIdle();
-    // Bottom bar: asks for the output folder.
+    // Bottom bar: asks the host for the output folder and remembers it (one folder panel at a time).
     virtual QCoro::Task<void> chooseOutputFolder();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();

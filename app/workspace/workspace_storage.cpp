@@ -31,4 +31,35 @@ QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
     });
 }
 
+int WorkspaceScreenState::taskWatermarkCount() const
+{
+    return static_cast<int>(taskWatermarks().size());
+}
+
+ExportOutlook WorkspaceScreenState::exportOutlook() const
+{
+    return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), rasterizePages,
+                           sourceBytesEstimate, freeBytesEstimate);
+}
+
+qint64 WorkspaceScreenState::plannedOutputCount() const
+{
+    return exportOutlook().plannedOutputs;
+}
+
+std::optional<qint64> WorkspaceScreenState::estimatedOutputBytes() const
+{
+    return exportOutlook().estimatedBytes;
+}
+
+bool WorkspaceScreenState::isStorageInsufficient() const
+{
+    return exportOutlook().storageInsufficient;
+}
+
+bool WorkspaceScreenState::isLargeExport() const
+{
+    return exportOutlook().largeExport;
+}
+
 } // namespace dorvalink::workspace

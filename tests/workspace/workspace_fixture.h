@@ -81,12 +81,17 @@ public:
             WorkspaceScreenState::refreshContactEditor();
     }
     void refreshPreviewIfIdle() override { ++previewRefreshes; }
+    // Counted; scripted by `chosenFolder` unless a test asks for the real folder choice.
     QCoro::Task<void> chooseOutputFolder() override
     {
         ++folderChoices;
+        if (!fakeFolderChoice) {
+            QCoro::Task<void> choosing = WorkspaceScreenState::chooseOutputFolder();
+            co_await std::move(choosing);
+            co_return;
+        }
         if (chosenFolder)
             outputDirectory = *chosenFolder;
-        co_return;
     }
     // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
     QCoro::Task<bool> saveAsNewRecipe() override
@@ -106,6 +111,7 @@ public:
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;
     int folderChoices = 0;
+    bool fakeFolderChoice = true;
     std::optional<QString> chosenFolder;
     std::optional<bool> saveAsNewAnswer;
 };

@@ -1,17 +1,14 @@
-// The bottom bar's region (filled in by the bottom bar).
+// The bottom bar's region: the bar itself.
 
 #include "workspace/screen/panel_slots.h"
 
-#include "workspace/screen/workspace_layout.h"
+#include "workspace/bottom_bar/workspace_bottom_bar.h"
 
 namespace dorvalink::workspace {
 
-QWidget* buildBottomBar(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QStringLiteral("workspace-bottom-bar"));
-    bar->setFixedHeight(kBottomBarHeight);
-    return bar;
+    return new WorkspaceBottomBar(state, parent);
 }
 
 } // namespace dorvalink::workspace

@@ -1,0 +1,108 @@
+#include "workspace/bottom_bar/workspace_bottom_bar.h"
+
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "localization/tooltip_settings.h"
+#include "shell/kit/app_theme.h"
+#include "shell/kit/app_tooltip.h"
+#include "shell/kit/text_size.h"
+#include "workspace/bottom_bar/bar_button.h"
+#include "workspace/screen/workspace_layout.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace dorvalink::workspace {
+
+namespace {
+
+constexpr int kFolderButtonMaxWidth = 190;
+constexpr int kFolderIconSide = 18;
+constexpr int kExportIconSide = 20;
+constexpr int kSpinnerSide = 17;
+constexpr int kButtonGap = 4;
+constexpr int kSideMargin = 12;
+constexpr QSize kExportMinimum{108, 34};
+constexpr QSize kFolderMinimum{0, 34};
+
+// Everything the bar shows follows these.
+constexpr WorkspaceConcerns kBarConcerns = WorkspaceConcern::exporting | WorkspaceConcern::screen
+                                         | WorkspaceConcern::sources | WorkspaceConcern::task
+                                         | WorkspaceConcern::library | WorkspaceConcern::recipe;
+
+QString exportIconName(ExportButtonIcon icon)
+{
+    return icon == ExportButtonIcon::warning ? QStringLiteral("warning_amber") : QStringLiteral("file_upload_outlined");
+}
+
+} // namespace
+
+WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("workspace-bottom-bar"));
+    setFixedHeight(kBottomBarHeight);
+
+    m_folder = new BarButton(BarButton::Look::flat, QStringLiteral("workspace-output-folder"), kFolderIconSide,
+                             kFolderMinimum, this);
+    m_folder->setIconName(QStringLiteral("folder_outlined"));
+    m_folder->setMaximumWidth(kFolderButtonMaxWidth);
+    shell::setTextSize(m_folder, 13);
+    connect(m_folder, &QAbstractButton::clicked, this, [this] { m_state.onOutputFolderEntry(); });
+
+    m_export = new BarButton(BarButton::Look::accent, QStringLiteral("workspace-export-button"), kExportIconSide,
+                             kExportMinimum, this);
+    shell::setTextSize(m_export, 13, QFont::DemiBold);
+    connect(m_export, &QAbstractButton::clicked, this, [this] { m_state.onExportButton(); });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(m_folder);
+    row->addSpacing(kButtonGap);
+    row->addWidget(m_export);
+
+    connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
+        if (concerns & kBarConcerns)
+            sync();
+    });
+    followSettingsServices();
+    sync();
+}
+
+void WorkspaceBottomBar::followSettingsServices()
+{
+    if (auto* locale = shell::localeControllerOf())
+        connect(locale, &shell::LocaleController::localeChanged, this, &WorkspaceBottomBar::sync);
+    if (auto* tooltips = shell::tooltipSettingsOf())
+        connect(tooltips, &shell::TooltipSettings::enabledChanged, this, &WorkspaceBottomBar::sync);
+}
+
+void WorkspaceBottomBar::sync()
+{
+    // A path too long for the button keeps its start and the folder's own name; other labels lose their end.
+    const bool showsPath = m_state.outputDirectory && !m_state.isFolderPickerOpen;
+    m_folder->setLabel(m_state.outputFolderButtonLabel(), showsPath ? Qt::ElideMiddle : Qt::ElideRight);
+    m_folder->setEnabled(m_state.canChooseOutputFolder());
+    shell::appTooltip(m_folder, m_state.outputFolderTooltip());
+
+    const ExportOutlook outlook = m_state.exportOutlook();
+    const ExportButtonFace face = m_state.exportButtonFace(outlook);
+    if (face.icon == ExportButtonIcon::progress)
+        m_export->showSpinner(kSpinnerSide);
+    else
+        m_export->setIconName(exportIconName(face.icon));
+    m_export->setLabel(face.label);
+    m_export->setEnabled(face.enabled);
+    m_export->setReportsProgress(face.icon != ExportButtonIcon::upload);
+    shell::appTooltip(m_export, m_state.exportButtonTooltip(outlook));
+}
+
+void WorkspaceBottomBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(0, 0, width(), 1), shell::themeColorsOf(this).divider);
+}
+
+} // namespace dorvalink::workspace

@@ -1,0 +1,25 @@
+#pragma once
+
+// Puts an export's worth of work on a screen state without files: `pdfs` listed sources and `texts` task
+// texts, each a library contact of its own. The bar's values read only these fields.
+
+#include "workspace/workspace_fixture.h"
+
+namespace dorvalink::test {
+
+inline void listWork(workspace::WorkspaceScreenState& state, int pdfs, int texts)
+{
+    state.sourcePdfPaths.clear();
+    for (int i = 0; i < pdfs; ++i)
+        state.sourcePdfPaths.append(QStringLiteral("/pdfs/%1.pdf").arg(i));
+    QList<data::WatermarkContact> contacts;
+    QStringList ids;
+    for (int i = 0; i < texts; ++i) {
+        contacts.append(contactOf(QStringLiteral("c%1").arg(i), QStringLiteral("Text %1").arg(i)));
+        ids.append(contacts.last().id);
+    }
+    state.library = data::ContactLibrary(contacts, {});
+    state.taskContactIds = ids;
+}
+
+} // namespace dorvalink::test
