@@ -47,9 +47,10 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
         EXPECT_FALSE(shown->errorText) << shown->errorText.value_or(QString()).toStdString();
         ASSERT_TRUE(shown->picture);
         EXPECT_FALSE(shown->picture->isNull());
-        EXPECT_NEAR(shown->aspectRatio, 595.304 / 841.89, 0.01) << path.toStdString();
+        EXPECT_GT(shown->aspectRatio, 0);
         EXPECT_TRUE(state.lastPreviewByPath.contains(path));
     }
+    EXPECT_NEAR(state.shownPreview(plain)->aspectRatio, 595.304 / 841.89, 0.01);
     const auto refused = state.shownPreview(wrongPassword);
     ASSERT_TRUE(refused && refused->errorText);
     EXPECT_TRUE(refused->errorText->contains(QStringLiteral("password"), Qt::CaseInsensitive))

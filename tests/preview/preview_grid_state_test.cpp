@@ -72,14 +72,15 @@ TEST(PreviewGridKeys, KeysAreLeftAloneOutsideThePanelAndWithoutPdfs)
 {
     PreviewFixture preview(3);
     auto& state = preview.state();
-    state.selectedPdfPath = preview.path(0);
+    const QString first = preview.path(0);
+    state.selectedPdfPath = first;
     EXPECT_FALSE(press(state, Qt::Key_Down)); // the panel has no focus
     state.previewFocus.setHasFocus(true);
     const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     EXPECT_FALSE(state.handlePreviewGridKey(release));
     state.sourcePdfPaths.clear();
     EXPECT_FALSE(press(state, Qt::Key_Down));
-    EXPECT_EQ(state.selectedPdfPath, preview.path(0));
+    EXPECT_EQ(state.selectedPdfPath, first);
 }
 
 TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)

@@ -114,7 +114,8 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
     new shell::KeyEventScope(m_body, [this](QKeyEvent* event) {
         return m_state.handlePreviewGridKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
     });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    m_focusFollower =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     connect(&m_state.previewFocus, &FocusNodeModel::focusRequested, this, [this] {
         QWidget* target = m_pages->currentWidget() == m_grid ? static_cast<QWidget*>(m_grid) : m_body;
         target->setFocus(Qt::OtherFocusReason);
@@ -126,6 +127,11 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
             resync();
         });
     resync();
+}
+
+PreviewPanel::~PreviewPanel()
+{
+    disconnect(m_focusFollower);
 }
 
 void PreviewPanel::onFocusChanged(QWidget* now)

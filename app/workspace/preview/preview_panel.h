@@ -27,6 +27,7 @@ class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
     PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent = nullptr);
+    ~PreviewPanel() override;
 
     PreviewGrid* grid() const { return m_grid; }
     QLabel* statusLine() const { return m_status; }
@@ -49,6 +50,8 @@ private:
     QPointer<QWidget> m_expanded;
     std::optional<QString> m_expandedPath;
     QLabel* m_caption;
+    // The application's focus changes, followed until this panel starts to go (its widgets close after).
+    QMetaObject::Connection m_focusFollower;
 };
 
 } // namespace dorvalink::workspace
