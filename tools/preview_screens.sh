@@ -8,6 +8,4 @@ CORPUS="${DORVALINK_CORPUS:-$ROOT/../shared/corpus}"
 mkdir -p "$OUT"
 "$ROOT/dev" tool preview_screens
 source "$ROOT/tools/virtual_screen.sh"
-for language in ko en; do
-  run_on_virtual_screen 1280x900 "$ROOT/build/tools/tools/preview_screens" "$OUT" "$CORPUS" "$language"
-done
+run_on_virtual_screen 1280x900 "$ROOT/build/tools/tools/preview_screens" "$OUT" "$CORPUS"

@@ -1,8 +1,8 @@
 // Screenshots of the preview panel: empty, a grid of real first pages with a selection, a failure and a
 // spinner, and the same grid gone stale (last pictures, "updating" caption) after a settings change, in
-// one UI language. The pictures come from the real engine on PDFs of the shared corpus; one file's
+// Korean and in English. The pictures come from the real engine on PDFs of the shared corpus; one file's
 // preview is held open so its spinner shows. Run it through tools/preview_screens.sh (Xvfb); usage:
-// preview_screens <output-folder> <corpus-folder> [ko|en]
+// preview_screens <output-folder> <corpus-folder>
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -13,11 +13,11 @@
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
-#include <QApplication>
+#include "../screen_shots.h"
+#include "shell/kit/text_size.h"
+
 #include <QDir>
 #include <QHBoxLayout>
-#include <QScreen>
-#include <QTest>
 
 #include <cstdio>
 
@@ -26,21 +26,8 @@ using namespace dorvalink::workspace;
 
 namespace {
 
-QString g_folder;
-QString g_language;
-int g_failures = 0;
-
-void shoot(QWidget* window, const char* name)
-{
-    QTest::qWait(350);
-    const QRect area = window->frameGeometry();
-    const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-    const QString path = QDir(g_folder).filePath(QStringLiteral("preview-%1-%2.png").arg(QLatin1String(name), g_language));
-    const bool saved = shot.save(path);
-    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
-    if (!saved)
-        ++g_failures;
-}
+// The corpus folder of the command line.
+QDir g_corpus;
 
 // The engine's previews, except that the runs of `held` paths (or of every path once `holdAll` is set)
 // wait until the program ends.
@@ -83,8 +70,26 @@ private:
     SharedPromise<engine::PreviewResult> m_release;
 };
 
-QCoro::Task<void> run(QWidget& window, QHBoxLayout& row, QDir corpus)
+QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 {
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(tag));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
+    const auto shot = [&](QWidget& window, const char* name) {
+        return tools::grab(window, out.filePath(QStringLiteral("preview-%1-%2.png").arg(QLatin1String(name), tag)));
+    };
+    const QDir corpus = g_corpus;
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    window.resize(640, 900);
+    window.move(0, 0);
+    window.show();
+
     const auto service = std::make_shared<HoldingPreviewService>(makeEnginePreviewService({}));
     WorkspaceServices services;
     services.dialogs = std::make_shared<TextWorkspaceDialogs>();
@@ -106,9 +111,10 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row, QDir corpus)
     topBar->setFixedWidth(132);
     auto* panel = new PreviewPanel(state, topBar, &window);
     panel->setFixedWidth(620);
-    row.addWidget(panel);
-    row.addStretch(1);
-    shoot(&window, "empty");
+    row->addWidget(panel);
+    row->addStretch(1);
+    co_await tools::pause(350);
+    bool saved = shot(window, "empty");
 
     const QString wrongPassword = corpus.filePath(QStringLiteral("enc-rc4-128-user-libreoffice.pdf"));
     const QString spinning = corpus.filePath(QStringLiteral("text-14p-tracemonkey.pdf"));
@@ -120,14 +126,16 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row, QDir corpus)
     state.selectSourcePdf(state.sourcePdfPaths.at(1));
     state.refreshPreviewIfIdle();
     // Three cells are made; the loop then waits on the held one.
-    (void)QTest::qWaitFor([&] { return state.previewGeneration >= 3; }, 60'000);
-    shoot(&window, "grid");
+    for (int waited = 0; state.previewGeneration < 3 && waited < 600; ++waited)
+        co_await tools::pause(100);
+    co_await tools::pause(350);
+    saved &= shot(window, "grid");
 
     // A settings change whose new pictures are still being made: the cells keep their last pictures.
     service->holdAll = true;
     state.updateRecipeSetting([&] { state.fontSize = 64; });
-    QTest::qWait(250);
-    shoot(&window, "stale");
+    co_await tools::pause(600);
+    saved &= shot(window, "stale");
 
     state.updateRecipeSetting([&] { state.rasterizePages = false; });
     state.sourcePdfPaths.clear();
@@ -135,37 +143,17 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row, QDir corpus)
     service->releaseAll();
     delete panel;
     state.dispose();
+    co_return saved;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: preview_screens <output-folder> <corpus-folder> [ko|en]\n");
+        std::fprintf(stderr, "usage: preview_screens <output-folder> <corpus-folder>\n");
         return 2;
     }
-    g_folder = QString::fromLocal8Bit(argv[1]);
-    const QDir corpus(QString::fromLocal8Bit(argv[2]));
-    g_language = argc >= 4 && QByteArray(argv[3]) == "en" ? QStringLiteral("en") : QStringLiteral("ko");
-    QDir().mkpath(g_folder);
-    shell::LocaleController locale;
-    locale.setLocale(QLocale(g_language == u"en" ? QLocale::English : QLocale::Korean));
-    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
-    shell::installAppTheme(&locale);
-
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(&window);
-    row->setContentsMargins(0, 0, 0, 0);
-    window.resize(640, 900);
-    window.move(0, 0);
-    window.show();
-    window.activateWindow();
-
-    auto shots = run(window, *row, corpus);
-    (void)QTest::qWaitFor([&] { return shots.isReady(); }, 180'000);
-    return g_failures == 0 && shots.isReady() ? 0 : 1;
+    g_corpus = QDir(QString::fromLocal8Bit(argv[2]));
+    return tools::shootInEachLanguage(argc, argv, "preview_screens", shootLanguage);
 }
