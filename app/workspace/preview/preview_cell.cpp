@@ -43,6 +43,13 @@ void PreviewCell::display(const QString& path, const QString& name, bool selecte
     update();
 }
 
+void PreviewCell::releasePicture()
+{
+    m_result.reset();
+    m_scaledFrom.reset();
+    m_scaled = QPixmap();
+}
+
 bool PreviewCell::isSpinning() const
 {
     return m_spinner->isVisible();

@@ -26,6 +26,8 @@ public:
     void display(const QString& path, const QString& name, bool selected,
               const std::optional<engine::PreviewResult>& result, const QString& failureText);
     const QString& path() const { return m_path; }
+    // Lets go of the picture while the cell waits, hidden, to be used again.
+    void releasePicture();
     bool isSpinning() const;
 
 Q_SIGNALS:

@@ -101,6 +101,7 @@ void PreviewGrid::placeCells()
     }
     for (PreviewCell* unused : std::as_const(m_cells)) {
         unused->hide();
+        unused->releasePicture();
         m_spare.append(unused);
     }
     m_cells = std::move(placed);
