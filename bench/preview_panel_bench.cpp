@@ -5,6 +5,7 @@
 // - a scripted three-second slider drag (a value every 16 ms, pauses of 200 to 400 ms between strokes):
 //   the longest time the event loop went without turning, and the renders started, kept and dropped.
 #include "stamp/event_loop_stall_probe.h"
+#include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/workspace_fixture.h"
 
@@ -26,32 +27,20 @@ const char* const kCorpusFiles[] = {
 };
 
 // Counts the runs the loop starts; what it keeps is the state's generation.
-class CountingPreviewService : public workspace::PreviewService {
+class CountingPreviewService : public workspace::ForwardingPreviewService {
 public:
+    CountingPreviewService() : ForwardingPreviewService(workspace::makeEnginePreviewService({})) {}
+
     QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest request, QString path,
                                                       engine::CancellationCheck isCancelled,
                                                       engine::EngineCancelGroupPtr engineCancel) override
     {
         ++started;
-        return m_engine->stampFirstPage(std::move(request), std::move(path), std::move(isCancelled),
-                                        std::move(engineCancel));
-    }
-    QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path, int page,
-                                                        engine::CancellationCheck isCancelled,
-                                                        engine::EngineCancelGroupPtr engineCancel) override
-    {
-        return m_engine->renderViewerPage(std::move(request), std::move(path), page, std::move(isCancelled),
-                                          std::move(engineCancel));
-    }
-    QCoro::Task<int> countPdfPages(QString path, std::optional<QString> password) override
-    {
-        return m_engine->countPdfPages(std::move(path), std::move(password));
+        return ForwardingPreviewService::stampFirstPage(std::move(request), std::move(path), std::move(isCancelled),
+                                                        std::move(engineCancel));
     }
 
     int started = 0;
-
-private:
-    std::shared_ptr<workspace::PreviewService> m_engine = workspace::makeEnginePreviewService({});
 };
 
 struct Grid {

@@ -8,6 +8,7 @@
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
 #include "shell/kit/app_theme.h"
+#include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/text_workspace_dialogs.h"
@@ -31,9 +32,9 @@ QDir g_corpus;
 
 // The engine's previews, except that the runs of `held` paths (or of every path once `holdAll` is set)
 // wait until the program ends.
-class HoldingPreviewService : public PreviewService {
+class HoldingPreviewService : public ForwardingPreviewService {
 public:
-    explicit HoldingPreviewService(std::shared_ptr<PreviewService> engine) : m_engine(std::move(engine)) {}
+    using ForwardingPreviewService::ForwardingPreviewService;
 
     QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest request, QString path,
                                                       engine::CancellationCheck isCancelled,
@@ -44,20 +45,9 @@ public:
             const engine::PreviewResult released = co_await release;
             co_return released;
         }
-        QCoro::Task<engine::PreviewResult> stamping =
-            m_engine->stampFirstPage(std::move(request), path, std::move(isCancelled), std::move(engineCancel));
+        QCoro::Task<engine::PreviewResult> stamping = ForwardingPreviewService::stampFirstPage(
+            std::move(request), path, std::move(isCancelled), std::move(engineCancel));
         co_return co_await std::move(stamping);
-    }
-    QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path, int page,
-                                                        engine::CancellationCheck isCancelled,
-                                                        engine::EngineCancelGroupPtr engineCancel) override
-    {
-        return m_engine->renderViewerPage(std::move(request), std::move(path), page, std::move(isCancelled),
-                                          std::move(engineCancel));
-    }
-    QCoro::Task<int> countPdfPages(QString path, std::optional<QString> password) override
-    {
-        return m_engine->countPdfPages(std::move(path), std::move(password));
     }
 
     void releaseAll() { m_release.resolve(engine::PreviewResult{std::nullopt, 0, QStringLiteral("released"), {}, {}}); }
@@ -66,7 +56,6 @@ public:
     bool holdAll = false;
 
 private:
-    std::shared_ptr<PreviewService> m_engine;
     SharedPromise<engine::PreviewResult> m_release;
 };
 
