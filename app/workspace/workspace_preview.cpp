@@ -142,7 +142,8 @@ QCoro::Task<void> WorkspaceScreenState::runPreviewSteps(QSet<QString>& keptKeys)
         const auto engineCancel = std::make_shared<engine::EngineCancelGroup>();
         m_previewCancel = engineCancel;
         const engine::CancellationCheck isCancelled = [state, requestCounter] {
-            return !state || state->isExporting || state->isQuitting || state->previewRequestCounter != requestCounter;
+            return !mounted(state) || state->isExporting || state->isQuitting ||
+                   state->previewRequestCounter != requestCounter;
         };
         const std::shared_ptr<PreviewService> service = previewService();
         QCoro::Task<engine::PreviewResult> stamping =

@@ -261,6 +261,15 @@ TEST(PreviewLoop, AFailingLoopIsLoggedAndWaitsForTheNextTrigger)
 
 TEST(PreviewLoop, TheScreenGoingAwayMidRunTouchesNothing)
 {
+    // A screen that has ended (its widget not yet gone) stops the run in flight too.
+    {
+        PreviewFixture ended(1);
+        ended.state().refreshPreviewIfIdle();
+        ASSERT_EQ(ended.service->runs.size(), 1u);
+        ended.state().dispose();
+        EXPECT_TRUE(ended.service->last().isCancelled());
+    }
+
     auto preview = std::make_unique<PreviewFixture>(1);
     const auto service = preview->service;
     preview->state().refreshPreviewIfIdle();
