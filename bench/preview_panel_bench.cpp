@@ -85,10 +85,11 @@ void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
         bench.SkipWithError("the first previews did not finish");
         return;
     }
+    // Every change is to a size not previewed before, so no tile is found in the cache.
     double size = 40;
     double worstMs = 0;
     for (auto _ : bench) {
-        size = size == 40 ? 44 : 40;
+        size += 1;
         QElapsedTimer clock;
         clock.start();
         grid.state().updateRecipeSetting([&] { grid.state().fontSize = size; });
