@@ -113,3 +113,24 @@ TEST(PreviewPanel, TheStatusLinePicksOutItsNumbers)
     EXPECT_TRUE(html.contains(QStringLiteral("<span style=\"color:#feb71b\">2</span>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QStringLiteral("#feb71b\">500"))) << html.toStdString();
 }
+
+TEST(PreviewPanel, ALongListMakesCellsOnlyForTheRowsInViewAndTheKeysReachTheState)
+{
+    PanelFixture fixture(200);
+    auto& state = fixture.preview.state();
+    ASSERT_TRUE(settle([&] { return fixture.cell(0) != nullptr; }));
+    const auto cellWidgets = [&] { return fixture.panel->grid()->findChildren<workspace::PreviewCell*>().size(); };
+    EXPECT_LE(cellWidgets(), 8);
+
+    // Arrows pressed in the grid go to the state and scroll the chosen row into view; cells are reused.
+    QTest::mouseClick(fixture.cell(0), Qt::LeftButton);
+    ASSERT_TRUE(settle([&] { return state.previewFocus.hasFocus(); }));
+    for (int step = 0; step < 10; ++step)
+        QTest::keyClick(fixture.panel->grid(), Qt::Key_Down);
+    EXPECT_EQ(state.selectedPdfPath, fixture.preview.path(20));
+    ASSERT_TRUE(settle([&] { return fixture.cell(20) != nullptr && fixture.cell(0) == nullptr; }));
+    EXPECT_LE(cellWidgets(), 12);
+
+    QTest::keyClick(fixture.panel->grid(), Qt::Key_Return);
+    EXPECT_EQ(state.expandedPdfPath, fixture.preview.path(20));
+}

@@ -72,39 +72,49 @@ void PreviewGrid::placeCells()
         PreviewScrollPosition{std::max(0.0, offset - m_layout.rowHeight), viewport()->height() + 2 * m_layout.rowHeight},
         m_layout.rowHeight, m_layout.columns, int(paths.size()));
 
-    QHash<QString, PreviewCell*> placed;
+    QHash<QString, int> inRange; // path → its index
     for (int index = range.first; index < range.end; ++index) {
-        const QString& path = paths.at(index);
-        if (placed.contains(path))
+        if (!inRange.contains(paths.at(index)))
+            inRange.insert(paths.at(index), index);
+    }
+    // Cells that leave the view are freed first, so the ones coming into view reuse them.
+    for (auto cell = m_cells.begin(); cell != m_cells.end();) {
+        if (inRange.contains(cell.key())) {
+            ++cell;
             continue;
-        PreviewCell* cell = m_cells.take(path);
-        if (!cell && !m_spare.isEmpty())
-            cell = m_spare.takeLast();
-        if (!cell) {
-            cell = new PreviewCell(viewport());
-            connect(cell, &PreviewCell::pressed, this, [this](const QString& pressedPath) {
-                m_state.selectSourcePdf(pressedPath);
-                m_state.previewFocus.requestFocus();
-            });
-            connect(cell, &PreviewCell::doubleClicked, this,
-                    [this](const QString& openedPath) { m_state.openPageViewer(openedPath); });
         }
-        const int row = index / m_layout.columns;
-        const int column = index % m_layout.columns;
-        const double x = kPreviewGridInset + column * (m_layout.cellWidth + kPreviewColumnGap);
-        const double y = kPreviewGridInset + row * m_layout.rowHeight - offset;
-        cell->setGeometry(QRectF(x, y, m_layout.cellWidth, m_layout.cellHeight).toAlignedRect());
-        const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
-        cell->display(path, sourcePdfDisplayName(path), m_state.selectedPdfPath == path, result, failureText(result));
-        cell->show();
-        placed.insert(path, cell);
+        cell.value()->hide();
+        cell.value()->releasePicture();
+        m_spare.append(cell.value());
+        cell = m_cells.erase(cell);
     }
-    for (PreviewCell* unused : std::as_const(m_cells)) {
-        unused->hide();
-        unused->releasePicture();
-        m_spare.append(unused);
+    for (auto entry = inRange.cbegin(); entry != inRange.cend(); ++entry)
+        placeCell(entry.key(), entry.value(), offset);
+}
+
+void PreviewGrid::placeCell(const QString& path, int index, double offset)
+{
+    PreviewCell* cell = m_cells.value(path, nullptr);
+    if (!cell && !m_spare.isEmpty())
+        cell = m_spare.takeLast();
+    if (!cell) {
+        cell = new PreviewCell(viewport());
+        connect(cell, &PreviewCell::pressed, this, [this](const QString& pressedPath) {
+            m_state.selectSourcePdf(pressedPath);
+            m_state.previewFocus.requestFocus();
+        });
+        connect(cell, &PreviewCell::doubleClicked, this,
+                [this](const QString& openedPath) { m_state.openPageViewer(openedPath); });
     }
-    m_cells = std::move(placed);
+    m_cells.insert(path, cell);
+    const int row = index / m_layout.columns;
+    const int column = index % m_layout.columns;
+    const double x = kPreviewGridInset + column * (m_layout.cellWidth + kPreviewColumnGap);
+    const double y = kPreviewGridInset + row * m_layout.rowHeight - offset;
+    cell->setGeometry(QRectF(x, y, m_layout.cellWidth, m_layout.cellHeight).toAlignedRect());
+    const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
+    cell->display(path, sourcePdfDisplayName(path), m_state.selectedPdfPath == path, result, failureText(result));
+    cell->show();
 }
 
 void PreviewGrid::reportPosition()

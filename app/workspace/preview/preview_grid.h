@@ -33,6 +33,8 @@ protected:
 private:
     void applyLayout();
     void placeCells();
+    // Puts the cell of `path` (the index-th listed) in place, reusing a freed cell when there is one.
+    void placeCell(const QString& path, int index, double offset);
     void reportPosition();
     void animateTo(double offset);
 
