@@ -16,6 +16,7 @@
 #include "export/output_folder_opener.h"
 #include "export/export_one_output.h"
 #include "platform/preferences_store.h"
+#include "workspace/preview/preview_service.h"
 
 #include <QDateTime>
 #include <QString>
@@ -79,6 +80,8 @@ struct WorkspaceServices {
     std::function<QString()> preferencesFolder;
     exporting::ProgramLauncher launcher = exporting::launchDetached;
     OutputStamper stampOutput = stampOutputWithEngine;
+    // The previews' and the page viewer's way to the engine; none means the screen's stamping engine.
+    std::shared_ptr<PreviewService> previewService;
     // The export's progress tick.
     std::chrono::milliseconds exportTick{1000};
     // The release check: what is installed, how the download server is asked, and its launch and periodic

@@ -80,7 +80,13 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    void refreshPreviewIfIdle() override { ++previewRefreshes; }
+    // Counted; the preview loop starts only when a test asks for the real one.
+    void refreshPreviewIfIdle() override
+    {
+        ++previewRefreshes;
+        if (realPreviewRefresh)
+            WorkspaceScreenState::refreshPreviewIfIdle();
+    }
     // Counted; scripted by `chosenFolder` unless a test asks for the real folder choice.
     QCoro::Task<void> chooseOutputFolder() override
     {
@@ -110,6 +116,7 @@ public:
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;
+    bool realPreviewRefresh = false;
     int folderChoices = 0;
     bool fakeFolderChoice = true;
     std::optional<QString> chosenFolder;

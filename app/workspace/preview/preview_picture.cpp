@@ -1,0 +1,45 @@
+#include "workspace/preview/preview_picture.h"
+
+#include "common/worker_task.h"
+
+#include <QPainter>
+
+#include <memory>
+
+namespace dorvalink::workspace {
+
+std::optional<QImage> decodePreviewPicture(const QByteArray& png)
+{
+    QImage image = QImage::fromData(png, "PNG");
+    if (image.isNull())
+        return std::nullopt;
+    if (image.width() > kPreviewPictureBound.width() || image.height() > kPreviewPictureBound.height())
+        image = image.scaled(kPreviewPictureBound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    // Whatever is transparent shows the page's white.
+    QImage page(image.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return page;
+}
+
+QCoro::Task<engine::PreviewResult> withDecodedPicture(engine::PreviewResult result)
+{
+    if (!result.pngBytes || result.picture)
+        co_return result;
+    const QByteArray png = *result.pngBytes;
+    QCoro::Task<std::optional<QImage>> decoding = runOnWorker([png] { return decodePreviewPicture(png); });
+    const std::optional<QImage> picture = co_await std::move(decoding);
+    if (!picture) {
+        result.pngBytes.reset();
+        result.errorText = QStringLiteral("Preview image decode failed");
+        co_return result;
+    }
+    result.picture = std::make_shared<const QImage>(*picture);
+    co_return result;
+}
+
+} // namespace dorvalink::workspace
