@@ -2,6 +2,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "export/export_plan.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 
@@ -14,8 +15,6 @@
 namespace dorvalink::workspace {
 
 namespace {
-
-constexpr int kMaxOutputsPerExport = 500;
 
 bool isEnterKey(int key)
 {
@@ -50,28 +49,24 @@ PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
 
 ExportStatusLine WorkspaceScreenState::exportStatusLine() const
 {
-    const int pdfs = int(sourcePdfPaths.size());
-    const int texts = int(taskWatermarks().size());
-    const int outputs = pdfs * texts;
-    const std::optional<qint64> estimate =
-        rasterizePages || !sourceBytesEstimate ? std::nullopt : std::optional(*sourceBytesEstimate * texts);
-    const bool storageInsufficient = estimate && freeBytesEstimate && *freeBytesEstimate < *estimate;
-
+    const ExportOutlook outlook = exportOutlook();
     const shell::AppLocalizations localizations = shell::appLocalizationsOf();
     QString text;
     if (exportLimitStopped)
         text = localizations.generationStoppedTitle();
     else if (!isExporting)
-        text = localizations.exportPlanSummary(pdfs, texts, outputs);
+        text = localizations.exportPlanSummary(outlook.pdfCount, outlook.textCount, outlook.plannedOutputs);
     else
-        text = shell::translateForState(QStringLiteral("PDF 만드는 중 · %1 / %2 완료").arg(exportSavedCount).arg(outputs));
+        text = shell::translateForState(
+            QStringLiteral("PDF 만드는 중 · %1 / %2 완료").arg(exportSavedCount).arg(outlook.plannedOutputs));
 
     ExportStatusLine line;
-    line.isProblem = outputs > kMaxOutputsPerExport || storageInsufficient;
+    line.isProblem = outlook.plannedOutputs > exporting::ExportPlan::kMaxOutputs || outlook.storageInsufficient;
     line.runs = statusLineRuns(text, line.isProblem);
     line.tooltip = shell::translateForState(
-        storageInsufficient ? QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.")
-                            : QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수)."));
+        outlook.storageInsufficient
+            ? QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.")
+            : QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수)."));
     return line;
 }
 
