@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace {
 
@@ -78,10 +81,32 @@ struct Grid {
     std::unique_ptr<workspace::PreviewPanel> panel;
 };
 
+// Runs the event loop until `done` holds or `timeoutMs` passes. QTest::qWaitFor sleeps between its turns,
+// which holds back the engine client's reads that the UI thread serves and so slows every preview down.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    poll.start(1);
+    limit.start(timeoutMs);
+    loop.exec();
+    return done();
+}
+
 void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
 {
     Grid grid;
-    if (!QTest::qWaitFor([&] { return grid.settled(); }, 300'000)) {
+    if (!runEventsUntil([&] { return grid.settled(); }, 300'000)) {
         bench.SkipWithError("the first previews did not finish");
         return;
     }
@@ -93,7 +118,7 @@ void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
         QElapsedTimer clock;
         clock.start();
         grid.state().updateRecipeSetting([&] { grid.state().fontSize = size; });
-        (void)QTest::qWaitFor([&] { return grid.settled(); }, 300'000);
+        (void)runEventsUntil([&] { return grid.settled(); }, 300'000);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         worstMs = std::max(worstMs, ms);
         bench.SetIterationTime(ms / 1000.0);
@@ -107,7 +132,7 @@ void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
 void BM_SliderDragWithTheGridShown(benchmark::State& bench)
 {
     Grid grid;
-    if (!QTest::qWaitFor([&] { return grid.settled(); }, 300'000)) {
+    if (!runEventsUntil([&] { return grid.settled(); }, 300'000)) {
         bench.SkipWithError("the first previews did not finish");
         return;
     }
@@ -141,7 +166,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
         grid.state().onSliderDragStart();
         pointer.start(16);
         loop.exec();
-        (void)QTest::qWaitFor([&] { return grid.settled(); }, 300'000);
+        (void)runEventsUntil([&] { return grid.settled(); }, 300'000);
         const int started = grid.service->started - startedBefore;
         const int kept = grid.state().previewGeneration - keptBefore;
         bench.counters["longest_gap_ms"] = double(probe.longestStallMs());
