@@ -45,7 +45,6 @@ std::vector<IconOutline> buildTable()
          {{11, 11.5, 3}}},
         {s("delete_outline"), {s("M4 6h16M9 6V3h6v3M6 6l1 15h10l1-15M10 10v7M14 10v7")}, {}},
         {s("chevron_right"), {s("M8 4l8 8-8 8")}, {}},
-        {s("chevron_left"), {s("M16 4l-8 8 8 8")}, {}},
         {s("unfold_more"), {s("M8 8l4-4 4 4M8 16l4 4 4-4")}, {}},
     };
 }

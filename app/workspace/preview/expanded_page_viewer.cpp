@@ -3,11 +3,13 @@
 #include "localization/korean_translation.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/progress_ring.h"
 #include "shell/kit/text_size.h"
+#include "workspace/preview/chevron_icons.h"
 #include "workspace/preview/zoomable_page_area.h"
 
 #include <QGridLayout>
@@ -90,8 +92,9 @@ QWidget* ExpandedPageViewer::buildFooter(std::function<void()> onClose)
         return button;
     };
     m_close = footerButton(QStringLiteral("close"), std::move(onClose), QStringLiteral("preview-close"));
-    m_previous = footerButton(QStringLiteral("chevron_left"), [this] { m_controller->goToPreviousPage(); },
+    m_previous = footerButton(QStringLiteral("chevron_right"), [this] { m_controller->goToPreviousPage(); },
                               QStringLiteral("expanded-page-previous"));
+    m_previous->setIcon(chevronIcon(true, shell::kDefaultIconColor));
     m_next = footerButton(QStringLiteral("chevron_right"), [this] { m_controller->goToNextPage(); },
                           QStringLiteral("expanded-page-next"));
 

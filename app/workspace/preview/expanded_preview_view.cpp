@@ -3,9 +3,9 @@
 #include "localization/korean_translation.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "shell/kit/app_icon.h"
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
+#include "workspace/preview/chevron_icons.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/output_mode_text.h"
 #include "workspace/preview/zoomable_page_area.h"
@@ -28,11 +28,11 @@ constexpr int kHoverButtonSide = 40;
 constexpr int kHoverButtonInset = 8;
 constexpr int kOutputModeMaxWidth = 155;
 
-QToolButton* makeHoverButton(const QString& icon, const QString& key, QWidget* parent)
+QToolButton* makeHoverButton(bool pointsLeft, const QString& key, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(key);
-    button->setIcon(shell::makeAppIcon(icon, Qt::white));
+    button->setIcon(chevronIcon(pointsLeft, Qt::white));
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(kHoverButtonSide, kHoverButtonSide);
     button->setCursor(Qt::PointingHandCursor);
@@ -85,8 +85,8 @@ ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* p
     auto* areaColumn = new QVBoxLayout(m_viewerArea);
     areaColumn->setContentsMargins(0, 0, 0, 0);
     m_viewerArea->installEventFilter(this);
-    m_previousPdf = makeHoverButton(QStringLiteral("chevron_left"), QStringLiteral("preview-previous"), m_viewerArea);
-    m_nextPdf = makeHoverButton(QStringLiteral("chevron_right"), QStringLiteral("preview-next"), m_viewerArea);
+    m_previousPdf = makeHoverButton(true, QStringLiteral("preview-previous"), m_viewerArea);
+    m_nextPdf = makeHoverButton(false, QStringLiteral("preview-next"), m_viewerArea);
     for (QToolButton* button : {m_previousPdf, m_nextPdf})
         button->installEventFilter(this);
     const QPointer<WorkspaceScreenState> guard(&m_state);
