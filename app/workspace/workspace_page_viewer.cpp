@@ -71,7 +71,11 @@ void WorkspaceScreenState::closePageViewer()
 {
     if (!expandedPdfPath)
         return;
-    rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath.reset(); });
+    // The pointer is over the grid now: no neighbour's button waits for the next viewer.
+    rebuild(WorkspaceConcern::preview, [this] {
+        expandedPdfPath.reset();
+        viewerHoverSide = 0;
+    });
     refreshPreviewIfIdle();
 }
 

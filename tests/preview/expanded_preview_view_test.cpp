@@ -99,8 +99,10 @@ TEST_F(ExpandedPreviewViewTest, ShowsStampedPagesPagesThroughThemAndRemembersThe
     // Escape closes; opening the same PDF again shows the remembered page.
     workspace::UndoRedoKeyContext escape;
     escape.key = Qt::Key_Escape;
+    state().setViewerHoverSide(1);
     ASSERT_TRUE(state().handleScreenKey(escape));
     EXPECT_FALSE(state().expandedPdfPath);
+    EXPECT_EQ(state().viewerHoverSide, 0);
     EXPECT_EQ(view->viewer(), nullptr);
     EXPECT_EQ(workspace::PagePicture::liveCount(), picturesBefore);
     expand(second);
