@@ -120,11 +120,12 @@ TEST_F(ExpandedPreviewViewTest, TheNeighbouringPdfButtonsFollowThePointerAndTheE
         QTest::mouseMove(page, page->mapFrom(view->viewerArea(), QPoint(x, 100)));
     };
 
+    // A move to where the pointer already is sends nothing: start from the middle.
+    moveTo(areaWidth / 2);
+    EXPECT_EQ(state().viewerHoverSide, 0);
     moveTo(10);
     EXPECT_EQ(state().viewerHoverSide, -1);
     EXPECT_FALSE(find(QStringLiteral("preview-previous"))->isVisible()); // the first PDF has none before it
-    moveTo(areaWidth / 2);
-    EXPECT_EQ(state().viewerHoverSide, 0);
     moveTo(areaWidth - 10);
     EXPECT_EQ(state().viewerHoverSide, 1);
     auto* next = find<QToolButton>(QStringLiteral("preview-next"));
