@@ -25,6 +25,7 @@ void WorkspaceScreenState::onWorkspaceChanged()
 {
     recordHistorySnapshot();
     ++previewRequestCounter;
+    cancelPreviewInFlight();
     previewDebounceTimer.stop();
     m_debounceEndsTypingPause = false;
     rebuild(allWorkspaceConcerns());

@@ -10,8 +10,8 @@ engine::FontFallbackSources WorkspaceScreenState::fontFallbackSources() const
 {
     engine::FontFallbackSources sources;
     sources.fontChoices = fontChoices;
-    sources.coverageCache = fontCoverageCache.get();
-    sources.bytesCache = fontBytesCache.get();
+    sources.coverageCache = fontCoverageCache;
+    sources.bytesCache = fontBytesCache;
     sources.translateForState = [](const QString& text) { return shell::translateForState(text); };
     return sources;
 }
@@ -20,9 +20,6 @@ QCoro::Task<std::optional<QByteArray>> WorkspaceScreenState::loadSelectedFontByt
                                                                                     QString text)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    // The caches stay alive with this frame while the search reads through them.
-    const auto coverageCache = fontCoverageCache;
-    const auto bytesCache = fontBytesCache;
     QCoro::Task<engine::LoadedFontBytes> loading =
         engine::loadSelectedFontBytes(fontFallbackSources(), std::move(selectedFont), std::move(text));
     const engine::LoadedFontBytes loaded = co_await std::move(loading);
@@ -35,8 +32,6 @@ QCoro::Task<std::optional<QByteArray>> WorkspaceScreenState::findFallbackFontFor
     std::optional<engine::FontCoverage> coverage, std::optional<QString> selectedFont, QString text)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const auto coverageCache = fontCoverageCache;
-    const auto bytesCache = fontBytesCache;
     QCoro::Task<engine::LoadedFontBytes> searching = engine::findFallbackFontForText(
         fontFallbackSources(), std::move(coverage), std::move(selectedFont), std::move(text));
     const engine::LoadedFontBytes found = co_await std::move(searching);

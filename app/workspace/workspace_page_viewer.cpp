@@ -2,19 +2,24 @@
 // closing it and stepping to the neighbouring PDFs.
 
 #include "common/errors.h"
-#include "platform/file_stamp.h"
+#include "engine/engine_cancel_group.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
 
+#include <QTimer>
+
 namespace dorvalink::workspace {
+namespace {
+
+// How often a page render asks whether the viewer still wants it, to stop its engine job at once.
+constexpr int kViewerCancelPollMs = 50;
+
+} // namespace
 
 QString WorkspaceScreenState::pageViewerRevisionKey(const QString& path) const
 {
-    const std::optional<platform::FileStamp> stamp = platform::readFileStamp(path);
-    const QString version = stamp ? QStringLiteral("%1,%2").arg(stamp->size).arg(stamp->modifiedMicros)
-                                  : QStringLiteral("unreadable");
-    return previewKeyPathPrefix(path) + version + QStringLiteral("]-") + QString::number(previewRequestCounter);
+    return previewCacheKey(path) + QStringLiteral("-") + QString::number(previewRequestCounter);
 }
 
 PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& path)
@@ -22,38 +27,45 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
     const QPointer<WorkspaceScreenState> guard = self();
     PageViewerCallbacks callbacks;
     callbacks.revisionKeyOf = [guard, path] { return guard ? guard->pageViewerRevisionKey(path) : QString(); };
-    callbacks.loadPageCount = [guard, path, memo = m_pageCounts, engine = stampEngine]() -> QCoro::Task<int> {
+    callbacks.loadPageCount = [guard, path, memo = m_pageCounts]() -> QCoro::Task<int> {
         if (!guard)
             throw StateError(QStringLiteral("The workspace screen is gone"));
         std::optional<QString> password;
-        if (guard->sourcePdfPasswords.contains(path))
-            password = guard->sourcePdfPasswords.value(path);
-        std::function<QCoro::Task<int>()> count = [engine, path, password] {
-            return engine::countPdfPages(engine, path, password);
+        if (const auto stored = guard->sourcePdfPasswords.constFind(path); stored != guard->sourcePdfPasswords.constEnd())
+            password = stored.value();
+        std::function<QCoro::Task<int>()> count = [service = guard->previewService(), path, password] {
+            return service->countPdfPages(path, password);
         };
         QCoro::Task<int> counting = memo->pageCount(path, password, std::move(count));
         co_return co_await std::move(counting);
     };
-    callbacks.renderPage = [guard, path, engine = stampEngine](int page,
-                                                               ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
+    callbacks.renderPage = [guard, path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
         if (!guard)
             co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone")};
-        // The font caches the run reads through stay alive with this frame.
-        const auto coverageCache = guard->fontCoverageCache;
-        const auto bytesCache = guard->fontBytesCache;
-        engine::PreviewStampRequest request;
-        request.text = guard->editorTextController.text();
-        request.recipe = guard->buildWatermarkSettings();
-        if (guard->sourcePdfPasswords.contains(path))
-            request.sourcePassword = guard->sourcePdfPasswords.value(path);
-        request.fontSources = guard->fontFallbackSources();
+        // The engine job stops where it is once the viewer no longer wants this page.
+        const auto engineCancel = std::make_shared<engine::EngineCancelGroup>();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [isCancelled, engineCancel] {
+            if (isCancelled())
+                engineCancel->cancel();
+        });
+        poll.start(kViewerCancelPollMs);
+        const std::shared_ptr<PreviewService> service = guard->previewService();
         QCoro::Task<engine::PreviewResult> rendering =
-            engine::renderViewerPage(engine, std::move(request), path, page, std::move(isCancelled));
+            service->renderViewerPage(guard->previewStampRequest(path), path, page, isCancelled, engineCancel);
         const engine::PreviewResult result = co_await std::move(rendering);
         std::optional<double> ratio;
         if (result.pngBytes && result.aspectRatio > 0)
             ratio = result.aspectRatio;
-        co_return ViewerPageResult{result.pngBytes, ratio, result.errorText};
+        ViewerPageResult viewerResult{result.pngBytes, ratio, result.errorText};
+        // The run's font notices count only for a page the viewer keeps.
+        viewerResult.onKept = [guard, notices = result.fontNotices] {
+            if (guard && guard->isMounted()) {
+                for (const engine::FontNoticeUpdate& notice : notices)
+                    guard->applyFontNotice(notice);
+            }
+        };
+        co_return viewerResult;
     };
     callbacks.onPageChanged = [guard, path](int page) {
         if (guard)

@@ -40,6 +40,9 @@
 #include "workspace/models/view_key.h"
 #include "workspace/preview/page_count_memo.h"
 #include "workspace/preview/page_viewer_controller.h"
+#include "workspace/preview/export_status_line.h"
+#include "workspace/preview/preview_grid_layout.h"
+#include "workspace/preview/preview_service.h"
 #include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
@@ -410,6 +413,38 @@ public:
     // Settles when no backup flow runs (quitting waits for it).
     SharedPromise<void> backupFlowEnded() const { return m_backupFlowEnded; }
 
+    // ---- Preview grid (workspace_preview.cpp, workspace_preview_grid.cpp) --------------------------------------
+
+    // The way the preview loop and the page viewer reach the engine.
+    std::shared_ptr<PreviewService> previewService() const;
+    // What a preview of `path` reads from the screen: the editor's text as typed, the recipe, the source's
+    // stored password and the font list with its caches.
+    engine::PreviewStampRequest previewStampRequest(const QString& path) const;
+    // The key the preview of `path` is cached under now (its file's identity, the text, the recipe).
+    QString previewCacheKey(const QString& path) const;
+    // The listed PDFs whose cells are in view, in list order; none while the page viewer is open.
+    QStringList visiblePreviewPaths() const;
+    // The library contact the editor shows, if it still exists.
+    std::optional<data::WatermarkContact> selectedContact() const;
+    // The quick input has the focus and is being typed in: previews wait.
+    bool isTypingPaused() const;
+    // The cell of `path` shows its last good picture because the current one is still to be made.
+    bool isShowingStalePreview(const QString& path) const;
+    // What the cell of `path` shows: the result under its current key, else its last good one, else none.
+    std::optional<engine::PreviewResult> shownPreview(const QString& path) const;
+    // The grid's geometry for `width`; a width too small for a cell keeps the last layout. A new column
+    // count or row height is remembered and asks for a preview refresh after the current event.
+    PreviewGridLayout previewGridLayout(double width);
+    // The panel's status line and its tooltip, in the UI language.
+    ExportStatusLine exportStatusLine() const;
+    // The panel's keys (Enter opens the page viewer, the arrows step through the PDFs); true when used.
+    bool handlePreviewGridKey(const QKeyEvent& event);
+    // Opens the page viewer on `path` (a double click on its cell).
+    void openPageViewer(const QString& path);
+    // The preview loop: renders the cells in view one after another, one loop at a time. Never awaited; it
+    // catches and logs its own failure and then waits for the next trigger.
+    QCoro::Task<void> runPreviewLoop();
+
     // ---- Operations the screen's features fill in -----------------------------------------------------------
     // Each does nothing until its feature lands; tests replace them.
 
@@ -627,6 +662,13 @@ private:
     void queueTaskEditCommit();
     void runQueuedTaskEditCommit();
     void restartPreviewDebounce(bool endsTypingPause);
+    // The preview loop's steps and checks (workspace_preview.cpp).
+    QCoro::Task<void> runPreviewSteps(QSet<QString>& keptKeys);
+    std::optional<QString> nextPreviewPath(const QSet<QString>& keptKeys) const;
+    bool hasPreviewWork(const QSet<QString>& keptKeys) const;
+    bool isPreviewStillWanted(const QString& path, const QString& key, int requestCounter) const;
+    void keepPreviewResult(const QString& path, const QString& key, const engine::PreviewResult& result);
+    void cancelPreviewInFlight();
     // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
@@ -678,6 +720,10 @@ private:
     SharedPromise<void> m_backupFlowEnded;
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
+    // The engine work of the preview in flight: a workspace change cancels it where it is.
+    engine::EngineCancelGroupPtr m_previewCancel;
+    // The grid's last layout (none before the first).
+    std::optional<PreviewGridLayout> m_previewGridLayout;
 };
 
 } // namespace dorvalink::workspace

@@ -15,6 +15,7 @@
 #include "export/output_folder_opener.h"
 #include "export/export_one_output.h"
 #include "platform/preferences_store.h"
+#include "workspace/preview/preview_service.h"
 
 #include <QDateTime>
 #include <QString>
@@ -78,6 +79,8 @@ struct WorkspaceServices {
     std::function<QString()> preferencesFolder;
     exporting::ProgramLauncher launcher = exporting::launchDetached;
     OutputStamper stampOutput = stampOutputWithEngine;
+    // The previews' and the page viewer's way to the engine; none means the screen's stamping engine.
+    std::shared_ptr<PreviewService> previewService;
     // The export's progress tick.
     std::chrono::milliseconds exportTick{1000};
 

@@ -32,13 +32,13 @@ protected:
         FontFallbackSources made;
         made.fixedCandidates = std::move(fixed);
         made.fontChoices = std::move(choices);
-        made.coverageCache = &m_cache;
+        made.coverageCache = m_cache;
         made.translateForState = [](const QString& text) { return QStringLiteral("[en] ") + text; };
         return made;
     }
 
     TempDir m_dir;
-    FontCoverageCache m_cache;
+    std::shared_ptr<FontCoverageCache> m_cache = std::make_shared<FontCoverageCache>();
 };
 
 } // namespace
@@ -64,7 +64,7 @@ TEST_F(FontFallbackTest, SearchTakesTheFirstCandidateCoveringTheWholeText)
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("[en] 워터마크 문구 전체를 지원하는 대체 글꼴을 찾지 못했습니다. 설치된 글꼴을 확인해주세요."));
     }
-    EXPECT_EQ(m_cache.size(), 3);
+    EXPECT_EQ(m_cache->size(), 3);
 }
 
 TEST_F(FontFallbackTest, CoverageOfReadFilesIsRememberedUntilTheFileChanges)
@@ -147,9 +147,9 @@ TEST_F(FontFallbackTest, RecentFontBytesAreHandedOutAgainWhileTheFileIsUnchanged
 {
     const QString latin = m_dir.writeFile(QStringLiteral("Latin.ttf"), kLatinFont);
     const QString hangul = m_dir.writeFile(QStringLiteral("Hangul.ttf"), kHangulFont);
-    FontBytesCache bytesCache;
+    const auto bytesCache = std::make_shared<FontBytesCache>();
     auto search = sources({hangul});
-    search.bytesCache = &bytesCache;
+    search.bytesCache = bytesCache;
 
     const auto first = runTask(loadSelectedFontBytes(search, latin, QStringLiteral("Kim")));
     const auto second = runTask(loadSelectedFontBytes(search, latin, QStringLiteral("Kim")));
@@ -158,7 +158,7 @@ TEST_F(FontFallbackTest, RecentFontBytesAreHandedOutAgainWhileTheFileIsUnchanged
     const auto fallbackA = runTask(searchFallbackFont(search, QStringLiteral("김")));
     const auto fallbackB = runTask(searchFallbackFont(search, QStringLiteral("김")));
     EXPECT_EQ(fallbackA.bytes.constData(), fallbackB.bytes.constData());
-    EXPECT_EQ(bytesCache.size(), 2);
+    EXPECT_EQ(bytesCache->size(), 2);
 
     const QByteArray rewritten = fontCovering({{0x20, 0x7E, 1}, {0x100, 0x17F, 96}});
     m_dir.writeFile(QStringLiteral("Latin.ttf"), rewritten); // a new size: a new file

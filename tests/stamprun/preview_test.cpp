@@ -102,6 +102,25 @@ TEST(RunPreviewStamp, StampsOnePageAndTurnsFailuresIntoText)
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 
+TEST(RunPreviewStamp, HandsBackItsFontNoticesWithTheResultAlsoWhenItFails)
+{
+    test::TempDir dir;
+    const QString source = dir.writeFile("source.pdf", test::makePdf({{612, 792}}));
+    PreviewStampRequest missingFont = request();
+    missingFont.recipe.fontPath = dir.filePath("Gone.ttf");
+    const auto startsWithMissingFontNotice = [](const PreviewResult& result) {
+        return !result.fontNotices.isEmpty() && result.fontNotices.first().kind == FontNoticeUpdate::Kind::set &&
+               result.fontNotices.first().text.startsWith(QStringLiteral("선택한 글꼴 파일을 찾지 못해 "));
+    };
+    const PreviewResult made = runTask(runPreviewStamp(PdfStampEngine{}, missingFont, source, {}));
+    ASSERT_TRUE(made.pngBytes) << made.errorText.value_or("").toStdString();
+    EXPECT_TRUE(startsWithMissingFontNotice(made));
+    // A run stopped after its fonts were loaded still says what it found; the screen decides to apply it.
+    const PreviewResult cancelled = runTask(runPreviewStamp(PdfStampEngine{}, missingFont, source, [] { return true; }));
+    EXPECT_TRUE(cancelled.errorText);
+    EXPECT_TRUE(startsWithMissingFontNotice(cancelled));
+}
+
 TEST(CountPdfPages, CountsWithTheStoredPassword)
 {
     EXPECT_EQ(runTask(countPdfPages(PdfStampEngine{}, test::corpusFile("text-14p-tracemonkey.pdf"), std::nullopt)), 14);

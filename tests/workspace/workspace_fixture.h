@@ -76,7 +76,13 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    void refreshPreviewIfIdle() override { ++previewRefreshes; }
+    // Counted; the preview loop starts only when a test asks for the real one.
+    void refreshPreviewIfIdle() override
+    {
+        ++previewRefreshes;
+        if (realPreviewRefresh)
+            WorkspaceScreenState::refreshPreviewIfIdle();
+    }
     QCoro::Task<void> chooseOutputFolder() override
     {
         ++folderChoices;
@@ -101,6 +107,7 @@ public:
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;
+    bool realPreviewRefresh = false;
     int folderChoices = 0;
     std::optional<QString> chosenFolder;
     std::optional<bool> saveAsNewAnswer;

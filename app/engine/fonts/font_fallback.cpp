@@ -24,7 +24,7 @@ struct ReadCandidate {
 
 // Reads the file (or takes its bytes from the cache when it is unchanged) on a worker, and summarises its
 // coverage when asked.
-QCoro::Task<ReadCandidate> readOnWorker(QString path, bool summarise, FontBytesCache* bytesCache)
+QCoro::Task<ReadCandidate> readOnWorker(QString path, bool summarise, std::shared_ptr<FontBytesCache> bytesCache)
 {
     std::optional<FontFileBytes> known;
     if (bytesCache) {
@@ -63,7 +63,7 @@ QString translated(const FontFallbackSources& sources, const QString& text)
 // The bytes of a candidate known (from the cache) to cover the text. The file may have changed since it was
 // summarised; then its fresh bytes are checked instead.
 QCoro::Task<std::optional<QByteArray>> readCoveringCandidate(QString path, FontFileStamp knownStamp, QString text,
-                                                             FontBytesCache* bytesCache)
+                                                             std::shared_ptr<FontBytesCache> bytesCache)
 {
     const ReadCandidate read = co_await readOnWorker(path, false, bytesCache);
     if (!read.file)

@@ -18,6 +18,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace dorvalink::engine {
@@ -42,12 +43,13 @@ struct FontNoticeUpdate {
 
 // What a fallback search reads: the font list as it was when the search started (a copy, so a scan that
 // finishes meanwhile does not disturb the walk), the fixed files tried before it, the screen's caches
-// of coverages and recent font bytes (optional) and the translation of state errors into the UI language.
+// of coverages and recent font bytes (optional; shared, so a search outlives the screen that started it)
+// and the translation of state errors into the UI language.
 struct FontFallbackSources {
     QList<SystemFontEntry> fontChoices;
     QStringList fixedCandidates = fixedFallbackFontFiles();
-    FontCoverageCache* coverageCache = nullptr;
-    FontBytesCache* bytesCache = nullptr;
+    std::shared_ptr<FontCoverageCache> coverageCache;
+    std::shared_ptr<FontBytesCache> bytesCache;
     std::function<QString(const QString&)> translateForState = defaultTranslateForState;
 };
 

@@ -14,16 +14,19 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
                                            CancellationCheck isCancelled, std::optional<int> pageIndex,
                                            EngineCancelGroupPtr engineCancel)
 {
+    QList<FontNoticeUpdate> notices;
     try {
         QCoro::Task<LoadedFontBytes> loadingSelected =
             loadSelectedFontBytes(request.fontSources, request.recipe.fontPath, request.text);
         const LoadedFontBytes selected = co_await std::move(loadingSelected);
+        notices.append(selected.notice);
         std::optional<FontCoverage> coverage;
         if (selected.bytes)
             coverage = loadFontCoverage(*selected.bytes);
         QCoro::Task<LoadedFontBytes> loadingFallback =
             findFallbackFontForText(request.fontSources, coverage, request.recipe.fontPath, request.text);
         const LoadedFontBytes fallback = co_await std::move(loadingFallback);
+        notices.append(fallback.notice);
 
         // The viewer's page goes through a cache of its own so that the file is read once per request.
         const std::shared_ptr<PdfInputCache> cache = pageIndex ? std::make_shared<PdfInputCache>() : nullptr;
@@ -40,9 +43,9 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
         const QByteArray stamped = co_await std::move(stamping);
         QCoro::Task<PreviewImage> rendering = renderPreviewPage(stamped, isCancelled);
         const PreviewImage image = co_await std::move(rendering);
-        co_return PreviewResult{image.pngBytes, double(image.width) / double(image.height), std::nullopt};
+        co_return PreviewResult{image.pngBytes, double(image.width) / double(image.height), std::nullopt, notices, {}};
     } catch (...) {
-        co_return PreviewResult{std::nullopt, 0, errorTextForm(std::current_exception())};
+        co_return PreviewResult{std::nullopt, 0, errorTextForm(std::current_exception()), notices, {}};
     }
 }
 

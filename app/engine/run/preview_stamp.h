@@ -12,9 +12,12 @@
 #include "data/watermark_settings.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace dorvalink::engine {
@@ -24,6 +27,11 @@ struct PreviewResult {
     std::optional<QByteArray> pngBytes;
     double aspectRatio = 0; // pixel width ÷ pixel height
     std::optional<QString> errorText;
+    // What the run's font loading says about the font notice, in order. The screen applies them only when
+    // it keeps the result: a result dropped as stale may name a font that is no longer chosen.
+    QList<FontNoticeUpdate> fontNotices;
+    // The PNG decoded for display, once, by whoever shows the result (none until then).
+    std::shared_ptr<const QImage> picture;
 };
 
 // What one preview reads from the main screen.
@@ -35,7 +43,8 @@ struct PreviewStampRequest {
 };
 
 // The first page (no page index) or one page of the source stamped as the export would, without
-// protection. Never fails: a failure, cancellation included, becomes the result's error text. The screen
+// protection. Never fails: a failure, cancellation included, becomes the result's error text; the font
+// notices gathered before a failure come back with it. The screen
 // cancels `engineCancel` when a newer preview supersedes this one, so its engine job stops where it is.
 QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
                                            CancellationCheck isCancelled, std::optional<int> pageIndex = std::nullopt,

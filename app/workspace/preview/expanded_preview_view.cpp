@@ -109,6 +109,12 @@ ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* p
     retranslate();
 }
 
+void ExpandedPreviewView::showEvent(QShowEvent* event)
+{
+    m_wasShown = true;
+    QWidget::showEvent(event);
+}
+
 ExpandedPageViewer* ExpandedPreviewView::viewer() const
 {
     return m_viewer.data();
@@ -123,6 +129,10 @@ void ExpandedPreviewView::retranslate()
 
 void ExpandedPreviewView::resync()
 {
+    // Put aside by the panel (it shows the grid or a new view now, and deletes this one later): nothing to
+    // render for.
+    if (m_wasShown && isHidden())
+        return;
     if (!m_state.expandedPdfPath)
         dropViewer();
     else if (*m_state.expandedPdfPath != m_viewerPath)
@@ -186,21 +196,26 @@ void ExpandedPreviewView::followPointer(const QPoint& globalPosition)
 
 bool ExpandedPreviewView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A view being hidden (the panel switching back to the grid or to another PDF's view) still hears a last
+    // Leave: it must not change the state while the panel rearranges itself.
+    const bool tracking = m_viewerArea->isVisible() && m_state.expandedPdfPath.has_value();
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == m_viewerArea)
             placeHoverButtons();
         break;
     case QEvent::MouseMove:
-        followPointer(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        if (tracking)
+            followPointer(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
         break;
     case QEvent::HoverMove:
-        if (auto* widget = qobject_cast<QWidget*>(watched))
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && tracking)
             followPointer(widget->mapToGlobal(static_cast<QHoverEvent*>(event)->position().toPoint()));
         break;
     case QEvent::Leave:
         // Leaving one part of the viewer for another (a button over the page) keeps the side.
-        followPointer(QCursor::pos());
+        if (tracking)
+            followPointer(QCursor::pos());
         break;
     default:
         break;

@@ -38,6 +38,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void resync();
@@ -55,6 +56,7 @@ private:
     QString m_viewerPath;
     QToolButton* m_previousPdf = nullptr;
     QToolButton* m_nextPdf = nullptr;
+    bool m_wasShown = false;
 };
 
 } // namespace dorvalink::workspace

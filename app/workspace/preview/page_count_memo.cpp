@@ -1,5 +1,7 @@
 #include "workspace/preview/page_count_memo.h"
 
+#include "workspace/preview/preview_cache_key.h"
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -7,7 +9,7 @@ namespace dorvalink::workspace {
 
 std::optional<QString> PageCountMemo::identityOf(const QString& path, const std::optional<QString>& password)
 {
-    const std::optional<platform::FileStamp> stamp = platform::readFileStamp(path);
+    const std::optional<SourceFileStamp> stamp = sourceFileStampOf(path);
     if (!stamp)
         return std::nullopt;
     // The password takes part only as a digest, so the table holds no password.

@@ -5,7 +5,6 @@
 // anew or another password counts again. A count in progress is shared by everyone who asks meanwhile.
 
 #include "common/async.h"
-#include "platform/file_stamp.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

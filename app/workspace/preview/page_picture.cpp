@@ -1,7 +1,6 @@
 #include "workspace/preview/page_picture.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "workspace/preview/preview_picture.h"
 
 #include <atomic>
 
@@ -9,6 +8,9 @@ namespace dorvalink::workspace {
 namespace {
 
 std::atomic<int> livePictures{0};
+
+// The largest picture a page render gives.
+constexpr QSize kViewerPictureBound{1200, 1600};
 
 } // namespace
 
@@ -30,16 +32,13 @@ int PagePicture::liveCount()
 
 PageDecodeOutcome decodePagePicture(const QByteArray& png, std::optional<double> aspectRatio)
 {
-    QByteArray bytes = png;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "png");
-    QImage image = reader.read();
-    if (image.isNull())
-        return {nullptr, QStringLiteral("Preview image decode failed: ") + reader.errorString()};
-    const double ratio = aspectRatio && *aspectRatio > 0 ? *aspectRatio
-                                                         : double(image.width()) / double(image.height());
-    return {std::make_shared<const PagePicture>(std::move(image), ratio, png.size()), {}};
+    // The viewer keeps the render's full size (at most 1200 × 1600): it is zoomed up to four times.
+    DecodedPng decoded = decodeOpaquePng(png, kViewerPictureBound);
+    if (!decoded.picture)
+        return {nullptr, QStringLiteral("Preview image decode failed: ") + decoded.failure};
+    const QImage& image = *decoded.picture;
+    const double ratio = aspectRatio && *aspectRatio > 0 ? *aspectRatio : double(image.width()) / double(image.height());
+    return {std::make_shared<const PagePicture>(std::move(*decoded.picture), ratio, png.size()), {}};
 }
 
 } // namespace dorvalink::workspace

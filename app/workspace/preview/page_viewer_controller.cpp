@@ -183,6 +183,7 @@ QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
     const std::shared_ptr<const PageViewerCallbacks> callbacks = m_callbacks;
     const auto stillWanted = [&] { return self && isCurrent(generation); };
     std::optional<QString> failure;
+    std::function<void()> onKept;
     try {
         QCoro::Task<ViewerPageResult> rendering = callbacks->renderPage(page, cancelCheckFor(generation));
         ViewerPageResult result = co_await std::move(rendering);
@@ -192,6 +193,7 @@ QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
             loadPage(m_currentPage);
             co_return;
         }
+        onKept = std::move(result.onKept);
         if (result.errorText) {
             failure = result.errorText;
         } else if (!result.pngBytes || result.pngBytes->isEmpty()) {
@@ -207,6 +209,10 @@ QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
             if (!decoded.picture) {
                 failure = decoded.failure;
             } else {
+                if (onKept)
+                    onKept();
+                if (!stillWanted())
+                    co_return;
                 if (decoded.picture->pngLength() <= kViewerCacheByteLimit)
                     storeInCache({page, decoded.picture});
                 show(page, std::move(decoded.picture));
@@ -216,7 +222,11 @@ QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
     } catch (...) {
         failure = errorTextForm(std::current_exception());
     }
-    if (failure && stillWanted())
+    if (!failure || !stillWanted())
+        co_return;
+    if (onKept)
+        onKept();
+    if (stillWanted())
         fail(*failure);
 }
 

@@ -28,6 +28,9 @@ struct ViewerPageResult {
     std::optional<QByteArray> pngBytes;
     std::optional<double> aspectRatio;
     std::optional<QString> errorText;
+    // Called once the viewer keeps the result (shown, or failed under the current generation); a result
+    // dropped as stale never calls it.
+    std::function<void()> onKept;
 };
 
 // Asked by a long render now and then: true once its result is no longer wanted.

@@ -21,6 +21,8 @@ QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 // "workspace-bottom-bar"
 QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent);
+// The page viewer of `expandedPdfPath`, shown in the preview panel instead of the grid.
+QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 // The top bar's controls (undo, redo, account, settings); one widget that the screen moves between the
 // preview panel's header and the overlay's header.
 QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);

@@ -1,21 +1,14 @@
-// The preview panel's region, with the bottom bar as its last row (filled in by the preview panel).
+// The preview panel's region, with the bottom bar as its last row.
 
 #include "workspace/screen/panel_slots.h"
 
-#include <QVBoxLayout>
+#include "workspace/preview/preview_panel.h"
 
 namespace dorvalink::workspace {
 
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent)
 {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addStretch(1);
-    column->addWidget(buildBottomBar(state, body));
-    return makePanelPlaceholder(QStringLiteral("workspace-preview-panel"), QStringLiteral("내보내기"),
-                                QStringLiteral("file_upload_outlined"), topBarSlot, body, parent);
+    return new PreviewPanel(state, topBarSlot, parent);
 }
 
 } // namespace dorvalink::workspace

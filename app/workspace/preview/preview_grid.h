@@ -1,0 +1,48 @@
+#pragma once
+
+// The preview grid: one cell per listed PDF, in list order, in one or two columns. Only the cells in view
+// (and a row either side) exist as widgets, recycled as the grid scrolls. It reports its layout and scroll
+// position to the state, which decides what to render, and redraws its cells from the state's results.
+
+#include "workspace/preview/preview_grid_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <QPropertyAnimation>
+
+namespace dorvalink::workspace {
+
+class PreviewCell;
+class WorkspaceScreenState;
+
+class PreviewGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit PreviewGrid(WorkspaceScreenState& state, QWidget* parent = nullptr);
+
+    // Lays the cells out again and redraws them from the state.
+    void resync();
+    // The cell of `path` while it is in view.
+    PreviewCell* cellFor(const QString& path) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void applyLayout();
+    void placeCells();
+    // Puts the cell of `path` (the index-th listed) in place, reusing a freed cell when there is one.
+    void placeCell(const QString& path, int index, double offset);
+    void reportPosition();
+    void animateTo(double offset);
+
+    WorkspaceScreenState& m_state;
+    PreviewGridLayout m_layout;
+    QHash<QString, PreviewCell*> m_cells;
+    QList<PreviewCell*> m_spare;
+    QPropertyAnimation* m_scroll;
+};
+
+} // namespace dorvalink::workspace

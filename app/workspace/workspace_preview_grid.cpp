@@ -1,0 +1,126 @@
+// The preview grid's geometry, status line and keys.
+
+#include "workspace/workspace_screen_state.h"
+
+#include "localization/app_localizations.h"
+#include "localization/korean_translation.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dorvalink::workspace {
+
+namespace {
+
+constexpr int kMaxOutputsPerExport = 500;
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
+{
+    const std::optional<PreviewGridLayout> layout = previewGridLayoutFor(width);
+    if (!layout) {
+        if (m_previewGridLayout)
+            return *m_previewGridLayout;
+        PreviewGridLayout initial;
+        initial.columns = previewColumns;
+        initial.rowHeight = previewRowHeight;
+        initial.cellHeight = previewRowHeight - kPreviewRowGap;
+        return initial;
+    }
+    m_previewGridLayout = layout;
+    if (layout->columns != previewColumns || layout->rowHeight != previewRowHeight) {
+        previewColumns = layout->columns;
+        previewRowHeight = layout->rowHeight;
+        QTimer::singleShot(0, this, [state = self()] {
+            if (mounted(state))
+                state->refreshPreviewIfIdle();
+        });
+    }
+    return *layout;
+}
+
+ExportStatusLine WorkspaceScreenState::exportStatusLine() const
+{
+    const int pdfs = int(sourcePdfPaths.size());
+    const int texts = int(taskWatermarks().size());
+    const int outputs = pdfs * texts;
+    const std::optional<qint64> estimate =
+        rasterizePages || !sourceBytesEstimate ? std::nullopt : std::optional(*sourceBytesEstimate * texts);
+    const bool storageInsufficient = estimate && freeBytesEstimate && *freeBytesEstimate < *estimate;
+
+    const shell::AppLocalizations localizations = shell::appLocalizationsOf();
+    QString text;
+    if (exportLimitStopped)
+        text = localizations.generationStoppedTitle();
+    else if (!isExporting)
+        text = localizations.exportPlanSummary(pdfs, texts, outputs);
+    else
+        text = shell::translateForState(QStringLiteral("PDF 만드는 중 · %1 / %2 완료").arg(exportSavedCount).arg(outputs));
+
+    ExportStatusLine line;
+    line.isProblem = outputs > kMaxOutputsPerExport || storageInsufficient;
+    line.runs = statusLineRuns(text, line.isProblem);
+    line.tooltip = shell::translateForState(
+        storageInsufficient ? QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.")
+                            : QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수)."));
+    return line;
+}
+
+bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
+{
+    if (!previewFocus.hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress ||
+        sourcePdfPaths.isEmpty())
+        return false;
+    const int key = event.key();
+    if (isEnterKey(key)) {
+        if (event.isAutoRepeat())
+            return true;
+        if (!selectedPdfPath)
+            return false;
+        rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath = selectedPdfPath; });
+        recordHistorySnapshot();
+        refreshPreviewIfIdle();
+        return true;
+    }
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+    if (!vertical && key != Qt::Key_Left && key != Qt::Key_Right)
+        return false;
+
+    const bool gridShown = !expandedPdfPath;
+    const int step = vertical && gridShown ? previewColumns : 1;
+    const int direction = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
+    const int current = selectedPdfPath ? int(sourcePdfPaths.indexOf(*selectedPdfPath)) : -1;
+    const int next = std::clamp(current + step * direction, 0, int(sourcePdfPaths.size()) - 1);
+    const QString path = sourcePdfPaths.at(next);
+    selectSourcePdf(path);
+    if (gridShown) {
+        if (previewScrollController.hasViewport())
+            previewScrollController.animateTo(double(next / std::max(1, previewColumns)) * previewRowHeight);
+        return true;
+    }
+    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = path; });
+    recordHistorySnapshot();
+    refreshPreviewIfIdle();
+    return true;
+}
+
+void WorkspaceScreenState::openPageViewer(const QString& path)
+{
+    rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
+        selectedPdfPath = path;
+        expandedPdfPath = path;
+    });
+    previewFocus.requestFocus();
+    refreshPreviewIfIdle();
+}
+
+} // namespace dorvalink::workspace

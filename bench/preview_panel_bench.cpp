@@ -1,0 +1,169 @@
+// The preview grid over twelve PDFs of the corpus, shown as the user sees it (620 × 900 panel, the real
+// engine behind the preview service):
+// - one settings change: the time until every tile in view shows its new first page, beside the budget of
+//   180 ms + 300 ms per tile in view;
+// - a scripted three-second slider drag (a value every 16 ms, pauses of 200 to 400 ms between strokes):
+//   the longest time the event loop went without turning, and the renders started, kept and dropped.
+#include "stamp/event_loop_stall_probe.h"
+#include "workspace/preview/forwarding_preview_service.h"
+#include "workspace/preview/preview_panel.h"
+#include "workspace/workspace_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace dorvalink;
+
+const char* const kCorpusFiles[] = {
+    "text-1p-libreoffice-writer.pdf", "scan-1p-gutenberg-jpeg.pdf", "text-14p-tracemonkey.pdf",
+    "pdf20-offset-start.pdf", "rotate-inherited-90.pdf", "form-libreoffice.pdf", "scan-1p-ccitt-epson.pdf",
+    "boxes-nonzero-origin-3p.pdf", "xref-hybrid-30p.pdf", "rotate-0-90-180-270-360-arabic.pdf",
+    "incremental-12rev-comments.pdf", "enc-aes256-owner-only.pdf",
+};
+
+// Counts the runs the loop starts; what it keeps is the state's generation.
+class CountingPreviewService : public workspace::ForwardingPreviewService {
+public:
+    CountingPreviewService() : ForwardingPreviewService(workspace::makeEnginePreviewService({})) {}
+
+    QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest request, QString path,
+                                                      engine::CancellationCheck isCancelled,
+                                                      engine::EngineCancelGroupPtr engineCancel) override
+    {
+        ++started;
+        return ForwardingPreviewService::stampFirstPage(std::move(request), std::move(path), std::move(isCancelled),
+                                                        std::move(engineCancel));
+    }
+
+    int started = 0;
+};
+
+struct Grid {
+    Grid()
+        : service(std::make_shared<CountingPreviewService>()),
+          workspace(test::emptyWorkspaceStore(), {},
+                    [this](workspace::WorkspaceServices& services) { services.previewService = service; })
+    {
+        workspace.start();
+        auto& state = *workspace.state;
+        state.realPreviewRefresh = true;
+        state.library.contacts.append(test::contactOf(QStringLiteral("shown"), QStringLiteral("대외비 홍길동")));
+        state.shownContactId = QStringLiteral("shown");
+        state.editorTextController.setText(QStringLiteral("대외비 홍길동"));
+        for (const char* name : kCorpusFiles)
+            state.sourcePdfPaths.append(QStringLiteral(DORVALINK_CORPUS_DIR "/") + QString::fromLatin1(name));
+        panel = std::make_unique<workspace::PreviewPanel>(state, new QWidget);
+        panel->resize(620, 900);
+        panel->show();
+        state.refreshPreviewIfIdle();
+    }
+
+    workspace::WorkspaceScreenState& state() { return *workspace.state; }
+
+    bool allVisibleCurrent()
+    {
+        const QStringList visible = state().visiblePreviewPaths();
+        return std::all_of(visible.begin(), visible.end(),
+                           [this](const QString& path) { return state().previewCache.contains(state().previewCacheKey(path)); });
+    }
+    bool settled() { return !state().isPreviewRunning && !state().previewDebounceTimer.isActive() && allVisibleCurrent(); }
+
+    std::shared_ptr<CountingPreviewService> service;
+    test::WorkspaceFixture workspace;
+    std::unique_ptr<workspace::PreviewPanel> panel;
+};
+
+void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
+{
+    Grid grid;
+    if (!QTest::qWaitFor([&] { return grid.settled(); }, 300'000)) {
+        bench.SkipWithError("the first previews did not finish");
+        return;
+    }
+    // Every change is to a size not previewed before, so no tile is found in the cache.
+    double size = 40;
+    double worstMs = 0;
+    for (auto _ : bench) {
+        size += 1;
+        QElapsedTimer clock;
+        clock.start();
+        grid.state().updateRecipeSetting([&] { grid.state().fontSize = size; });
+        (void)QTest::qWaitFor([&] { return grid.settled(); }, 300'000);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worstMs = std::max(worstMs, ms);
+        bench.SetIterationTime(ms / 1000.0);
+    }
+    const int visible = int(grid.state().visiblePreviewPaths().size());
+    bench.counters["tiles_in_view"] = visible;
+    bench.counters["worst_ms"] = worstMs;
+    bench.counters["budget_ms"] = 180.0 + 300.0 * visible;
+}
+
+void BM_SliderDragWithTheGridShown(benchmark::State& bench)
+{
+    Grid grid;
+    if (!QTest::qWaitFor([&] { return grid.settled(); }, 300'000)) {
+        bench.SkipWithError("the first previews did not finish");
+        return;
+    }
+    for (auto _ : bench) {
+        const int startedBefore = grid.service->started;
+        const int keptBefore = grid.state().previewGeneration;
+        tools::EventLoopStallProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer pointer;
+        pointer.setTimerType(Qt::PreciseTimer);
+        int step = 0;
+        int strokeSteps = 0;
+        // Strokes of about half a second, then a pause of 200, 300 or 400 ms, for three seconds.
+        QObject::connect(&pointer, &QTimer::timeout, [&] {
+            if (clock.elapsed() >= 3000) {
+                pointer.stop();
+                grid.state().onSliderDragEnd();
+                loop.quit();
+                return;
+            }
+            grid.state().updateRecipeSetting([&] { grid.state().fontSize = 20 + (step++ % 60); });
+            if (++strokeSteps == 30) {
+                strokeSteps = 0;
+                pointer.setInterval(200 + 100 * (step / 30 % 3));
+            } else {
+                pointer.setInterval(16);
+            }
+        });
+        grid.state().onSliderDragStart();
+        pointer.start(16);
+        loop.exec();
+        (void)QTest::qWaitFor([&] { return grid.settled(); }, 300'000);
+        const int started = grid.service->started - startedBefore;
+        const int kept = grid.state().previewGeneration - keptBefore;
+        bench.counters["longest_gap_ms"] = double(probe.longestStallMs());
+        bench.counters["renders_started"] = started;
+        bench.counters["renders_kept"] = kept;
+        bench.counters["renders_dropped"] = started - kept;
+        bench.SetIterationTime(3.0);
+    }
+}
+
+BENCHMARK(BM_SettingsChangeUntilEveryTileIsNew)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SliderDragWithTheGridShown)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,63 @@
+// The preview loop through the real engine on PDFs nobody here wrote: a plain file, an encrypted one with
+// its password, one with a wrong password and a damaged one, side by side in one grid.
+
+#include "workspace/workspace_fixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+
+namespace {
+
+QString corpus(const char* name)
+{
+    return QDir(QStringLiteral(DORVALINK_CORPUS_DIR)).filePath(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
+{
+    WorkspaceFixture workspace;
+    workspace.start();
+    auto& state = *workspace.state;
+    state.realPreviewRefresh = true;
+    state.library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("대외비 CONFIDENTIAL")));
+    state.shownContactId = QStringLiteral("shown");
+    state.editorTextController.setText(QStringLiteral("대외비 CONFIDENTIAL"));
+
+    const QString plain = corpus("text-1p-libreoffice-writer.pdf");
+    const QString encrypted = corpus("enc-aes128-user-1234.pdf");
+    const QString wrongPassword = corpus("enc-rc4-128-user-libreoffice.pdf");
+    const QString damaged = corpus("broken-header-only.pdf");
+    ASSERT_TRUE(QFileInfo::exists(plain) && QFileInfo::exists(damaged)) << DORVALINK_CORPUS_DIR;
+    state.sourcePdfPaths = {plain, encrypted, wrongPassword, damaged};
+    state.sourcePdfPasswords.insert(encrypted, QStringLiteral("1234"));
+    state.sourcePdfPasswords.insert(wrongPassword, QStringLiteral("not the password"));
+    state.previewScrollController.setPosition(0, 2000); // every cell in view; this starts the loop
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isPreviewRunning && state.previewCache.size() == 4; }, 120'000));
+
+    for (const QString& path : {plain, encrypted}) {
+        const auto shown = state.shownPreview(path);
+        ASSERT_TRUE(shown) << path.toStdString();
+        EXPECT_FALSE(shown->errorText) << shown->errorText.value_or(QString()).toStdString();
+        ASSERT_TRUE(shown->picture);
+        EXPECT_FALSE(shown->picture->isNull());
+        EXPECT_GT(shown->aspectRatio, 0);
+        EXPECT_TRUE(state.lastPreviewByPath.contains(path));
+    }
+    EXPECT_NEAR(state.shownPreview(plain)->aspectRatio, 595.304 / 841.89, 0.01);
+    const auto refused = state.shownPreview(wrongPassword);
+    ASSERT_TRUE(refused && refused->errorText);
+    EXPECT_TRUE(refused->errorText->contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        << refused->errorText->toStdString();
+    const auto broken = state.shownPreview(damaged);
+    ASSERT_TRUE(broken && broken->errorText);
+    EXPECT_FALSE(broken->errorText->isEmpty());
+    EXPECT_FALSE(state.lastPreviewByPath.contains(wrongPassword));
+    EXPECT_FALSE(state.lastPreviewByPath.contains(damaged));
+}

@@ -1,0 +1,198 @@
+// The grid's operations on the screen state: its keys, its layout's effect on the loop, the cells in view
+// and the status line.
+
+#include "held_preview_service.h"
+
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+
+namespace {
+
+bool press(workspace::WorkspaceScreenState& state, int key, bool repeat = false)
+{
+    const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+    return state.handlePreviewGridKey(event);
+}
+
+} // namespace
+
+TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
+{
+    struct Case {
+        const char* name;
+        std::optional<int> selected;
+        bool viewerOpen;
+        int key;
+        bool repeat;
+        bool handled;
+        std::optional<int> selectedAfter;
+        std::optional<int> expandedAfter;
+    };
+    const Case cases[] = {
+        {"down without a selection, two columns", std::nullopt, false, Qt::Key_Down, false, true, 1, std::nullopt},
+        {"up from the first row", 1, false, Qt::Key_Up, false, true, 0, std::nullopt},
+        {"down a row", 1, false, Qt::Key_Down, false, true, 3, std::nullopt},
+        {"down from the last row", 3, false, Qt::Key_Down, false, true, 4, std::nullopt},
+        {"right", 2, false, Qt::Key_Right, false, true, 3, std::nullopt},
+        {"left from the first", 0, false, Qt::Key_Left, false, true, 0, std::nullopt},
+        {"enter opens the viewer", 2, false, Qt::Key_Return, false, true, 2, 2},
+        {"keypad enter too", 2, false, Qt::Key_Enter, false, true, 2, 2},
+        {"a held enter does nothing", 2, false, Qt::Key_Return, true, true, 2, std::nullopt},
+        {"enter without a selection", std::nullopt, false, Qt::Key_Return, false, false, std::nullopt, std::nullopt},
+        {"another key", 2, false, Qt::Key_A, false, false, 2, std::nullopt},
+        {"enter in the viewer opens nothing new", 2, true, Qt::Key_Return, false, true, 2, 2},
+        {"down in the viewer steps by one", 2, true, Qt::Key_Down, false, true, 3, 3},
+        {"up in the viewer steps by one", 2, true, Qt::Key_Up, false, true, 1, 1},
+    };
+    for (const Case& c : cases) {
+        PreviewFixture preview(5);
+        auto& state = preview.state();
+        state.previewColumns = 2;
+        state.previewFocus.setHasFocus(true);
+        state.selectedPdfPath = c.selected ? std::optional(preview.path(*c.selected)) : std::nullopt;
+        state.expandedPdfPath = c.viewerOpen ? state.selectedPdfPath : std::nullopt;
+
+        EXPECT_EQ(press(state, c.key, c.repeat), c.handled) << c.name;
+        const auto at = [&](std::optional<int> index) {
+            return index ? std::optional(preview.path(*index)) : std::nullopt;
+        };
+        EXPECT_EQ(state.selectedPdfPath, at(c.selectedAfter)) << c.name;
+        EXPECT_EQ(state.expandedPdfPath, at(c.expandedAfter)) << c.name;
+    }
+}
+
+TEST(PreviewGridKeys, KeysAreLeftAloneOutsideThePanelAndWithoutPdfs)
+{
+    PreviewFixture preview(3);
+    auto& state = preview.state();
+    const QString first = preview.path(0);
+    state.selectedPdfPath = first;
+    EXPECT_FALSE(press(state, Qt::Key_Down)); // the panel has no focus
+    state.previewFocus.setHasFocus(true);
+    const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_FALSE(state.handlePreviewGridKey(release));
+    state.sourcePdfPaths.clear();
+    EXPECT_FALSE(press(state, Qt::Key_Down));
+    EXPECT_EQ(state.selectedPdfPath, first);
+}
+
+TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)
+{
+    PreviewFixture preview(6);
+    auto& state = preview.state();
+    state.previewFocus.setHasFocus(true);
+    state.previewColumns = 2;
+    state.previewRowHeight = 480;
+    QSignalSpy animations(&state.previewScrollController, &workspace::ScrollModel::animateRequested);
+    state.selectedPdfPath = preview.path(2);
+    EXPECT_TRUE(press(state, Qt::Key_Down)); // not laid out yet: handled, nothing to scroll
+    EXPECT_TRUE(animations.isEmpty());
+    state.previewScrollController.setPosition(0, 500);
+    EXPECT_TRUE(press(state, Qt::Key_Right));
+    ASSERT_EQ(animations.size(), 1);
+    EXPECT_DOUBLE_EQ(animations.at(0).at(0).toDouble(), 2 * 480.0); // index 5 sits in the third row
+}
+
+TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfterTheEvent)
+{
+    PreviewFixture preview(1);
+    auto& state = preview.state();
+    preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return pictureResult(); };
+    // Before the first layout the grid is 224 px a row in one column.
+    const workspace::PreviewGridLayout initial = state.previewGridLayout(20);
+    EXPECT_EQ(initial.columns, 1);
+    EXPECT_DOUBLE_EQ(initial.rowHeight, 224);
+
+    const int refreshes = state.previewRefreshes;
+    const workspace::PreviewGridLayout wide = state.previewGridLayout(654);
+    EXPECT_EQ(state.previewColumns, 2);
+    EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
+    EXPECT_EQ(state.previewRefreshes, refreshes); // only after the event
+    ASSERT_TRUE(settle([&] { return state.previewRefreshes == refreshes + 1; }));
+
+    // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing.
+    EXPECT_EQ(state.previewGridLayout(10), wide);
+    EXPECT_EQ(state.previewGridLayout(654), wide);
+    QTest::qWait(10);
+    EXPECT_EQ(state.previewRefreshes, refreshes + 1);
+    EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
+}
+
+TEST(PreviewGridLayoutOnState, VisiblePathsFollowTheScrollPosition)
+{
+    PreviewFixture preview(7);
+    auto& state = preview.state();
+    state.previewGridLayout(654);
+    const auto paths = [&](std::initializer_list<int> indexes) {
+        QStringList list;
+        for (int index : indexes)
+            list.append(preview.path(index));
+        return list;
+    };
+    EXPECT_EQ(state.visiblePreviewPaths(), paths({0, 1, 2, 3}));
+    state.previewScrollController.setPosition(960, 600);
+    EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5, 6}));
+    state.previewScrollController.setPosition(960, 480);
+    EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5}));
+    state.expandedPdfPath = preview.path(5);
+    EXPECT_TRUE(state.visiblePreviewPaths().isEmpty());
+}
+
+TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)
+{
+    struct Case {
+        const char* name;
+        int pdfs;
+        int texts;
+        std::function<void(workspace::WorkspaceScreenState&)> adjust;
+        QString text;
+        bool problem;
+        QString tooltipStart;
+    };
+    const QString limit = QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다");
+    const QString storage = QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.");
+    const Case cases[] = {
+        {"plan", 3, 2, {}, QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), false, limit},
+        {"over the limit", 21, 24, {}, QStringLiteral("PDF 21개 × 문구 24개 = 결과 504개 / 500"), true, limit},
+        {"exporting", 3, 2, [](auto& s) { s.isExporting = true; s.exportSavedCount = 4; },
+         QStringLiteral("PDF 만드는 중 · 4 / 6 완료"), false, limit},
+        {"stopped by a limit", 3, 2, [](auto& s) { s.isExporting = true; s.exportLimitStopped = true; },
+         QStringLiteral("생성이 중단됐어요"), false, limit},
+        {"too little space", 3, 2,
+         [](auto& s) {
+             s.rasterizePages = false;
+             s.sourceBytesEstimate = 3'000'000;
+             s.freeBytesEstimate = 5'000'000;
+         },
+         QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), true, storage},
+        {"space unknown while rasterising", 3, 2,
+         [](auto& s) {
+             s.sourceBytesEstimate = 3'000'000;
+             s.freeBytesEstimate = 1;
+         },
+         QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), false, limit},
+    };
+    for (const Case& c : cases) {
+        PreviewFixture preview(c.pdfs);
+        auto& state = preview.state();
+        for (int index = 0; index < c.texts; ++index) {
+            const QString id = QStringLiteral("t%1").arg(index);
+            state.library.contacts.append(contactOf(id, id));
+            state.taskContactIds.append(id);
+        }
+        state.taskContactIds.append(QStringLiteral("gone")); // ids without a contact do not count
+        if (c.adjust)
+            c.adjust(state);
+        const workspace::ExportStatusLine line = state.exportStatusLine();
+        EXPECT_EQ(line.text(), c.text) << c.name;
+        EXPECT_EQ(line.isProblem, c.problem) << c.name;
+        EXPECT_TRUE(line.tooltip.startsWith(c.tooltipStart)) << c.name;
+    }
+}
