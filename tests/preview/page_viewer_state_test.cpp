@@ -1,14 +1,13 @@
 // The page viewer on the screen state's callbacks with a preview service the test holds: the page count is
 // asked once per version of the file, a page the viewer no longer wants stops its engine job, and a run's
 // font notice reaches the screen only with a page the viewer keeps.
+#include "held_preview_service.h"
+
 #include "common/async.h"
 #include "support/temp_dir.h"
 #include "workspace/preview/page_viewer_controller.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/workspace_fixture.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -19,15 +18,7 @@ namespace {
 
 engine::PreviewResult pageResult(std::optional<QString> notice = std::nullopt)
 {
-    QImage image(60, 80, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    engine::PreviewResult result;
-    result.pngBytes = png;
-    result.aspectRatio = 0.75;
+    engine::PreviewResult result = pictureResult();
     if (notice)
         result.fontNotices.append(engine::FontNoticeUpdate::set(*notice));
     return result;
