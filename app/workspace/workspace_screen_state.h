@@ -41,6 +41,8 @@
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/preview/page_count_memo.h"
+#include "workspace/preview/page_viewer_controller.h"
 #include "workspace/preview/export_status_line.h"
 #include "workspace/preview/preview_grid_layout.h"
 #include "workspace/preview/preview_service.h"
@@ -281,6 +283,26 @@ public:
     void startTaskInlineEdit(const data::WatermarkContact& contact);
     // Escape in the row editor: closes it without storing.
     void cancelTaskInlineEdit();
+
+    // ---- Page viewer (workspace_page_viewer.cpp) ---------------------------------------------------------------
+
+    // What the page viewer of `path` reaches the engine and the screen through. The callbacks hold the
+    // screen only through a guard and may be called after it went. (Virtual: the screenshot program holds
+    // renders back to picture the viewer while it waits.)
+    virtual PageViewerCallbacks pageViewerCallbacks(const QString& path);
+    // The revision the viewer's pictures belong to: the file's version and the workspace change counter, so
+    // a touched file or any workspace change is a new one.
+    QString pageViewerRevisionKey(const QString& path) const;
+    // The header's name of the PDF in the viewer: its last path segment, extension kept.
+    QString expandedPdfFileName() const;
+    // The close button and Escape: back to the grid.
+    void closePageViewer();
+    // The listed PDF before (-1) or after (+1) the one in the viewer; none at either end of the list.
+    std::optional<QString> neighbourOfExpandedPdf(int direction) const;
+    // The hover buttons: the viewer shows that neighbour (which becomes the selected PDF).
+    void showNeighbourInPageViewer(int direction);
+    // The pointer over the viewer's area: -1 near its left edge, +1 near its right edge, 0 elsewhere.
+    void setViewerHoverSide(int side);
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
@@ -729,6 +751,8 @@ private:
     std::optional<ExportProgressDialogHandle> m_exportDialog;
     // Settled while no backup flow runs.
     SharedPromise<void> m_backupFlowEnded;
+    // The page counts the viewer learnt, shared with the counts in progress.
+    std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
     // The engine work of the preview in flight: a workspace change cancels it where it is.
     engine::EngineCancelGroupPtr m_previewCancel;
     // The grid's last layout (none before the first).

@@ -79,8 +79,7 @@ bool WorkspaceScreenState::handleScreenKey(const UndoRedoKeyContext& context)
         return true;
     if (context.key != Qt::Key_Escape || !context.isKeyDown || !expandedPdfPath)
         return false;
-    rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath.reset(); });
-    refreshPreviewIfIdle();
+    closePageViewer();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/section_panel.h"
 #include "shell/kit/text_size.h"
+#include "workspace/preview/output_mode_text.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
@@ -41,13 +42,6 @@ QString statusHtml(const ExportStatusLine& line, const shell::AppPalette& colour
     for (const StatusRun& run : line.runs)
         html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(toneColour(run.tone, colours), run.text.toHtmlEscaped());
     return html;
-}
-
-QString outputModeText(const WorkspaceScreenState& state)
-{
-    if (!state.rasterizePages)
-        return shell::translateForState(QStringLiteral("원본 구조 유지"));
-    return shell::translateForState(QStringLiteral("이미지 PDF")) + QStringLiteral(" · %1 DPI").arg(state.rasterDpi);
 }
 
 QLabel* mutedLabel(double size, QWidget* parent)
@@ -166,7 +160,7 @@ void PreviewPanel::resync()
     syncExpandedView();
     const bool gridShown = !m_state.expandedPdfPath;
     m_outputMode->setVisible(gridShown);
-    m_outputMode->setText(outputModeText(m_state));
+    m_outputMode->setText(outputModeText(m_state.rasterizePages, m_state.rasterDpi));
     m_caption->setVisible(gridShown);
 
     if (m_state.sourcePdfPaths.isEmpty()) {

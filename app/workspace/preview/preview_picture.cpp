@@ -2,28 +2,39 @@
 
 #include "common/worker_task.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <memory>
 
 namespace dorvalink::workspace {
 
-std::optional<QImage> decodePreviewPicture(const QByteArray& png)
+DecodedPng decodeOpaquePng(const QByteArray& png, QSize bound)
 {
-    QImage image = QImage::fromData(png, "PNG");
+    QByteArray bytes = png;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    QImage image = reader.read();
     if (image.isNull())
-        return std::nullopt;
-    if (image.width() > kPreviewPictureBound.width() || image.height() > kPreviewPictureBound.height())
-        image = image.scaled(kPreviewPictureBound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return {std::nullopt, reader.errorString()};
+    if (image.width() > bound.width() || image.height() > bound.height())
+        image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_RGB32);
+        return {image.convertToFormat(QImage::Format_RGB32), {}};
     // Whatever is transparent shows the page's white.
     QImage page(image.size(), QImage::Format_RGB32);
     page.fill(Qt::white);
     QPainter painter(&page);
     painter.drawImage(0, 0, image);
     painter.end();
-    return page;
+    return {page, {}};
+}
+
+std::optional<QImage> decodePreviewPicture(const QByteArray& png)
+{
+    return decodeOpaquePng(png, kPreviewPictureBound).picture;
 }
 
 QCoro::Task<engine::PreviewResult> withDecodedPicture(engine::PreviewResult result)

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <optional>
 
@@ -16,6 +17,14 @@ namespace dorvalink::workspace {
 
 // The largest picture kept for a cell (a cell of the widest grid, at twice its size for sharp screens).
 inline constexpr QSize kPreviewPictureBound{800, 1067};
+
+// A PNG decoded into an opaque picture (transparency shows the page's white), or the decoder's reason.
+struct DecodedPng {
+    std::optional<QImage> picture;
+    QString failure;
+};
+// Blocking: run it on a worker. A picture larger than `bound` is scaled down into it.
+DecodedPng decodeOpaquePng(const QByteArray& png, QSize bound);
 
 // The PNG as an opaque picture within kPreviewPictureBound; none when it cannot be decoded.
 std::optional<QImage> decodePreviewPicture(const QByteArray& png);

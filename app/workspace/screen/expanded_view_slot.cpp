@@ -1,14 +1,13 @@
-// The page viewer's region inside the preview panel (filled in by the page viewer).
+// The page viewer's region of the preview panel, shown while a PDF is expanded.
 
+#include "workspace/preview/expanded_preview_view.h"
 #include "workspace/screen/panel_slots.h"
 
 namespace dorvalink::workspace {
 
-QWidget* buildExpandedPageView(WorkspaceScreenState&, QWidget* parent)
+QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent)
 {
-    auto* view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("expanded-preview"));
-    return view;
+    return new ExpandedPreviewView(state, parent);
 }
 
 } // namespace dorvalink::workspace

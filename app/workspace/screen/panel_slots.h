@@ -29,6 +29,9 @@ QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
 // "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
 QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 
+// The page viewer of `expandedPdfPath` with its header, shown by the preview panel instead of the grid.
+QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
+
 // A titled placeholder panel with the region's key (used until the region's feature lands).
 QWidget* makePanelPlaceholder(const QString& automationKey, const QString& koreanTitle, const QString& icon,
                               QWidget* trailing, QWidget* body, QWidget* parent);

@@ -1,0 +1,124 @@
+// The page viewer's side of the screen: the callbacks its viewer reaches the engine through, its revision,
+// closing it and stepping to the neighbouring PDFs.
+
+#include "common/errors.h"
+#include "engine/engine_cancel_group.h"
+#include "workspace/preview/preview_cache_key.h"
+#include "workspace/sources/source_pdf_check.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QTimer>
+
+namespace dorvalink::workspace {
+namespace {
+
+// How often a page render asks whether the viewer still wants it, to stop its engine job at once.
+constexpr int kViewerCancelPollMs = 50;
+
+} // namespace
+
+QString WorkspaceScreenState::pageViewerRevisionKey(const QString& path) const
+{
+    return previewCacheKey(path) + QStringLiteral("-") + QString::number(previewRequestCounter);
+}
+
+PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& path)
+{
+    const QPointer<WorkspaceScreenState> guard = self();
+    PageViewerCallbacks callbacks;
+    callbacks.revisionKeyOf = [guard, path] { return guard ? guard->pageViewerRevisionKey(path) : QString(); };
+    callbacks.loadPageCount = [guard, path, memo = m_pageCounts]() -> QCoro::Task<int> {
+        if (!guard)
+            throw StateError(QStringLiteral("The workspace screen is gone"));
+        std::optional<QString> password;
+        if (const auto stored = guard->sourcePdfPasswords.constFind(path); stored != guard->sourcePdfPasswords.constEnd())
+            password = stored.value();
+        std::function<QCoro::Task<int>()> count = [service = guard->previewService(), path, password] {
+            return service->countPdfPages(path, password);
+        };
+        QCoro::Task<int> counting = memo->pageCount(path, password, std::move(count));
+        co_return co_await std::move(counting);
+    };
+    callbacks.renderPage = [guard, path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
+        if (!guard)
+            co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone")};
+        // The engine job stops where it is once the viewer no longer wants this page.
+        const auto engineCancel = std::make_shared<engine::EngineCancelGroup>();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [isCancelled, engineCancel] {
+            if (isCancelled())
+                engineCancel->cancel();
+        });
+        poll.start(kViewerCancelPollMs);
+        const std::shared_ptr<PreviewService> service = guard->previewService();
+        QCoro::Task<engine::PreviewResult> rendering =
+            service->renderViewerPage(guard->previewStampRequest(path), path, page, isCancelled, engineCancel);
+        const engine::PreviewResult result = co_await std::move(rendering);
+        std::optional<double> ratio;
+        if (result.pngBytes && result.aspectRatio > 0)
+            ratio = result.aspectRatio;
+        ViewerPageResult viewerResult{result.pngBytes, ratio, result.errorText};
+        // The run's font notices count only for a page the viewer keeps.
+        viewerResult.onKept = [guard, notices = result.fontNotices] {
+            if (guard && guard->isMounted()) {
+                for (const engine::FontNoticeUpdate& notice : notices)
+                    guard->applyFontNotice(notice);
+            }
+        };
+        co_return viewerResult;
+    };
+    callbacks.onPageChanged = [guard, path](int page) {
+        if (guard)
+            guard->viewerPageByPath.insert(path, page);
+    };
+    return callbacks;
+}
+
+QString WorkspaceScreenState::expandedPdfFileName() const
+{
+    return expandedPdfPath ? lastPathSegment(*expandedPdfPath) : QString();
+}
+
+void WorkspaceScreenState::closePageViewer()
+{
+    if (!expandedPdfPath)
+        return;
+    // The pointer is over the grid now: no neighbour's button waits for the next viewer.
+    rebuild(WorkspaceConcern::preview, [this] {
+        expandedPdfPath.reset();
+        viewerHoverSide = 0;
+    });
+    refreshPreviewIfIdle();
+}
+
+std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int direction) const
+{
+    if (!expandedPdfPath)
+        return std::nullopt;
+    const qsizetype index = sourcePdfPaths.indexOf(*expandedPdfPath);
+    const qsizetype neighbour = index + direction;
+    if (index < 0 || neighbour < 0 || neighbour >= sourcePdfPaths.size())
+        return std::nullopt;
+    return sourcePdfPaths.at(neighbour);
+}
+
+void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
+{
+    const std::optional<QString> neighbour = neighbourOfExpandedPdf(direction);
+    if (!neighbour)
+        return;
+    rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
+        selectedPdfPath = neighbour;
+        expandedPdfPath = neighbour;
+    });
+    refreshPreviewIfIdle();
+}
+
+void WorkspaceScreenState::setViewerHoverSide(int side)
+{
+    if (viewerHoverSide == side)
+        return;
+    rebuild(WorkspaceConcern::preview, [&] { viewerHoverSide = side; });
+}
+
+} // namespace dorvalink::workspace

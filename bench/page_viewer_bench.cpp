@@ -1,0 +1,114 @@
+// The page viewer on the corpus's 352-page book, through the screen state's own callbacks and the real
+// engine: how long a page takes from the viewer's start until its picture is decoded and shown, for the
+// first, middle and last page on a first visit (the source already open, its page count known), with the
+// recipe's image output on and off; and a page the viewer still holds, shown again.
+#include "workspace/preview/page_viewer_controller.h"
+#include "workspace/workspace_fixture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace dorvalink;
+
+QString bookPath() { return QStringLiteral(DORVALINK_CORPUS_DIR "/large-352p-freeculture-linearized.pdf"); }
+
+// Runs the event loop until the viewer shows `page` (or fails). The loop turns freely, as the app's does:
+// the engine's reads are served on this thread, so a wait that sleeps between turns would time the sleeps.
+bool shows(const workspace::PageViewerController& viewer, int page)
+{
+    const auto settled = [&] { return !viewer.isLoading() && (viewer.shownPageIndex() == page || viewer.errorText()); };
+    if (!settled()) {
+        QEventLoop loop;
+        QObject::connect(&viewer, &workspace::PageViewerController::changed, &loop, [&] {
+            if (settled())
+                loop.quit();
+        });
+        QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return settled() && !viewer.errorText();
+}
+
+struct Workspace {
+    Workspace(bool rasterize)
+    {
+        fixture.start();
+        fixture.state->sourcePdfPaths = {bookPath()};
+        fixture.state->rasterizePages = rasterize;
+        // The source is open and the stamp image made: one visit outside the timing.
+        workspace::PageViewerController warmUp(fixture.state->pageViewerCallbacks(bookPath()), 1);
+        ready = shows(warmUp, 1);
+    }
+    test::WorkspaceFixture fixture;
+    bool ready = false;
+};
+
+void BM_ViewerFirstVisit(benchmark::State& state)
+{
+    const int page = int(state.range(0));
+    Workspace workspace(state.range(1) != 0);
+    if (!workspace.ready) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        workspace::PageViewerController viewer(workspace.fixture.state->pageViewerCallbacks(bookPath()), page);
+        if (!shows(viewer, page)) {
+            state.SkipWithError("the page did not show");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_ViewerFirstVisit)
+    ->ArgNames({"page", "image"})
+    ->ArgsProduct({{0, 175, 351}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+void BM_ViewerCachedPage(benchmark::State& state)
+{
+    Workspace workspace(true);
+    workspace::PageViewerController viewer(workspace.fixture.state->pageViewerCallbacks(bookPath()), 175);
+    if (!workspace.ready || !shows(viewer, 175)) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    viewer.loadPage(176);
+    if (!shows(viewer, 176)) {
+        state.SkipWithError("the page did not show");
+        return;
+    }
+    int page = 176;
+    for (auto _ : state) {
+        page = page == 176 ? 175 : 176;
+        viewer.loadPage(page); // shown before the call returns
+        if (viewer.isLoading() || viewer.shownPageIndex() != page) {
+            state.SkipWithError("the page was not cached");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ViewerCachedPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

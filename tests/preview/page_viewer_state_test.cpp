@@ -1,0 +1,129 @@
+// The page viewer on the screen state's callbacks with a preview service the test holds: the page count is
+// asked once per version of the file, a page the viewer no longer wants stops its engine job, and a run's
+// font notice reaches the screen only with a page the viewer keeps.
+#include "held_preview_service.h"
+
+#include "common/async.h"
+#include "support/temp_dir.h"
+#include "workspace/preview/page_viewer_controller.h"
+#include "workspace/preview/preview_service.h"
+#include "workspace/workspace_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using namespace dorvalink::test;
+
+namespace {
+
+engine::PreviewResult pageResult(std::optional<QString> notice = std::nullopt)
+{
+    engine::PreviewResult result = pictureResult();
+    if (notice)
+        result.fontNotices.append(engine::FontNoticeUpdate::set(*notice));
+    return result;
+}
+
+class ViewerPreviewService : public workspace::PreviewService {
+public:
+    struct Render {
+        int page = 0;
+        engine::EngineCancelGroupPtr engineCancel;
+        SharedPromise<engine::PreviewResult> answer;
+    };
+
+    QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest, QString, engine::CancellationCheck,
+                                                      engine::EngineCancelGroupPtr) override
+    {
+        co_return engine::PreviewResult{};
+    }
+    QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest, QString, int pageIndex,
+                                                        engine::CancellationCheck,
+                                                        engine::EngineCancelGroupPtr engineCancel) override
+    {
+        auto render = std::make_shared<Render>(Render{pageIndex, std::move(engineCancel), {}});
+        renders.push_back(render);
+        const engine::PreviewResult result = co_await render->answer;
+        co_return result;
+    }
+    QCoro::Task<int> countPdfPages(QString, std::optional<QString>) override
+    {
+        ++counts;
+        co_await yieldToEventLoop();
+        co_return 5;
+    }
+
+    std::vector<std::shared_ptr<Render>> renders;
+    int counts = 0;
+};
+
+class PageViewerOnTheState : public ::testing::Test {
+protected:
+    PageViewerOnTheState()
+        : fixture(emptyWorkspaceStore(), {}, [this](workspace::WorkspaceServices& services) {
+              services.previewService = service;
+          })
+    {
+        fixture.start();
+        fixture.state->sourcePdfPaths = {path};
+    }
+    ~PageViewerOnTheState() override
+    {
+        viewer.reset();
+        for (const auto& render : service->renders)
+            render->answer.resolve(engine::PreviewResult{});
+    }
+    void open() { viewer = std::make_unique<workspace::PageViewerController>(fixture.state->pageViewerCallbacks(path), 0); }
+    bool rendersReach(std::size_t count)
+    {
+        return settle([&] { return service->renders.size() == count; });
+    }
+
+    TempDir dir;
+    QString path = dir.writeFile("doc.pdf", "%PDF-1.4 first version\n");
+    std::shared_ptr<ViewerPreviewService> service = std::make_shared<ViewerPreviewService>();
+    WorkspaceFixture fixture;
+    std::unique_ptr<workspace::PageViewerController> viewer;
+};
+
+TEST_F(PageViewerOnTheState, AWorkspaceChangeReloadsWithoutCountingAgainButANewFileVersionCounts)
+{
+    open();
+    ASSERT_TRUE(rendersReach(1));
+    service->renders[0]->answer.resolve(pageResult());
+    ASSERT_TRUE(settle([&] { return viewer->shownPageIndex() == 0 && !viewer->isLoading(); }));
+
+    fixture.state->onWorkspaceChanged();
+    viewer->checkRevision();
+    ASSERT_TRUE(rendersReach(2));
+    EXPECT_EQ(service->counts, 1);
+
+    dir.writeFile("doc.pdf", "%PDF-1.4 a second, longer version\n");
+    viewer->checkRevision();
+    // The page of the old version is no longer wanted; the new one is made once it has ended.
+    service->renders[1]->answer.resolve(pageResult());
+    ASSERT_TRUE(rendersReach(3));
+    EXPECT_EQ(service->counts, 2);
+}
+
+TEST_F(PageViewerOnTheState, APageNoLongerWantedStopsItsEngineJobAndItsFontNoticeNeverShows)
+{
+    open();
+    ASSERT_TRUE(rendersReach(1));
+    const engine::EngineCancelGroupPtr first = service->renders[0]->engineCancel;
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->isCancelled());
+
+    viewer->loadPage(3);
+    ASSERT_TRUE(settle([&] { return first->isCancelled(); }));
+    service->renders[0]->answer.resolve(pageResult(QStringLiteral("dropped notice")));
+    ASSERT_TRUE(rendersReach(2));
+    EXPECT_FALSE(fixture.state->fontFallbackNotice);
+
+    service->renders[1]->answer.resolve(pageResult(QStringLiteral("kept notice")));
+    ASSERT_TRUE(settle([&] { return viewer->shownPageIndex() == 3; }));
+    EXPECT_EQ(fixture.state->fontFallbackNotice, QStringLiteral("kept notice"));
+    EXPECT_EQ(fixture.state->viewerPageByPath.value(path), 3);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// Screenshots of the page viewer in the preview panel: a page with its footer and the next-PDF button, the
+// previous-PDF button, the old picture while a workspace change is made again, opening, a file that cannot
+// be opened and a narrow panel. Real PDFs are made in a temporary folder and stamped by the engine; every
+// scene is taken in Korean and in English. Run it through tools/preview_viewer_screens.sh (Xvfb); usage:
+// preview_viewer_screens <output-folder>
+#include "common/async.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
+#include "platform/in_memory_preferences_store.h"
+#include "../screen_shots.h"
+#include "shell/kit/text_size.h"
+#include "support/paged_pdf.h"
+#include "workspace/preview/expanded_page_viewer.h"
+#include "workspace/preview/expanded_preview_view.h"
+#include "workspace/preview/zoomable_page_area.h"
+#include "workspace/text_workspace_dialogs.h"
+#include "workspace/workspace_screen_state.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace dorvalink;
+using namespace dorvalink::workspace;
+
+namespace {
+
+QString writePdf(const QTemporaryDir& dir, const QString& name, int pages)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(test::pagedPdf(pages));
+    return path;
+}
+
+// The screen state with renders that wait while `holdRenders` is set, so a picture of the waiting viewer
+// can be taken.
+class ShotState : public WorkspaceScreenState {
+public:
+    using WorkspaceScreenState::WorkspaceScreenState;
+
+    PageViewerCallbacks pageViewerCallbacks(const QString& path) override
+    {
+        PageViewerCallbacks callbacks = WorkspaceScreenState::pageViewerCallbacks(path);
+        callbacks.renderPage = [render = callbacks.renderPage, gate = renderGate](
+                                   int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
+            const SharedPromise<void> opened = *gate;
+            co_await opened;
+            QCoro::Task<ViewerPageResult> rendering = render(page, std::move(isCancelled));
+            co_return co_await std::move(rendering);
+        };
+        return callbacks;
+    }
+    void holdRenders() { *renderGate = SharedPromise<void>(); }
+    void releaseRenders() { renderGate->resolve(); }
+
+    std::shared_ptr<SharedPromise<void>> renderGate = [] {
+        auto open = std::make_shared<SharedPromise<void>>();
+        open->resolve();
+        return open;
+    }();
+};
+
+void hover(ExpandedPreviewView& view, int side)
+{
+    QWidget* area = view.viewerArea();
+    const int x = side < 0 ? 20 : side > 0 ? area->width() - 20 : area->width() / 2;
+    QWidget* page = view.viewer()->pageArea();
+    QTest::mouseMove(page, page->mapFrom(area, QPoint(x, area->height() / 2)));
+}
+
+bool waitShown(ExpandedPreviewView& view, int page)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const PageViewerController& viewer = view.viewer()->controller();
+            return !viewer.isLoading() && viewer.shownPageIndex() == page;
+        },
+        30'000);
+}
+
+void expand(ShotState& state, const QString& path)
+{
+    state.expandedPdfPath = path;
+    state.onWorkspaceChanged();
+}
+
+QCoro::Task<bool> shootLanguage(QString tag, QDir out)
+{
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(tag));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
+
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(560, 760);
+    window.move(0, 0);
+    window.show();
+    bool saved = true;
+    const auto shot = [&](const char* name) -> QCoro::Task<void> {
+        co_await tools::pause(350);
+        saved &= tools::grab(window, out.filePath(QStringLiteral("viewer-%1-%2.png").arg(QLatin1String(name), tag)));
+    };
+
+    QTemporaryDir dir;
+    WorkspaceServices services;
+    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
+    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
+    services.openPreferences = [store] { return store; };
+    ShotState state({}, std::move(services));
+    state.start();
+    const SharedPromise<void> restored = state.workspaceRestore;
+    co_await restored;
+
+    const QString first = writePdf(dir, QStringLiteral("회의록.pdf"), 1);
+    const QString second = writePdf(dir, QStringLiteral("2026 분기 실적 보고서 — 대외비 최종본 (검토 완료, 배포 금지).pdf"), 12);
+    const QString third = writePdf(dir, QStringLiteral("Quarterly report.pdf"), 3);
+    QCoro::Task<void> adding = state.addSourcePdfs({first, second, third});
+    co_await std::move(adding);
+    state.viewerPageByPath.insert(second, 1);
+    state.expandedPdfPath = second;
+
+    auto* view = new ExpandedPreviewView(state, &window);
+    column->addWidget(view);
+    saved &= waitShown(*view, 1);
+    hover(*view, 1);
+    co_await shot("page-hover-next");
+    hover(*view, -1);
+    co_await shot("hover-previous");
+    hover(*view, 0);
+
+    state.holdRenders();
+    state.rasterizePages = false;
+    state.onWorkspaceChanged();
+    co_await shot("old-revision");
+    state.releaseRenders();
+    saved &= waitShown(*view, 1);
+
+    state.holdRenders();
+    expand(state, third);
+    co_await shot("opening");
+    state.releaseRenders();
+    saved &= waitShown(*view, 0);
+
+    const QString damaged = dir.filePath(QStringLiteral("damaged.pdf"));
+    QFile bad(damaged);
+    if (bad.open(QIODevice::WriteOnly))
+        bad.write("%PDF-1.7\nnot a document\n%%EOF\n");
+    bad.close();
+    expand(state, damaged);
+    saved &= QTest::qWaitFor([&] { return view->viewer()->controller().errorText().has_value(); }, 30'000);
+    co_await shot("error");
+
+    expand(state, second);
+    window.resize(340, 620);
+    saved &= waitShown(*view, 1);
+    co_await shot("narrow");
+
+    delete view;
+    state.dispose();
+    co_return saved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::shootInEachLanguage(argc, argv, "preview_viewer_screens", shootLanguage);
+}
