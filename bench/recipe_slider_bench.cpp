@@ -114,14 +114,3 @@ BENCHMARK_CAPTURE(BM_SliderDrag, offset_x, QStringLiteral("recipe-offset-x"))->I
 BENCHMARK_CAPTURE(BM_SliderDrag, offset_y, QStringLiteral("recipe-offset-y"))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
