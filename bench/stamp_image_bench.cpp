@@ -1,5 +1,6 @@
 // Stamp image timings: a cached stamp, and a new three-line 40 pt stamp turned by -45 degrees (system
-// default font chain, and a selected font file with a CJK fallback).
+// default font chain as a PNG and as the planes an export embeds, and a selected font file with a CJK
+// fallback).
 #include "engine/fonts/font_file_reader.h"
 #include "engine/stamp/stamp_image_renderer.h"
 #include "support/run_task.h"
@@ -48,6 +49,20 @@ void BM_NewStampSystemDefault(benchmark::State& state)
         benchmark::DoNotOptimize(runTask(prepareStampImage(caches, kThreeLines.arg(++serial), style, {})).pngBytes.size());
 }
 BENCHMARK(BM_NewStampSystemDefault)->Unit(benchmark::kMillisecond);
+
+// The same stamp in the form a PDF export embeds: deflated colour and alpha planes instead of a PNG.
+void BM_NewStampPlanesSystemDefault(benchmark::State& state)
+{
+    StampImageCaches caches;
+    const StampImageStyle style = benchStyle();
+    runTask(prepareStampImage(caches, kThreeLines.arg(-1), style, {}, StampImageForm::planes));
+    int serial = 0;
+    for (auto _ : state) {
+        const StampImage stamp = runTask(prepareStampImage(caches, kThreeLines.arg(++serial), style, {}, StampImageForm::planes));
+        benchmark::DoNotOptimize(stamp.planes.rgb.size());
+    }
+}
+BENCHMARK(BM_NewStampPlanesSystemDefault)->Unit(benchmark::kMillisecond);
 
 void BM_NewStampSelectedFontWithFallback(benchmark::State& state)
 {

@@ -364,22 +364,48 @@ EngineOperation<void> selectEditorPages(PdfEngineClient& client, const PdfEditor
 
 namespace {
 
-QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
+EngineMap imageStampRequest(const PdfEditor& editor, qsizetype sourceLength, EnginePageBox box)
 {
-    PdfEngineClient& client = *clientPtr;
-    requireLive(*editor);
-    EngineMap request = handleRequest(*editor);
+    EngineMap request = handleRequest(editor);
     request.emplace_back("editOp", EngineValue("addImageStamp"));
-    request.emplace_back("sourceLength", EngineValue(static_cast<std::int64_t>(png.size())));
+    request.emplace_back("sourceLength", EngineValue(static_cast<std::int64_t>(sourceLength)));
     request.emplace_back("page", EngineValue(0));
     request.emplace_back("x", EngineValue(box.x));
     request.emplace_back("y", EngineValue(box.y));
     request.emplace_back("width", EngineValue(box.width));
     request.emplace_back("height", EngineValue(box.height));
     request.emplace_back("opacity", EngineValue(1.0));
-    std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(png)};
+    return request;
+}
+
+QCoro::Task<void> sendImageStamp(EngineCancelTokenPtr step, PdfEngineClient& client, EngineMap request, QByteArray source)
+{
+    std::vector<std::shared_ptr<DataSource>> sources{std::make_shared<BytesDataSource>(std::move(source))};
     auto stamping = cancelledWith(step, client.sendEngineRequest(EngineOp::editorMutate, std::move(request), std::move(sources)));
     co_await stamping;
+}
+
+QCoro::Task<void> imageStampSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, QByteArray png, EnginePageBox box)
+{
+    requireLive(*editor);
+    EngineMap request = imageStampRequest(*editor, png.size(), box);
+    QCoro::Task<void> sending = sendImageStamp(step, *clientPtr, std::move(request), std::move(png));
+    co_await std::move(sending);
+}
+
+// The planes go in one source, the colour samples first; the request says where the alpha samples start.
+QCoro::Task<void> imagePlanesStampSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor,
+                                        StampPlanes planes, EnginePageBox box)
+{
+    requireLive(*editor);
+    QByteArray source = std::move(planes.rgb);
+    source.append(planes.alpha);
+    EngineMap request = imageStampRequest(*editor, source.size(), box);
+    request.emplace_back("planeWidth", EngineValue(static_cast<std::int64_t>(planes.pixelWidth)));
+    request.emplace_back("planeHeight", EngineValue(static_cast<std::int64_t>(planes.pixelHeight)));
+    request.emplace_back("alphaLength", EngineValue(static_cast<std::int64_t>(planes.alpha.size())));
+    QCoro::Task<void> sending = sendImageStamp(step, *clientPtr, std::move(request), std::move(source));
+    co_await std::move(sending);
 }
 
 } // namespace
@@ -388,6 +414,12 @@ EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEdit
                                           EnginePageBox box)
 {
     return runOnNewToken(&imageStampSteps, &client, editor, std::move(png), box);
+}
+
+EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEditorPtr& editor, StampPlanes planes,
+                                          EnginePageBox box)
+{
+    return runOnNewToken(&imagePlanesStampSteps, &client, editor, std::move(planes), box);
 }
 
 EditorSaveOptions applySourceEncryption(const PdfEditor& editor, EditorSaveOptions options)

@@ -7,6 +7,7 @@
 #include "engine/pdf_box.h"
 #include "engine/engine_operation.h"
 #include "engine/pdf_engine_client.h"
+#include "engine/stamp/stamp_image.h"
 
 #include <QByteArray>
 #include <QList>
@@ -123,6 +124,10 @@ EngineOperation<int> readEditorPageCount(PdfEngineClient& client, const PdfEdito
 EngineOperation<EnginePageBox> readPageMediaBox(PdfEngineClient& client, const PdfEditorPtr& editor, int pageIndex);
 EngineOperation<void> selectEditorPages(PdfEngineClient& client, const PdfEditorPtr& editor, QList<int> pageIndexes);
 EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEditorPtr& editor, QByteArray png,
+                                          EnginePageBox box);
+// The same stamp from its ready image planes: the engine embeds them as they are, with no image to decode
+// and nothing to compress.
+EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEditorPtr& editor, StampPlanes planes,
                                           EnginePageBox box);
 EngineOperation<void> savePdfEditor(PdfEngineClient& client, const PdfEditorPtr& editor,
                                     std::shared_ptr<DataSink> sink, EditorSaveOptions options);

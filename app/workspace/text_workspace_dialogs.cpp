@@ -177,7 +177,9 @@ void TextWorkspaceDialogs::closeProgressNumbered(int id)
 
 void TextWorkspaceDialogs::onSnapshot(const exporting::ExportProgressSnapshot& snapshot)
 {
-    progressSnapshots.append(snapshot);
+    if (keepEverySnapshot)
+        progressSnapshots.append(snapshot);
+    lastProgressSnapshot = snapshot;
     say(describeProgressSnapshot(snapshot));
     if (closeProgressWhenFinished && m_openProgress && !exporting::isRunningPhase(snapshot.phase)) {
         // Like a user who closes the dialog as soon as the end is shown.

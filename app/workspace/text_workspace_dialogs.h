@@ -14,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace dorvalink::workspace {
 
@@ -67,8 +68,11 @@ public:
     // Colour wheels opened (recipe colour, last wheel colour) and the colours chosen in turn.
     QList<QPair<int, int>> colorRequests;
     std::deque<std::optional<int>> colorAnswers;
-    // Every snapshot the progress dialog was shown, in order, over all runs.
+    // Every snapshot the progress dialog was shown, in order, over all runs, unless keepEverySnapshot is
+    // off (a long run publishes thousands, each with the run's completed folders); the last one always.
     QList<exporting::ExportProgressSnapshot> progressSnapshots;
+    std::optional<exporting::ExportProgressSnapshot> lastProgressSnapshot;
+    bool keepEverySnapshot = true;
     // Whether the progress dialog closes itself when its run reaches an end phase (like a user pressing
     // its close button at once); otherwise closeProgress() closes it.
     bool closeProgressWhenFinished = true;

@@ -4,6 +4,7 @@
 #include "engine/engine_cancel_group.h"
 #include "engine/pdf_editor.h"
 #include "engine/pdf_errors.h"
+#include "engine/stamp/stamp_png_encoder.h"
 #include "pdf_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace dorvalink::engine {
@@ -180,6 +183,65 @@ TEST_F(EngineIntegrationTest, SelectsPagesAndReadsTheirMediaBoxes)
                  }(&client, editor)),
                  PdfEngineException);
     dispose(editor);
+}
+
+TEST_F(EngineIntegrationTest, ReadyStampPlanesEmbedExactlyAsThePngOfTheSamePixels)
+{
+    // Ink in several coverages over a transparent background, and an image without any transparency.
+    QImage inked(37, 21, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < inked.height(); ++y)
+        for (int x = 0; x < inked.width(); ++x)
+            inked.setPixel(x, y, qPremultiply(qRgba(30 + x, 200 - y, 90, (x * 7 + y * 13) % 256)));
+    QImage opaque(16, 9, QImage::Format_ARGB32_Premultiplied);
+    opaque.fill(qRgb(12, 34, 56));
+    const struct {
+        const char* name;
+        QImage image;
+        double opacity;
+        bool opaque;
+    } cases[] = {{"translucent ink", inked, 1.0, false},
+                 {"ink at half opacity", inked, 0.5, false},
+                 {"opaque", opaque, 1.0, true},
+                 {"opaque at half opacity", opaque, 0.5, false}};
+
+    const auto stamped = [&](auto stamp) {
+        PdfEditorPtr editor = open(std::make_shared<BytesDataSource>(test::buildPdf(QList<test::FixturePage>{{}})));
+        runTask([](PdfEngineClient* c, PdfEditorPtr e, decltype(stamp) s) -> QCoro::Task<void> {
+            co_await addEditorImageStamp(*c, e, s, EnginePageBox{0, 0, 120, 60});
+        }(&client, editor, stamp));
+        QString saved = QString::fromLatin1(save(editor, EditorSaveOptions{}));
+        dispose(editor);
+        // The file identifier is made afresh by every save.
+        static const QRegularExpression identifier(QStringLiteral("/ID\\s*\\[[^\\]]*\\]"));
+        return saved.remove(identifier);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StampPlanes planes = encodeStampPlanes(c.image, c.opacity);
+        EXPECT_EQ(planes.alpha.isEmpty(), c.opaque);
+        EXPECT_EQ(stamped(planes), stamped(encodeStampPng(c.image, c.opacity)));
+    }
+}
+
+TEST_F(EngineIntegrationTest, StampPlanesOfImpossibleSizesAreRefused)
+{
+    const struct {
+        const char* name;
+        StampPlanes planes;
+    } cases[] = {
+        {"no width", {QByteArray("x"), {}, 0, 10}},
+        {"alpha without colour", {{}, QByteArray("abc"), 2, 2}},
+        {"beyond the pixel limit", {QByteArray("x"), {}, 100'000, 100'000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfEditorPtr editor = open(std::make_shared<BytesDataSource>(test::buildPdf(QList<test::FixturePage>{{}})));
+        EXPECT_THROW(runTask([](PdfEngineClient* cl, PdfEditorPtr e, StampPlanes p) -> QCoro::Task<void> {
+                         co_await addEditorImageStamp(*cl, e, p, EnginePageBox{0, 0, 10, 10});
+                     }(&client, editor, c.planes)),
+                     PdfEngineException);
+        dispose(editor);
+    }
 }
 
 TEST_F(EngineIntegrationTest, StampIsTheLastAnnotationOfPageZeroWithAnUntransformedFormAppearance)

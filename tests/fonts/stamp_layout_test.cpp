@@ -225,7 +225,7 @@ TEST(StampCanvasTest, APaintFailureSaysWhatCouldNotBeMade)
     canvas.pixelWidth = 600'000'000;
     canvas.pixelHeight = 1;
     try {
-        paintStampPng(StampLayout{}, StampImageStyle{}, canvas);
+        paintStampImage(StampLayout{}, StampImageStyle{}, canvas, StampImageForm::png);
         ADD_FAILURE() << "painted";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), "워터마크 이미지를 만들지 못했습니다: 600000000 × 1 픽셀 비트맵을 만들 메모리가 부족합니다.");

@@ -230,6 +230,24 @@ TEST_F(ExportProgressDialogTest, StopTurnsToStoppingAtOnceAndCallsTheRunOnce)
     EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("export-return-settings"))->isVisible());
 }
 
+TEST_F(ExportProgressDialogTest, ProgressWithinAPhaseIsShownCoalescedAndAPhaseChangeAtOnce)
+{
+    auto dialog = makeDialog();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("export-progress-label"));
+    const QString before = label->text();
+
+    // A stage start after every few milliseconds: the dialog draws the latest of them, not each one.
+    notifier->publish(snapshotOf(ExportPhase::working, 2, 0, 1));
+    notifier->publish(snapshotOf(ExportPhase::working, 2, 1, 1));
+    EXPECT_EQ(label->text(), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->text() == QStringLiteral("50% · 저장 1/2개 · 처리 1/2개"); }));
+
+    notifier->publish(snapshotOf(ExportPhase::working, 2, 1, 2));
+    notifier->publish(snapshotOf(ExportPhase::stopping, 2, 1, 2));
+    EXPECT_EQ(dialog->view().title, QStringLiteral("중단하는 중…"));
+    EXPECT_EQ(label->text(), QStringLiteral("50% · 저장 1/2개 · 처리 2/2개"));
+}
+
 TEST_F(ExportProgressDialogTest, ACompleteSuccessPlaysOnceWaitsAt99AndThePlaneFliesOff)
 {
     listenToSound();

@@ -245,11 +245,12 @@ int main(int argc, char** argv)
         services.dialogs = std::make_shared<PrintingWidgetDialogs>(window.get(), printer, lastShown);
     } else {
         textDialogs = std::make_shared<workspace::TextWorkspaceDialogs>([&printer](const QString& line) { printer.print(line); });
+        textDialogs->keepEverySnapshot = false;
         services.dialogs = textDialogs;
     }
     const auto last = [&]() -> std::optional<exporting::ExportProgressSnapshot> {
-        if (textDialogs && !textDialogs->progressSnapshots.isEmpty())
-            return textDialogs->progressSnapshots.last();
+        if (textDialogs && textDialogs->lastProgressSnapshot)
+            return textDialogs->lastProgressSnapshot;
         return lastShown;
     };
 

@@ -216,7 +216,7 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(RunEngine engine, PdfEditorP
     }
     const StageStep<void> embed = [&] {
         return engineTask(engine.watch(
-            addEditorImageStamp(*engine.client, working, stamp.pngBytes, EnginePageBox{0, 0, stamp.width, stamp.height})));
+            addEditorImageStamp(*engine.client, working, stamp.planes, EnginePageBox{0, 0, stamp.width, stamp.height})));
     };
     QCoro::Task<void> embedding = runOptionalStage<void>(recorder.get(), PdfExportStage::stampEmbed, embed);
     co_await std::move(embedding);
@@ -316,7 +316,8 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
         const StageStep<StampImage> prepare = [&] {
             StampFontInputs fonts{options.preparedFonts, options.primaryFontBytes, options.fallbackFontBytes,
                                   options.primaryCoverage};
-            return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts));
+            return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts),
+                                     StampImageForm::planes);
         };
         QCoro::Task<StampImage> preparing = runOptionalStage<StampImage>(recorder.get(), PdfExportStage::stampPrepare, prepare);
         stamp = co_await std::move(preparing);

@@ -94,9 +94,10 @@ StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImage
     return canvas;
 }
 
-QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas)
+StampImage paintStampImage(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas,
+                           StampImageForm form)
 {
-    QByteArray png;
+    StampImage stamp{{}, {}, canvas.width, canvas.height};
     {
         if (canvas.pixelWidth > std::numeric_limits<int>::max() || canvas.pixelHeight > std::numeric_limits<int>::max())
             throw bitmapNotMade(canvas);
@@ -122,11 +123,14 @@ QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style
             for (const QRectF& underline : layout.underlines)
                 painter.fillRect(underline, ink);
         }
-        png = encodeStampPng(image, style.opacity);
+        if (form == StampImageForm::png)
+            stamp.pngBytes = encodeStampPng(image, style.opacity);
+        else
+            stamp.planes = encodeStampPlanes(image, style.opacity);
     }
-    if (png.isEmpty())
+    if (stamp.pngBytes.isEmpty() && stamp.planes.rgb.isEmpty())
         throw pngNotMade();
-    return png;
+    return stamp;
 }
 
 } // namespace dorvalink::engine

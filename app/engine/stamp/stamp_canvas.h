@@ -3,6 +3,7 @@
 // The bitmap a stamp is painted into: the text box (the laid-out text plus 8 points on every side),
 // turned by the rotation, bounded by its rotated bounding box, at the stamp's pixel scale.
 
+#include "engine/stamp/stamp_image.h"
 #include "engine/stamp/stamp_image_style.h"
 #include "engine/stamp/stamp_layout.h"
 
@@ -30,8 +31,10 @@ bool stampBitmapFitsBudget(std::int64_t pixelWidth, std::int64_t pixelHeight);
 // Throws PdfLimitException (pagePixels) only when it cannot fit at any scale that keeps its shape.
 StampCanvas stampCanvasFor(double textWidth, double textHeight, const StampImageStyle& style);
 
-// Paints the layout turned about the box centre and returns the PNG. Safe off the UI thread: it touches
-// only its arguments. Throws a StateError that says what failed (the bitmap, the PNG) when no PNG comes out.
-QByteArray paintStampPng(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas);
+// Paints the layout turned about the box centre and returns it in the form asked for. Safe off the UI
+// thread: it touches only its arguments. Throws a StateError that says what failed (the bitmap, the
+// compression) when nothing comes out.
+StampImage paintStampImage(const StampLayout& layout, const StampImageStyle& style, const StampCanvas& canvas,
+                           StampImageForm form);
 
 } // namespace dorvalink::engine

@@ -52,7 +52,7 @@ StampImageCaches& processStampImageCaches()
 }
 
 QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text, StampImageStyle style,
-                                          StampFontInputs fonts)
+                                          StampFontInputs fonts, StampImageForm form)
 {
     if (fonts.preparedFonts && (fonts.primaryFontBytes || fonts.fallbackFontBytes || fonts.primaryCoverage))
         throw ArgumentError(QStringLiteral("Pass preparedFonts or font bytes, not both."));
@@ -73,12 +73,14 @@ QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text
         fallback = {fonts.fallbackFontBytes, std::move(fallbackHash), std::nullopt};
     }
 
-    const QString key = stampImageKey(text, style, primary.hash, fallback.hash);
+    QString key = stampImageKey(text, style, primary.hash, fallback.hash);
+    if (form == StampImageForm::planes)
+        key += QStringLiteral("|planes");
     auto cached = caches.images.find(key);
     if (!cached) {
         SharedPromise<StampImage> pending;
         caches.images.insert(key, pending);
-        QCoro::Task<StampImage> rendering = renderStampImage(caches.fonts, std::move(primary), std::move(fallback), style, text);
+        QCoro::Task<StampImage> rendering = renderStampImage(caches.fonts, std::move(primary), std::move(fallback), style, text, form);
         QCoro::Task<void> settling = settleRender(pending, std::move(rendering));
         Q_UNUSED(settling);
         cached = pending;
@@ -88,7 +90,8 @@ QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text
 }
 
 QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRenderFont primary,
-                                         StampRenderFont fallback, StampImageStyle style, QString text)
+                                         StampRenderFont fallback, StampImageStyle style, QString text,
+                                         StampImageForm form)
 {
     StampFontSet fonts;
     QCoro::Task<std::shared_ptr<StampFont>> registeringPrimary = registerIfPresent(registry, primary);
@@ -105,18 +108,19 @@ QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRende
 
     const StampLayout layout = layoutStampText(runs, fonts, style);
     const StampCanvas canvas = stampCanvasFor(layout.width, layout.height, style);
-    // Painting and PNG encoding touch only copies, so they run on a worker and keep the UI responsive. A
+    // Painting and encoding touch only copies, so they run on a worker and keep the UI responsive. A
     // failure keeps its cause: the user learns what could not be made.
-    QCoro::Task<QByteArray> painting = onWorker([layout, style, canvas] { return paintStampPng(layout, style, canvas); });
-    QByteArray png;
+    QCoro::Task<StampImage> painting =
+        onWorker([layout, style, canvas, form] { return paintStampImage(layout, style, canvas, form); });
+    StampImage stamp;
     try {
-        png = co_await std::move(painting);
+        stamp = co_await std::move(painting);
     } catch (const StateError&) {
         throw;
     } catch (...) {
         throw StateError(QStringLiteral("워터마크 이미지를 만들지 못했습니다: ") + errorTextForm(std::current_exception()));
     }
-    co_return StampImage{png, canvas.width, canvas.height};
+    co_return stamp;
 }
 
 } // namespace dorvalink::engine

@@ -39,9 +39,9 @@ struct StampFontInputs {
 };
 
 // Throws ArgumentError when prepared fonts and loose font values are both given; a failed render's error
-// (StateError, PdfLimitException) otherwise.
+// (StateError, PdfLimitException) otherwise. The two forms of one stamp are cached apart.
 QCoro::Task<StampImage> prepareStampImage(StampImageCaches& caches, QString text, StampImageStyle style,
-                                          StampFontInputs fonts);
+                                          StampFontInputs fonts, StampImageForm form = StampImageForm::png);
 
 struct StampRenderFont {
     std::optional<QByteArray> bytes;
@@ -50,6 +50,7 @@ struct StampRenderFont {
 };
 
 QCoro::Task<StampImage> renderStampImage(StampFontRegistry& registry, StampRenderFont primary,
-                                         StampRenderFont fallback, StampImageStyle style, QString text);
+                                         StampRenderFont fallback, StampImageStyle style, QString text,
+                                         StampImageForm form = StampImageForm::png);
 
 } // namespace dorvalink::engine

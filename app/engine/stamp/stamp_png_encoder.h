@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stamp/stamp_image.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -11,5 +13,9 @@ namespace dorvalink::engine {
 // transparent and of one ink colour: fast zlib settings keep a large stamp well under the time of the
 // toolkit's general PNG writer. The same pixels always give the same bytes. Empty on failure.
 QByteArray encodeStampPng(const QImage& premultiplied, double opacity);
+
+// The same pixels as encodeStampPng decodes to, as the engine's image planes: deflated colour samples, and
+// deflated alpha samples unless every pixel is opaque. Empty planes on failure.
+StampPlanes encodeStampPlanes(const QImage& premultiplied, double opacity);
 
 } // namespace dorvalink::engine

@@ -205,6 +205,9 @@ public:
         m_plane = makePlaneLabel(QStringLiteral("export-plane"), this);
         m_opacity = new QGraphicsOpacityEffect(m_plane);
         m_opacity->setOpacity(1);
+        // Off while the plane is fully drawn: an effect renders the label through a pixmap of its own on
+        // every step of its move.
+        m_opacity->setEnabled(false);
         m_plane->setGraphicsEffect(m_opacity);
         m_move = new QVariantAnimation(this);
         m_move->setDuration(ExportProgressDialog::kPlaneMoveMs);
@@ -234,7 +237,11 @@ public:
     }
 
     // Once the plane has flown off, the one on the bar stays invisible.
-    void hidePlane() { m_opacity->setOpacity(0); }
+    void hidePlane()
+    {
+        m_opacity->setOpacity(0);
+        m_opacity->setEnabled(true);
+    }
 
 protected:
     void resizeEvent(QResizeEvent*) override
@@ -391,6 +398,10 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
             openFolderFromDialog(*m_snapshot.outputFolderPath);
     });
 
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRunningRefreshMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] { refresh(); });
     m_flightTimer = new QTimer(this);
     m_flightTimer->setSingleShot(true);
     m_flightTimer->setInterval(kFlightDelayMs);
@@ -440,6 +451,8 @@ void ExportProgressDialog::keyPressEvent(QKeyEvent* event)
 
 void ExportProgressDialog::onSnapshot(const exporting::ExportProgressSnapshot& snapshot)
 {
+    // A change of phase shows at once; progress within the same running phase waits for the next refresh.
+    const bool samePhaseRunning = snapshot.phase == m_snapshot.phase && exporting::isRunningPhase(snapshot.phase);
     m_snapshot = snapshot;
     if (exporting::isLimitStopPhase(snapshot.phase))
         stopFlight();
@@ -448,7 +461,10 @@ void ExportProgressDialog::onSnapshot(const exporting::ExportProgressSnapshot& s
         m_completionAnnounced = true;
         announceExportCompletion();
     }
-    refresh();
+    if (!samePhaseRunning)
+        refresh();
+    else if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
 }
 
 void ExportProgressDialog::stopFlight()
@@ -471,6 +487,7 @@ void ExportProgressDialog::onStopPressed()
 
 void ExportProgressDialog::refresh()
 {
+    m_refreshTimer->stop();
     m_view = exportProgressView(m_snapshot, m_flags);
     m_title->setText(m_view.title);
     m_stoppedIcon->setVisible(m_view.limitStop);

@@ -46,6 +46,9 @@ public:
     static constexpr int kPlaneMoveMs = 500;
     static constexpr int kFlightDelayMs = 500;
     static constexpr int kFlightMs = 967;
+    // While a run goes on in one phase, the snapshots it publishes at every stage are shown at most this
+    // often: a stage lasts a few milliseconds, and redrawing for each one costs the run more than it tells.
+    static constexpr int kRunningRefreshMs = 100;
 
     explicit ExportProgressDialog(ExportProgressDialogInputs inputs, QWidget* parent = nullptr);
     ~ExportProgressDialog() override;
@@ -85,6 +88,7 @@ private:
     bool m_completionAnnounced = false;
     bool m_flightStarted = false;
     QTimer* m_flightTimer = nullptr;
+    QTimer* m_refreshTimer = nullptr;
     QPointer<QWidget> m_flightOverlay;
     QVariantAnimation* m_flightController = nullptr;
 

@@ -316,7 +316,12 @@ std::vector<std::uint8_t> readWholeSource(const ReadChannelRef& channel)
 
 void addStamp(LaneJob& job, QPDF& pdf, const EngineMap& request)
 {
-    const DecodedImage image = decodePng(readWholeSource(sourceChannel(job)));
+    const std::vector<std::uint8_t> source = readWholeSource(sourceChannel(job));
+    // The app sends its stamps as ready planes; a PNG is decoded and deflated here.
+    const ImagePlanes image = findEntry(request, "planeWidth")
+                                  ? splitPlanes(source, requiredInt(request, "planeWidth"),
+                                                requiredInt(request, "planeHeight"), requiredInt(request, "alphaLength"))
+                                  : deflatePlanes(decodePng(source));
     const StampRect rect{requiredReal(request, "x"), requiredReal(request, "y"), requiredReal(request, "width"),
                          requiredReal(request, "height")};
     const EngineValue* opacityValue = findEntry(request, "opacity");

@@ -35,11 +35,10 @@ std::string number(double v)
 QPDFObjectHandle realObject(double v) { return QPDFObjectHandle::newReal(number(v)); }
 
 QPDFObjectHandle imageObject(QPDF& pdf, std::uint32_t width, std::uint32_t height, const char* colorSpace,
-                             const std::vector<std::uint8_t>& samples)
+                             const std::string& deflated)
 {
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
-    image.replaceStreamData(zlibCompress(samples.data(), samples.size()), QPDFObjectHandle::newName("/FlateDecode"),
-                            QPDFObjectHandle::newNull());
+    image.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = image.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -92,7 +91,36 @@ DecodedImage decodePng(const std::vector<std::uint8_t>& png)
     return out;
 }
 
-void addImageStamp(QPDF& pdf, int pageIndex, const DecodedImage& decoded, const StampRect& rect, double opacity)
+ImagePlanes deflatePlanes(const DecodedImage& image)
+{
+    ImagePlanes planes;
+    planes.width = image.width;
+    planes.height = image.height;
+    planes.rgb = zlibCompress(image.rgb.data(), image.rgb.size());
+    if (!image.alpha.empty())
+        planes.alpha = zlibCompress(image.alpha.data(), image.alpha.size());
+    return planes;
+}
+
+ImagePlanes splitPlanes(const std::vector<std::uint8_t>& source, std::int64_t width, std::int64_t height,
+                        std::int64_t alphaLength)
+{
+    if (width <= 0 || height <= 0 || width > std::int64_t(kMaxStampPixels) || height > std::int64_t(kMaxStampPixels) ||
+        std::uint64_t(width) * std::uint64_t(height) > kMaxStampPixels)
+        throw std::runtime_error("stamp planes too large");
+    const auto total = static_cast<std::int64_t>(source.size());
+    if (alphaLength < 0 || alphaLength >= total)
+        throw std::runtime_error("invalid stamp planes");
+    const auto split = source.begin() + (total - alphaLength);
+    ImagePlanes planes;
+    planes.width = static_cast<std::uint32_t>(width);
+    planes.height = static_cast<std::uint32_t>(height);
+    planes.rgb.assign(source.begin(), split);
+    planes.alpha.assign(split, source.end());
+    return planes;
+}
+
+void addImageStamp(QPDF& pdf, int pageIndex, const ImagePlanes& decoded, const StampRect& rect, double opacity)
 {
     if (!(std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
           std::isfinite(rect.height)) ||
