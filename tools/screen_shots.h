@@ -25,13 +25,19 @@ inline QCoro::Task<void> pause(int ms)
     co_await std::move(waiting);
 }
 
-inline bool grab(QWidget& window, const QString& path)
+// Saves the part of the screen at `globalArea` (on the window's screen) as `path`, and says so.
+inline bool grabArea(QWidget& window, const QRect& globalArea, const QString& path)
 {
-    const QRect area = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = window.screen()->grabWindow(0, globalArea.x(), globalArea.y(), globalArea.width(),
+                                                     globalArea.height());
     const bool saved = shot.save(path);
     std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
     return saved;
+}
+
+inline bool grab(QWidget& window, const QString& path)
+{
+    return grabArea(window, window.frameGeometry(), path);
 }
 
 // Runs `shootLanguage` for "ko" and then "en" with the app's theme and no animations; the exit code says

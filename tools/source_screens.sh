@@ -7,6 +7,4 @@ OUT="${1:-$ROOT/build/screens}"
 mkdir -p "$OUT"
 "$ROOT/dev" tool source_screens
 source "$ROOT/tools/virtual_screen.sh"
-for language in ko en; do
-  run_on_virtual_screen 1280x900 "$ROOT/build/tools/tools/source_screens" "$OUT" "$language"
-done
+run_on_virtual_screen 1280x900 "$ROOT/build/tools/tools/source_screens" "$OUT"

@@ -12,9 +12,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
-#include "shell/kit/animation_settings.h"
 #include "shell/kit/app_dialog.h"
-#include "shell/kit/app_theme.h"
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
@@ -27,35 +25,19 @@
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/widget_workspace_dialogs.h"
 
-#include <QApplication>
+#include "../screen_shots.h"
+
 #include <QDir>
 #include <QLineEdit>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
-
-#include <cstdio>
 
 using namespace dorvalink;
+using tools::grabArea;
+using tools::pause;
 using workspace::WorkspaceScreenState;
 
 namespace {
-
-QCoro::Task<void> pause(int ms)
-{
-    QCoro::Task<void> waiting = delayFor(std::chrono::milliseconds(ms));
-    co_await std::move(waiting);
-}
-
-bool grabArea(QWidget& window, const QRect& globalArea, const QString& path)
-{
-    const QPixmap shot = window.screen()->grabWindow(0, globalArea.x(), globalArea.y(), globalArea.width(),
-                                                     globalArea.height());
-    const bool saved = shot.save(path);
-    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
-    return saved;
-}
 
 QRect globalRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
 
@@ -262,27 +244,5 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: recipe_screens <output folder>\n");
-        return 2;
-    }
-    shell::setAnimationsEnabled(false);
-    shell::installAppTheme();
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(out.path());
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](QDir out, int* exitCode) -> QCoro::Task<void> {
-            bool saved = true;
-            for (const QString& tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
-                QCoro::Task<bool> shots = shootLanguage(tag, out);
-                saved &= co_await std::move(shots);
-            }
-            *exitCode = saved ? 0 : 1;
-            QCoreApplication::exit(*exitCode);
-        }(out, &exitCode);
-    });
-    app.exec();
-    return exitCode;
+    return tools::shootInEachLanguage(argc, argv, "recipe_screens", shootLanguage);
 }

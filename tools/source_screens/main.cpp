@@ -1,15 +1,15 @@
 // Screenshots of the source PDF panel (empty, listed with a selection, a file drag over it), its password
 // dialog (the first question, after a wrong password), the task panel (a band over rows, a row in edit,
 // suggestions under the quick input with the target group's chip) and the bulk-add dialog (counts, an
-// overlong line), in one UI language. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
-// (Xvfb); usage: source_screens <output-folder> [ko|en]
+// overlong line), in Korean and English. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
+// (Xvfb); usage: source_screens <output-folder>
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
-#include "shell/kit/app_theme.h"
 #include "shell/kit/masked_password_field.h"
 #include "shell/kit/route_stack.h"
+#include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/sources/source_pdf_panel.h"
@@ -18,7 +18,8 @@
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
-#include <QApplication>
+#include "../screen_shots.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -27,12 +28,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
-#include <cstdio>
 
 using namespace dorvalink;
 using namespace dorvalink::workspace;
@@ -46,12 +45,8 @@ int g_failures = 0;
 void shoot(QWidget* window, const char* name)
 {
     QTest::qWait(350);
-    const QRect area = window->frameGeometry();
-    const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path = QDir(g_folder).filePath(QStringLiteral("sources-%1-%2.png").arg(QLatin1String(name), g_language));
-    const bool saved = shot.save(path);
-    std::fprintf(saved ? stdout : stderr, saved ? "saved %s\n" : "could not save %s\n", qPrintable(path));
-    if (!saved)
+    if (!tools::grab(*window, path))
         ++g_failures;
 }
 
@@ -158,22 +153,15 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
     state.dispose();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 {
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: source_screens <output-folder> [ko|en]\n");
-        return 2;
-    }
-    g_folder = QString::fromLocal8Bit(argv[1]);
-    g_language = argc >= 3 && QByteArray(argv[2]) == "en" ? QStringLiteral("en") : QStringLiteral("ko");
-    QDir().mkpath(g_folder);
+    g_folder = out.path();
+    g_language = tag;
+    g_failures = 0;
     shell::LocaleController locale;
-    locale.setLocale(QLocale(g_language == u"en" ? QLocale::English : QLocale::Korean));
+    locale.setLocale(QLocale(tag == u"en" ? QLocale::English : QLocale::Korean));
     shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
-    shell::installAppTheme(&locale);
+    shell::refreshTextSizes();
 
     QWidget window;
     window.setWindowFlag(Qt::FramelessWindowHint);
@@ -185,7 +173,14 @@ int main(int argc, char** argv)
     window.show();
     window.activateWindow();
 
-    auto shots = run(window, *row);
-    (void)QTest::qWaitFor([&] { return shots.isReady(); }, 60'000);
-    return g_failures == 0 && shots.isReady() ? 0 : 1;
+    QCoro::Task<void> shots = run(window, *row);
+    co_await std::move(shots);
+    co_return g_failures == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::shootInEachLanguage(argc, argv, "source_screens", shootLanguage);
 }
