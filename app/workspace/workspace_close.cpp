@@ -89,13 +89,9 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
     releaseLaunchTimer.reset();
     releasePeriodicTimer.reset();
     // A backup being written or an import being committed ends first: no file is left half written and no
-    // commit is cut short. Its saves join the ones awaited next.
-    const SharedPromise<void> backupEnded = m_backupFlowEnded;
-    co_await backupEnded;
-    if (!state)
-        co_return;
-    QCoro::Task<void> saved = pendingSaves();
-    co_await std::move(saved);
+    // commit is cut short. Then every queued save, its own among them, finishes.
+    QCoro::Task<void> settled = settlePendingWrites();
+    co_await std::move(settled);
     if (!state)
         co_return;
     // A finished run's dialog waits for the user; quitting closes it so the run's clean-up ends too.
