@@ -41,7 +41,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
     };
     callbacks.renderPage = [guard, path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
         if (!guard)
-            co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone")};
+            co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone"), {}};
         // The engine job stops where it is once the viewer no longer wants this page.
         const auto engineCancel = std::make_shared<engine::EngineCancelGroup>();
         QTimer poll;
@@ -57,7 +57,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         std::optional<double> ratio;
         if (result.pngBytes && result.aspectRatio > 0)
             ratio = result.aspectRatio;
-        ViewerPageResult viewerResult{result.pngBytes, ratio, result.errorText};
+        ViewerPageResult viewerResult{result.pngBytes, ratio, result.errorText, {}};
         // The run's font notices count only for a page the viewer keeps.
         viewerResult.onKept = [guard, notices = result.fontNotices] {
             if (guard && guard->isMounted()) {
