@@ -1,5 +1,6 @@
 // Texts shown in at most a few lines.
 #include "shell/kit/clamped_text_label.h"
+#include "shell/kit/text_size.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,22 @@ TEST(ClampedTextLabel, WrapsKeepsLineBreaksAndCutsTheLastLine)
     EXPECT_EQ(label.visibleLines(width).size(), 3);
     for (const QString& line : label.visibleLines(width))
         EXPECT_LE(label.fontMetrics().horizontalAdvance(line), width);
+}
+
+// Laid out at the width it asks for, a label shows its whole text on one line: a width rounded down cut
+// the last word off a short chip such as "Saved group: 영업팀".
+TEST(ClampedTextLabel, ItsPreferredWidthHoldsTheWholeText)
+{
+    for (const double size : {12.0, 13.0, 14.5}) {
+        for (const QString& text : {QStringLiteral("Saved group: 영업팀"), QStringLiteral("저장 그룹: 영업팀"),
+                                    QStringLiteral("Illicit fill-ins"), QStringLiteral("ı í ì î ï")}) {
+            ClampedTextLabel label(1);
+            dorvalink::shell::setTextSize(&label, size);
+            label.setText(text);
+            EXPECT_EQ(label.visibleLines(label.sizeHint().width()), QStringList({text}))
+                << size << " " << text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dorvalink::shell {
 
@@ -12,6 +13,8 @@ namespace {
 
 // Past this many characters nothing more can show in a few lines; the rest is not laid out.
 constexpr qsizetype kLayoutLimit = 4'000;
+// A line width no text reaches, for measuring a line as it runs.
+constexpr qreal kUnboundedWidth = 1e6;
 
 QString layoutText(const QString& text)
 {
@@ -90,7 +93,20 @@ int ClampedTextLabel::heightForWidth(int width) const
 
 QSize ClampedTextLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_text.left(80)), fontMetrics().lineSpacing()};
+    // Measured by the layout that draws it and rounded up: a width a fraction of a pixel short would wrap
+    // the last word and cut it.
+    QTextLayout layout(layoutText(m_text.left(80)), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal natural = 0; // the widest of the text's own lines
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kUnboundedWidth);
+        natural = std::max(natural, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return {int(std::ceil(natural)), fontMetrics().lineSpacing()};
 }
 
 QSize ClampedTextLabel::minimumSizeHint() const
