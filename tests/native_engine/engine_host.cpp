@@ -22,6 +22,7 @@ struct EngineHost::Channel {
     void* buffer = nullptr;
     HostSource source;
     Bytes* sink = nullptr;
+    std::vector<std::size_t>* chunks = nullptr;
     std::shared_ptr<ChannelGate> gate;
     int heldAnswers = 0;
     bool awaitingAnswer = false;
@@ -74,6 +75,7 @@ struct EngineHost::Job {
     std::vector<bool> retained;
     std::vector<void*> writes;
     std::vector<Bytes> sinks;
+    std::vector<std::vector<std::size_t>> sinkChunks;
 };
 
 EngineHost& EngineHost::instance()
@@ -222,6 +224,7 @@ void EngineHost::answerWrite(void* buffer)
     const auto length = static_cast<std::size_t>(loadI64(buffer, kWriteChunkLengthAt));
     const auto* data = static_cast<const std::uint8_t*>(buffer) + kWriteHeaderSize;
     sink->insert(sink->end(), data, data + length);
+    channel.chunks->push_back(length);
     orFlags(buffer, kWriteFlagsAt, kFlagWriteTaken);
     symbol<void (*)(void*)>("channel_signal_write")(buffer);
 }
@@ -283,6 +286,7 @@ void EngineHost::finishJob(std::int64_t port, Bytes reply)
     for (void* buffer : job->writes)
         freeChannel(buffer);
     outcome.sinks = std::move(job->sinks);
+    outcome.sinkChunks = std::move(job->sinkChunks);
     job->done.set_value(std::move(outcome));
 }
 
@@ -293,6 +297,7 @@ std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& requ
 {
     auto job = std::make_unique<Job>();
     job->sinks.resize(static_cast<std::size_t>(sinkCount));
+    job->sinkChunks.resize(static_cast<std::size_t>(sinkCount));
     std::vector<folioforge_channel_callback> readCallbacks, writeCallbacks;
     std::vector<std::int64_t> lengths;
     std::vector<std::uint8_t> retainFlags;
@@ -325,6 +330,7 @@ std::future<HostOutcome> EngineHost::submit(std::int64_t lane, const Bytes& requ
         channel->isRead = false;
         channel->buffer = buffer;
         channel->sink = &job->sinks[static_cast<std::size_t>(i)];
+        channel->chunks = &job->sinkChunks[static_cast<std::size_t>(i)];
         channel->gate = sinkGate;
         std::lock_guard lock(m_mutex);
         m_channels.emplace(buffer, std::move(channel));

@@ -58,6 +58,7 @@ struct HostSource {
 struct HostOutcome {
     Bytes reply;
     std::vector<Bytes> sinks;
+    std::vector<std::vector<std::size_t>> sinkChunks; // the length of every chunk each sink took
     std::vector<void*> retained; // buffers of retained sources, still owned by the host
 };
 

@@ -2,6 +2,7 @@
 // under ThreadSanitizer (native/folioforge/tsan).
 
 #include "engine_host.h"
+#include "folioforge_channel_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,26 @@ TEST_F(NativeEngineTest, OpensSavesAndDisposesThroughTheChannels)
     EXPECT_NE(errorOf(host.run(lane, request("editorGetMetadata", {{"handleId", EngineValue(handle)}}))), "");
 }
 
+
+TEST_F(NativeEngineTest, ASaveHandsOverFullChunksOnly)
+{
+    // Every crossing of a write channel wakes the caller's thread, so a save of many streams must not
+    // hand over a short chunk after each of them.
+    const auto pdf = shared(makeTestPdf(400, 1500));
+    HostOutcome opened = host.run(lane, openRequest(*pdf), {retained(pdf)});
+    const std::int32_t handle = handleOf(opened);
+    for (const bool compress : {false, true}) {
+        SCOPED_TRACE(compress ? "compressed" : "uncompressed");
+        HostOutcome saved = host.run(lane, saveRequest(handle, compress), {}, 1);
+        ASSERT_EQ(errorOf(saved), "");
+        const std::vector<std::size_t>& chunks = saved.sinkChunks[0];
+        ASSERT_EQ(chunks.size(), (saved.sinks[0].size() + layout::kWriteDataCapacity - 1) / layout::kWriteDataCapacity);
+        for (std::size_t i = 0; i + 1 < chunks.size(); ++i)
+            EXPECT_EQ(chunks[i], layout::kWriteDataCapacity) << "chunk " << i;
+    }
+    EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(handle)}}))), "");
+    host.release(lane, opened.retained[0]);
+}
 TEST_F(NativeEngineTest, ForgetsTheChannelOfAFailedOpenAndOfAnyDisposeAnswer)
 {
     // After each answer the host frees the buffer at once; AddressSanitizer catches any later touch.

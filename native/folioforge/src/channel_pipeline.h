@@ -20,8 +20,9 @@ public:
     // fails (the caller's side failed, or the job was cancelled) is kept, the rest of the output is
     // dropped, and the failure is thrown by throwIfFailed() or flush().
     void write(unsigned char const* data, size_t length) override;
-    // QPDFWriter calls finish() more than once; each call only hands over what is pending.
-    void finish() override { handOver(); }
+    // QPDFWriter finishes its pipelines after every stream and object stream; handing over there would
+    // cross the channel with a few KiB each time. Only full chunks and flush() hand over.
+    void finish() override {}
 
     void throwIfFailed() const;
     // Hands over what is pending; throws the failure of this or any earlier hand-over.
