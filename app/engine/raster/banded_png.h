@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QByteArray>
+#include "engine/raster/banded_zlib.h"
 
-#include <functional>
+#include <QByteArray>
 
 namespace dorvalink::engine {
 
 enum class PngColorType { rgb, rgba };
 
 // Fills one scan line of 8-bit samples (3 or 4 bytes a pixel, no filter byte) for row `row`.
-using PngRowWriter = std::function<void(int row, unsigned char* target)>;
+using PngRowWriter = RowWriter;
 
 // Encodes a PNG whose image data is one zlib stream built from bands of 64 rows, each filled and
 // deflated on a worker thread (no filtering, fast compression). Meant for pictures that are made, shown

@@ -2,46 +2,53 @@
 
 #include "engine/raster/banded_png.h"
 
-#include "parallel_deflate.h"
-
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace dorvalink::engine {
 namespace {
 
-// One scan line of straight RGBA, alpha scaled by opacity / 65536.
-void writeStampRow(const QRgb* source, int width, unsigned opacity, unsigned char* target)
+// The image planes are stored in the output PDF, so they get zlib's default level; previews' PNGs are
+// thrown away and take the banded PNG's fast one.
+constexpr int kPlaneCompressionLevel = 6;
+
+// The straight (not premultiplied) colour of a pixel, written to target[0..2].
+void writeStraightColour(QRgb pixel, unsigned char* target)
 {
-    for (int x = 0; x < width; ++x, target += 4) {
-        const QRgb pixel = source[x];
-        const unsigned alpha = qAlpha(pixel);
-        if (alpha == 0) {
-            target[0] = target[1] = target[2] = target[3] = 0;
-            continue;
-        }
-        const auto straight = [alpha](unsigned channel) { return (unsigned char)((channel * 255 + alpha / 2) / alpha); };
+    const unsigned alpha = qAlpha(pixel);
+    if (alpha == 255) {
+        target[0] = uchar(qRed(pixel));
+        target[1] = uchar(qGreen(pixel));
+        target[2] = uchar(qBlue(pixel));
+    } else if (alpha == 0) {
+        target[0] = target[1] = target[2] = 0;
+    } else {
+        const auto straight = [alpha](unsigned channel) { return uchar((channel * 255 + alpha / 2) / alpha); };
         target[0] = straight(qRed(pixel));
         target[1] = straight(qGreen(pixel));
         target[2] = straight(qBlue(pixel));
-        target[3] = (unsigned char)((alpha * opacity + 32768) >> 16);
     }
 }
+
+// A pixel's alpha scaled by opacity / 65536.
+unsigned char scaledAlpha(QRgb pixel, unsigned opacity) { return uchar((qAlpha(pixel) * opacity + 32768) >> 16); }
+
+const QRgb* rowOf(const QImage& image, int row) { return reinterpret_cast<const QRgb*>(image.constScanLine(row)); }
 
 unsigned scaledOpacityOf(double opacity)
 {
     return unsigned(std::lround(std::clamp(opacity, 0.0, 1.0) * 65536.0));
 }
 
-QByteArray deflated(const std::vector<unsigned char>& samples)
+bool isEverywhereOpaque(const QImage& image, unsigned opacity)
 {
-    QByteArray out;
-    folioforge::zlibCompressInto(samples.data(), samples.size(), [&out](std::size_t size) {
-        out.resize(qsizetype(size));
-        return reinterpret_cast<std::uint8_t*>(out.data());
-    });
-    return out;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* pixels = rowOf(image, y);
+        for (int x = 0; x < image.width(); ++x)
+            if (scaledAlpha(pixels[x], opacity) != 255)
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -51,11 +58,14 @@ QByteArray encodeStampPng(const QImage& premultiplied, double opacity)
     if (premultiplied.isNull() || premultiplied.format() != QImage::Format_ARGB32_Premultiplied)
         return {};
     const unsigned scaledOpacity = scaledOpacityOf(opacity);
-    return encodeBandedPng(premultiplied.width(), premultiplied.height(), PngColorType::rgba,
-                           [&](int row, unsigned char* target) {
-                               writeStampRow(reinterpret_cast<const QRgb*>(premultiplied.constScanLine(row)),
-                                             premultiplied.width(), scaledOpacity, target);
-                           });
+    const int width = premultiplied.width();
+    return encodeBandedPng(width, premultiplied.height(), PngColorType::rgba, [&](int row, unsigned char* target) {
+        const QRgb* pixels = rowOf(premultiplied, row);
+        for (int x = 0; x < width; ++x, target += 4) {
+            writeStraightColour(pixels[x], target);
+            target[3] = scaledAlpha(pixels[x], scaledOpacity);
+        }
+    });
 }
 
 StampPlanes encodeStampPlanes(const QImage& premultiplied, double opacity)
@@ -65,30 +75,23 @@ StampPlanes encodeStampPlanes(const QImage& premultiplied, double opacity)
     const unsigned scaledOpacity = scaledOpacityOf(opacity);
     const int width = premultiplied.width();
     const int height = premultiplied.height();
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    std::vector<unsigned char> rgb(pixels * 3);
-    std::vector<unsigned char> alpha(pixels);
-    std::vector<unsigned char> row(std::size_t(width) * 4);
-    bool translucent = false;
-    for (int y = 0; y < height; ++y) {
-        writeStampRow(reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y)), width, scaledOpacity, row.data());
-        unsigned char* colour = rgb.data() + std::size_t(y) * std::size_t(width) * 3;
-        unsigned char* cover = alpha.data() + std::size_t(y) * std::size_t(width);
-        for (int x = 0; x < width; ++x) {
-            colour[3 * x] = row[4 * x];
-            colour[3 * x + 1] = row[4 * x + 1];
-            colour[3 * x + 2] = row[4 * x + 2];
-            cover[x] = row[4 * x + 3];
-            translucent = translucent || cover[x] != 255;
-        }
-    }
     StampPlanes planes;
     planes.pixelWidth = width;
     planes.pixelHeight = height;
-    planes.rgb = deflated(rgb);
-    rgb = {};
-    if (translucent)
-        planes.alpha = deflated(alpha);
+    planes.rgb = deflateRowBands(height, qsizetype(width) * 3, kPlaneCompressionLevel, [&](int row, unsigned char* target) {
+        const QRgb* pixels = rowOf(premultiplied, row);
+        for (int x = 0; x < width; ++x)
+            writeStraightColour(pixels[x], target + 3 * x);
+    });
+    if (planes.rgb.isEmpty() || isEverywhereOpaque(premultiplied, scaledOpacity))
+        return planes;
+    planes.alpha = deflateRowBands(height, width, kPlaneCompressionLevel, [&](int row, unsigned char* target) {
+        const QRgb* pixels = rowOf(premultiplied, row);
+        for (int x = 0; x < width; ++x)
+            target[x] = scaledAlpha(pixels[x], scaledOpacity);
+    });
+    if (planes.alpha.isEmpty())
+        planes.rgb.clear();
     return planes;
 }
 
