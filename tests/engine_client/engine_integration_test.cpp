@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <zlib.h>
+
 namespace dorvalink::engine {
 namespace {
 
@@ -185,15 +187,53 @@ TEST_F(EngineIntegrationTest, SelectsPagesAndReadsTheirMediaBoxes)
     dispose(editor);
 }
 
-TEST_F(EngineIntegrationTest, ReadyStampPlanesEmbedExactlyAsThePngOfTheSamePixels)
+struct StreamsApart {
+    QString skeleton; // the file without stream data, lengths, offsets or file identifier
+    QList<QByteArray> streams;
+};
+
+QByteArray inflatedOrAsIs(const QByteArray& data)
 {
-    // Ink in several coverages over a transparent background, and an image without any transparency.
+    QByteArray out(qsizetype(1) << 24, Qt::Uninitialized); // more than any stream of these small documents
+    uLongf length = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.constData()),
+                   uLong(data.size()))
+        != Z_OK)
+        return data;
+    out.truncate(qsizetype(length));
+    return out;
+}
+
+StreamsApart streamsApart(const QByteArray& pdf)
+{
+    StreamsApart apart;
+    QByteArray rest;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype begin = pdf.indexOf("stream\n", at);
+        const qsizetype end = begin < 0 ? -1 : pdf.indexOf("endstream", begin);
+        if (end < 0)
+            break;
+        rest += pdf.mid(at, begin - at);
+        apart.streams.append(inflatedOrAsIs(pdf.mid(begin + 7, end - begin - 7)));
+        at = end + 9;
+    }
+    rest += pdf.mid(at);
+    static const QRegularExpression varying(QStringLiteral("/ID\\s*\\[[^\\]]*\\]|/Length \\d+|\\d{10} \\d{5} [nf]|startxref\\s+\\d+"));
+    apart.skeleton = QString::fromLatin1(rest).remove(varying);
+    return apart;
+}
+
+TEST_F(EngineIntegrationTest, ReadyStampPlanesEmbedTheSamplesOfThePngOfTheSamePixels)
+{
+    // One ink in every coverage over a transparent background, and an image without any transparency.
+    const QColor ink(30, 80, 150);
     QImage inked(37, 21, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < inked.height(); ++y)
         for (int x = 0; x < inked.width(); ++x)
-            inked.setPixel(x, y, qPremultiply(qRgba(30 + x, 200 - y, 90, (x * 7 + y * 13) % 256)));
+            inked.setPixel(x, y, qPremultiply(qRgba(ink.red(), ink.green(), ink.blue(), (x * 7 + y * 13) % 256)));
     QImage opaque(16, 9, QImage::Format_ARGB32_Premultiplied);
-    opaque.fill(qRgb(12, 34, 56));
+    opaque.fill(ink);
     const struct {
         const char* name;
         QImage image;
@@ -204,22 +244,39 @@ TEST_F(EngineIntegrationTest, ReadyStampPlanesEmbedExactlyAsThePngOfTheSamePixel
                  {"opaque", opaque, 1.0, true},
                  {"opaque at half opacity", opaque, 0.5, false}};
 
+    // The saved document with every stream's data apart, inflated where it is deflated: the planes may be
+    // deflated otherwise than the engine deflates the PNG's pixels, but must hold the same samples.
     const auto stamped = [&](auto stamp) {
         PdfEditorPtr editor = open(std::make_shared<BytesDataSource>(test::buildPdf(QList<test::FixturePage>{{}})));
         runTask([](PdfEngineClient* c, PdfEditorPtr e, decltype(stamp) s) -> QCoro::Task<void> {
             co_await addEditorImageStamp(*c, e, s, EnginePageBox{0, 0, 120, 60});
         }(&client, editor, stamp));
-        QString saved = QString::fromLatin1(save(editor, EditorSaveOptions{}));
+        const QByteArray saved = save(editor, EditorSaveOptions{});
         dispose(editor);
-        // The file identifier is made afresh by every save.
-        static const QRegularExpression identifier(QStringLiteral("/ID\\s*\\[[^\\]]*\\]"));
-        return saved.remove(identifier);
+        return streamsApart(saved);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const StampPlanes planes = encodeStampPlanes(c.image, c.opacity);
+        const QByteArray png = encodeStampPng(c.image, ink, c.opacity);
+        // The ink itself in every pixel, even where the coverage was low enough to lose it in the
+        // premultiplied values, under the coverage scaled by the opacity.
+        const QImage decoded = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(decoded.size(), c.image.size());
+        for (int y = 0; y < decoded.height(); ++y)
+            for (int x = 0; x < decoded.width(); ++x) {
+                const QRgb pixel = decoded.pixel(x, y);
+                const int alpha = qRound(qAlpha(c.image.pixel(x, y)) * c.opacity);
+                ASSERT_NEAR(qAlpha(pixel), alpha, 1) << x << "," << y;
+                if (alpha > 0)
+                    ASSERT_EQ(QColor(pixel).rgb(), ink.rgb()) << x << "," << y;
+            }
+
+        const StampPlanes planes = encodeStampPlanes(c.image, ink, c.opacity);
         EXPECT_EQ(planes.alpha.isEmpty(), c.opaque);
-        EXPECT_EQ(stamped(planes), stamped(encodeStampPng(c.image, c.opacity)));
+        const StreamsApart fromPlanes = stamped(planes);
+        const StreamsApart fromPng = stamped(png);
+        EXPECT_EQ(fromPlanes.skeleton.toStdString(), fromPng.skeleton.toStdString());
+        EXPECT_EQ(fromPlanes.streams, fromPng.streams);
     }
 }
 

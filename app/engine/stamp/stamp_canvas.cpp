@@ -105,6 +105,7 @@ StampImage paintStampImage(const StampLayout& layout, const StampImageStyle& sty
         if (image.isNull())
             throw bitmapNotMade(canvas);
         image.fill(Qt::transparent);
+        const QColor ink(style.color.red(), style.color.green(), style.color.blue());
         {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -112,7 +113,6 @@ StampImage paintStampImage(const StampLayout& layout, const StampImageStyle& sty
             painter.translate(canvas.width / 2, canvas.height / 2);
             painter.rotate(style.rotationDegrees);
             painter.translate(-layout.width / 2, -layout.height / 2);
-            const QColor ink(style.color.red(), style.color.green(), style.color.blue());
             painter.setPen(Qt::NoPen);
             painter.setBrush(ink);
             for (const StampGlyphShape& glyph : layout.glyphs) {
@@ -124,9 +124,9 @@ StampImage paintStampImage(const StampLayout& layout, const StampImageStyle& sty
                 painter.fillRect(underline, ink);
         }
         if (form == StampImageForm::png)
-            stamp.pngBytes = encodeStampPng(image, style.opacity);
+            stamp.pngBytes = encodeStampPng(image, ink, style.opacity);
         else
-            stamp.planes = encodeStampPlanes(image, style.opacity);
+            stamp.planes = encodeStampPlanes(image, ink, style.opacity);
     }
     if (stamp.pngBytes.isEmpty() && stamp.planes.rgb.isEmpty())
         throw pngNotMade();

@@ -4,34 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dorvalink::engine {
 namespace {
 
-// The image planes are stored in the output PDF, so they get zlib's default level; previews' PNGs are
-// thrown away and take the banded PNG's fast one.
-constexpr int kPlaneCompressionLevel = 6;
+// The alpha plane is stored in the output PDF, so it gets zlib's default level (previews' PNGs are thrown
+// away and take the banded PNG's fast one). The colour plane is the ink alone: the fastest level packs
+// such a plane as tightly as any other, and the default level would spend most of a stamp's time on it.
+constexpr int kAlphaCompressionLevel = 6;
+constexpr int kColourCompressionLevel = 1;
 
-// The straight (not premultiplied) colour of a pixel, written to target[0..2].
-void writeStraightColour(QRgb pixel, unsigned char* target)
-{
-    const unsigned alpha = qAlpha(pixel);
-    if (alpha == 255) {
-        target[0] = uchar(qRed(pixel));
-        target[1] = uchar(qGreen(pixel));
-        target[2] = uchar(qBlue(pixel));
-    } else if (alpha == 0) {
-        target[0] = target[1] = target[2] = 0;
-    } else {
-        const auto straight = [alpha](unsigned channel) { return uchar((channel * 255 + alpha / 2) / alpha); };
-        target[0] = straight(qRed(pixel));
-        target[1] = straight(qGreen(pixel));
-        target[2] = straight(qBlue(pixel));
-    }
-}
-
-// A pixel's alpha scaled by opacity / 65536.
-unsigned char scaledAlpha(QRgb pixel, unsigned opacity) { return uchar((qAlpha(pixel) * opacity + 32768) >> 16); }
+// A pixel's coverage scaled by opacity / 65536: its alpha in the stamp.
+unsigned char stampAlpha(QRgb pixel, unsigned opacity) { return uchar((qAlpha(pixel) * opacity + 32768) >> 16); }
 
 const QRgb* rowOf(const QImage& image, int row) { return reinterpret_cast<const QRgb*>(image.constScanLine(row)); }
 
@@ -45,50 +30,61 @@ bool isEverywhereOpaque(const QImage& image, unsigned opacity)
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* pixels = rowOf(image, y);
         for (int x = 0; x < image.width(); ++x)
-            if (scaledAlpha(pixels[x], opacity) != 255)
+            if (stampAlpha(pixels[x], opacity) != 255)
                 return false;
     }
     return true;
 }
 
+bool isUsable(const QImage& painted)
+{
+    return !painted.isNull() && painted.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
 } // namespace
 
-QByteArray encodeStampPng(const QImage& premultiplied, double opacity)
+QByteArray encodeStampPng(const QImage& painted, QColor ink, double opacity)
 {
-    if (premultiplied.isNull() || premultiplied.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!isUsable(painted))
         return {};
     const unsigned scaledOpacity = scaledOpacityOf(opacity);
-    const int width = premultiplied.width();
-    return encodeBandedPng(width, premultiplied.height(), PngColorType::rgba, [&](int row, unsigned char* target) {
-        const QRgb* pixels = rowOf(premultiplied, row);
+    const int width = painted.width();
+    return encodeBandedPng(width, painted.height(), PngColorType::rgba, [&](int row, unsigned char* target) {
+        const QRgb* pixels = rowOf(painted, row);
         for (int x = 0; x < width; ++x, target += 4) {
-            writeStraightColour(pixels[x], target);
-            target[3] = scaledAlpha(pixels[x], scaledOpacity);
+            target[0] = uchar(ink.red());
+            target[1] = uchar(ink.green());
+            target[2] = uchar(ink.blue());
+            target[3] = stampAlpha(pixels[x], scaledOpacity);
         }
     });
 }
 
-StampPlanes encodeStampPlanes(const QImage& premultiplied, double opacity)
+StampPlanes encodeStampPlanes(const QImage& painted, QColor ink, double opacity)
 {
-    if (premultiplied.isNull() || premultiplied.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!isUsable(painted))
         return {};
     const unsigned scaledOpacity = scaledOpacityOf(opacity);
-    const int width = premultiplied.width();
-    const int height = premultiplied.height();
+    const int width = painted.width();
+    const int height = painted.height();
     StampPlanes planes;
     planes.pixelWidth = width;
     planes.pixelHeight = height;
-    planes.rgb = deflateRowBands(height, qsizetype(width) * 3, kPlaneCompressionLevel, [&](int row, unsigned char* target) {
-        const QRgb* pixels = rowOf(premultiplied, row);
-        for (int x = 0; x < width; ++x)
-            writeStraightColour(pixels[x], target + 3 * x);
+    QByteArray inkRow(qsizetype(width) * 3, Qt::Uninitialized);
+    for (qsizetype x = 0; x < width; ++x) {
+        inkRow[3 * x] = char(ink.red());
+        inkRow[3 * x + 1] = char(ink.green());
+        inkRow[3 * x + 2] = char(ink.blue());
+    }
+    planes.rgb = deflateRowBands(height, inkRow.size(), kColourCompressionLevel, [&inkRow](int, unsigned char* target) {
+        std::memcpy(target, inkRow.constData(), size_t(inkRow.size()));
     });
-    if (planes.rgb.isEmpty() || isEverywhereOpaque(premultiplied, scaledOpacity))
+    if (planes.rgb.isEmpty() || isEverywhereOpaque(painted, scaledOpacity))
         return planes;
-    planes.alpha = deflateRowBands(height, width, kPlaneCompressionLevel, [&](int row, unsigned char* target) {
-        const QRgb* pixels = rowOf(premultiplied, row);
+    planes.alpha = deflateRowBands(height, width, kAlphaCompressionLevel, [&](int row, unsigned char* target) {
+        const QRgb* pixels = rowOf(painted, row);
         for (int x = 0; x < width; ++x)
-            target[x] = scaledAlpha(pixels[x], scaledOpacity);
+            target[x] = stampAlpha(pixels[x], scaledOpacity);
     });
     if (planes.alpha.isEmpty())
         planes.rgb.clear();
