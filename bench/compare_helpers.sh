@@ -37,4 +37,7 @@ best_of() {
   echo "$best"
 }
 
+# The smaller of two timings; an empty or failed one counts as none.
+lesser() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 <= 0) print b; else if (b + 0 <= 0 || a + 0 <= b + 0) print a; else print b }'; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.2f", a / b; else printf "-" }'; }

@@ -48,8 +48,12 @@ done
 
 count="${COUNTS%% *}"
 texts="$(texts_file "$count")"
-plain=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
-dialog=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$FILE")
+# The two alternate, run by run, so that a slower spell of the machine weighs on both alike.
+plain="" dialog=""
+for _ in $(seq "$RUNS"); do
+  plain=$(lesser "$plain" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")")
+  dialog=$(lesser "$dialog" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$FILE")")
+done
 cost=$(awk -v d="$dialog" -v p="$plain" 'BEGIN { if (p + 0 > 0 && d + 0 > 0) printf "%+.1f%%", (d - p) * 100 / p; else printf "-" }')
 printf '%-30s %9s %9s %7s\n' "$count with the dialog" "$dialog" "$plain" "$cost"
 
