@@ -8,6 +8,7 @@
 #include "workspace/export_dialog/export_progress_view.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -284,6 +285,30 @@ TEST_F(ExportProgressDialogTest, WithoutAnimationsThereIsNoFlight)
     QTest::qWait(ExportProgressDialog::kFlightDelayMs + 100);
     EXPECT_FALSE(dialog->flightStarted());
     EXPECT_EQ(soundCalls, QStringList{QStringLiteral("play")});
+}
+
+TEST_F(ExportProgressDialogTest, CompletedFoldersAreAddedBelowTheRowsAlreadyShown)
+{
+    auto dialog = makeDialog();
+    const auto rows = [&] { return dialog->findChildren<QWidget*>(QStringLiteral("export-completed-folder")); };
+    const auto publishFolders = [&](ExportPhase phase, int saved, QStringList folders) {
+        ExportProgressSnapshot snapshot = snapshotOf(phase, 3, saved);
+        snapshot.folderCount = 3;
+        snapshot.completedFolderPaths = std::move(folders);
+        notifier->publish(snapshot);
+    };
+
+    publishFolders(ExportPhase::working, 1, {QStringLiteral("/out/batch/Anna")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 1; }));
+    const QPointer<QWidget> annasRow = rows().first();
+    publishFolders(ExportPhase::working, 2, {QStringLiteral("/out/batch/Anna"), QStringLiteral("/out/batch/Ben")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows().size() == 2; }));
+    EXPECT_TRUE(annasRow) << "a shown row is kept, not made again";
+
+    // A list that does not go on from the shown one is shown afresh.
+    publishFolders(ExportPhase::partial, 2, {QStringLiteral("/out/batch/Ben")});
+    EXPECT_EQ(rows().size(), 1);
+    EXPECT_FALSE(annasRow);
 }
 
 TEST_F(ExportProgressDialogTest, AFolderThatWillNotOpenSaysSo)

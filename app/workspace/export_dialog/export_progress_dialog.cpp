@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dorvalink::workspace {
@@ -529,39 +530,52 @@ void ExportProgressDialog::refresh()
     m_openFolderButton->setSizePolicy(m_view.limitStop ? shared : natural);
 }
 
+// Folders only complete, in the order of the plan, so each refresh normally adds rows below the shown
+// ones; rebuilding every row whenever one completed would cost a long run time that grows with its square.
 void ExportProgressDialog::rebuildFolderRows()
 {
-    QStringList paths;
-    for (const CompletedFolderRow& row : m_view.completedFolders)
-        paths.append(row.path);
-    if (paths != m_shownFolderPaths) {
-        m_shownFolderPaths = paths;
+    const QList<CompletedFolderRow>& folders = m_view.completedFolders;
+    const bool extendsShown = folders.size() >= m_shownFolderPaths.size()
+                              && std::equal(m_shownFolderPaths.cbegin(), m_shownFolderPaths.cend(), folders.cbegin(),
+                                            [](const QString& path, const CompletedFolderRow& row) { return path == row.path; });
+    if (!extendsShown) {
+        m_shownFolderPaths.clear();
         while (QLayoutItem* item = m_folderRowsLayout->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        const QString openLabel = shell::appLocalizationsOf().openFolderButton();
-        for (const CompletedFolderRow& folder : m_view.completedFolders) {
-            auto* row = new QWidget(m_folderRows);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(8);
-            layout->addWidget(new shell::AppIcon(QStringLiteral("check_circle"), 16.0, shell::appPaletteOf(this).positive, row));
-            auto* name = new LineLimitedLabel(2, row);
-            shell::setTextSize(name, 13);
-            name->setText(folder.name);
-            layout->addWidget(name, 1);
-            const QString path = folder.path;
-            QToolButton* open = shell::appIconButton(
-                QStringLiteral("folder_open"), [this, path] { openFolderFromDialog(path); },
-                {openLabel, QString(), 20, 0}, row);
-            layout->addWidget(open);
-            m_folderRowsLayout->addWidget(row);
-        }
     }
-    for (QToolButton* open : m_folderRows->findChildren<QToolButton*>())
-        open->setEnabled(!m_flags.openingFolder);
-    m_folderRows->setVisible(!m_view.completedFolders.isEmpty());
+    for (qsizetype i = m_shownFolderPaths.size(); i < folders.size(); ++i) {
+        m_folderRowsLayout->addWidget(makeFolderRow(folders[i]));
+        m_shownFolderPaths.append(folders[i].path);
+    }
+    if (m_folderOpenEnabled != !m_flags.openingFolder) {
+        m_folderOpenEnabled = !m_flags.openingFolder;
+        for (QToolButton* open : m_folderRows->findChildren<QToolButton*>())
+            open->setEnabled(m_folderOpenEnabled);
+    }
+    m_folderRows->setVisible(!folders.isEmpty());
+}
+
+QWidget* ExportProgressDialog::makeFolderRow(const CompletedFolderRow& folder)
+{
+    auto* row = new QWidget(m_folderRows);
+    row->setObjectName(QStringLiteral("export-completed-folder"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new shell::AppIcon(QStringLiteral("check_circle"), 16.0, shell::appPaletteOf(this).positive, row));
+    auto* name = new LineLimitedLabel(2, row);
+    shell::setTextSize(name, 13);
+    name->setText(folder.name);
+    layout->addWidget(name, 1);
+    const QString path = folder.path;
+    QToolButton* open = shell::appIconButton(
+        QStringLiteral("folder_open"), [this, path] { openFolderFromDialog(path); },
+        {shell::appLocalizationsOf().openFolderButton(), QString(), 20, 0}, row);
+    open->setEnabled(m_folderOpenEnabled);
+    layout->addWidget(open);
+    return row;
 }
 
 QCoro::Task<void> ExportProgressDialog::announceExportCompletion()

@@ -73,6 +73,7 @@ private:
     void onSnapshot(const exporting::ExportProgressSnapshot& snapshot);
     void refresh();
     void rebuildFolderRows();
+    QWidget* makeFolderRow(const CompletedFolderRow& folder);
     void stopFlight();
     QCoro::Task<void> announceExportCompletion();
     void startPlaneFlight();
@@ -116,6 +117,7 @@ private:
     QWidget* m_folderRows = nullptr;
     QVBoxLayout* m_folderRowsLayout = nullptr;
     QStringList m_shownFolderPaths;
+    bool m_folderOpenEnabled = true;
     QLabel* m_folderError = nullptr;
     QLabel* m_failuresTitle = nullptr;
     QLabel* m_failures = nullptr;
