@@ -1,6 +1,7 @@
 #include "engine/stamp/stamp_png_encoder.h"
 
 #include "engine/raster/banded_png.h"
+#include "engine/raster/banded_zlib.h"
 
 #include <algorithm>
 #include <cmath>
