@@ -263,7 +263,9 @@ TEST(AccountFlows, ShortLivedTokensAreRefreshedBeforeTheyExpire)
                 accessTokens.append(client->currentSession()->accessToken);
             return accessTokens.size() >= 3;
         },
-        30'000));
+        30'000))
+        << "tokens seen: " << accessTokens.size() << ", session kept: " << (client->currentSession() ? "yes" : "no")
+        << ", stage: " << int(flow.controller->state().stage);
     EXPECT_EQ(flow.controller->state().stage, Stage::signedIn);
     EXPECT_EQ(test::runTask(flow.controller->changePassword(kPassword, u"second-pass2"_qs)), std::nullopt);
 }
