@@ -40,6 +40,21 @@ inline bool grab(QWidget& window, const QString& path)
     return grabArea(window, window.frameGeometry(), path);
 }
 
+// Makes `window` the stage of a screenshot program: frameless, filled with the theme's background, of
+// `size` at the screen's top-left corner, shown, and laid out by a `Layout` without margins, which it returns.
+template <typename Layout>
+Layout* showShotStage(QWidget& window, QSize size)
+{
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setAutoFillBackground(true);
+    auto* layout = new Layout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.resize(size);
+    window.move(0, 0);
+    window.show();
+    return layout;
+}
+
 // Runs `shootLanguage` for "ko" and then "en" with the app's theme and no animations; the exit code says
 // whether every picture was saved. Usage of the program: <name> <output folder>.
 inline int shootInEachLanguage(int argc, char** argv, const char* name,

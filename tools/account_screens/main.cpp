@@ -15,6 +15,7 @@
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/route_stack.h"
+#include "../screen_shots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -170,13 +171,7 @@ int main(int argc, char** argv)
     controller->startAccountController();
 
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    new QVBoxLayout(&window);
-    window.layout()->setContentsMargins(0, 0, 0, 0);
-    window.resize(960, 820);
-    window.move(0, 0);
-    window.show();
+    tools::showShotStage<QVBoxLayout>(window, QSize(960, 820));
     window.activateWindow();
 
     auto shots = run(window, controller);

@@ -4,13 +4,12 @@
 // usage: bottom_bar_screens <output-folder>
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "platform/in_memory_preferences_store.h"
 #include "shell/kit/text_size.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
-#include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -45,10 +44,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
     shell::refreshTextSizes();
 
-    WorkspaceServices services;
-    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
-    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
-    services.openPreferences = [store] { return store; };
+    WorkspaceServices services = tools::shotWorkspaceServices();
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -56,16 +52,10 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     // The bar at the foot of a preview-panel-wide window, with room above it for the tooltip.
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = tools::showShotStage<QVBoxLayout>(window, QSize(760, 170));
     column->addStretch(1);
     auto* bar = new WorkspaceBottomBar(state, &window);
     column->addWidget(bar);
-    window.resize(760, 170);
-    window.move(0, 0);
-    window.show();
 
     bool saved = true;
     const auto shoot = [&](const char* name) -> QCoro::Task<void> {

@@ -6,15 +6,14 @@
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "platform/in_memory_preferences_store.h"
 #include "shell/kit/app_theme.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
-#include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 #include "shell/kit/text_size.h"
 
 #include <QDir>
@@ -71,19 +70,10 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     const QDir corpus = g_corpus;
 
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(&window);
-    row->setContentsMargins(0, 0, 0, 0);
-    window.resize(640, 900);
-    window.move(0, 0);
-    window.show();
+    auto* row = tools::showShotStage<QHBoxLayout>(window, QSize(640, 900));
 
     const auto service = std::make_shared<HoldingPreviewService>(makeEnginePreviewService({}));
-    WorkspaceServices services;
-    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
-    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
-    services.openPreferences = [store] { return store; };
+    WorkspaceServices services = tools::shotWorkspaceServices();
     services.previewService = service;
     WorkspaceScreenState state({}, std::move(services));
     state.start();

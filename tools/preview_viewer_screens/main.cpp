@@ -6,14 +6,13 @@
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "platform/in_memory_preferences_store.h"
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>
@@ -96,13 +95,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     shell::refreshTextSizes();
 
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.resize(560, 760);
-    window.move(0, 0);
-    window.show();
+    auto* column = tools::showShotStage<QVBoxLayout>(window, QSize(560, 760));
     bool saved = true;
     const auto shot = [&](const char* name) -> QCoro::Task<void> {
         co_await tools::pause(350);
@@ -110,10 +103,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     };
 
     QTemporaryDir dir;
-    WorkspaceServices services;
-    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
-    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
-    services.openPreferences = [store] { return store; };
+    WorkspaceServices services = tools::shotWorkspaceServices();
     ShotState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;

@@ -6,7 +6,6 @@
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "platform/in_memory_preferences_store.h"
 #include "shell/kit/masked_password_field.h"
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
@@ -15,10 +14,10 @@
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
 #include "workspace/task/task_watermark_panel.h"
-#include "workspace/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -70,10 +69,7 @@ QString writePdf(const QTemporaryDir& dir, const QString& name)
 QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
 {
     QTemporaryDir dir;
-    WorkspaceServices services;
-    services.dialogs = std::make_shared<TextWorkspaceDialogs>();
-    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
-    services.openPreferences = [store] { return store; };
+    WorkspaceServices services = tools::shotWorkspaceServices();
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -164,13 +160,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     shell::refreshTextSizes();
 
     QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(&window);
-    row->setContentsMargins(0, 0, 0, 0);
-    window.resize(1000, 640);
-    window.move(0, 0);
-    window.show();
+    auto* row = tools::showShotStage<QHBoxLayout>(window, QSize(1000, 640));
     window.activateWindow();
 
     QCoro::Task<void> shots = run(window, *row);
