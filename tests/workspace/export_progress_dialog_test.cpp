@@ -31,6 +31,26 @@ ExportProgressSnapshot snapshotOf(ExportPhase phase, int planned, int saved, int
     return snapshot;
 }
 
+// Qt's warnings about pixmaps while the object lives.
+class PixmapWarnings {
+public:
+    PixmapWarnings() : m_previous(qInstallMessageHandler(&record)) { lines().clear(); }
+    ~PixmapWarnings() { qInstallMessageHandler(m_previous); }
+    static QStringList& lines()
+    {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (message.contains(QLatin1String("pixmap"), Qt::CaseInsensitive))
+            lines().append(message);
+    }
+    QtMessageHandler m_previous;
+};
+
 } // namespace
 
 TEST(ExportProgressView, TitleBarAndLabelFollowTheSnapshot)
@@ -218,6 +238,19 @@ protected:
     SharedPromise<void> soundReleased;
 };
 
+TEST_F(ExportProgressDialogTest, TheBrandRowAndThePlaneShowTheirImages)
+{
+    const PixmapWarnings warnings;
+    auto dialog = makeDialog();
+    for (const char* key : {"export-brand-icon", "export-wordmark", "export-plane"}) {
+        SCOPED_TRACE(key);
+        const auto* image = dialog->findChild<QLabel*>(QString::fromLatin1(key));
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->pixmap().isNull());
+    }
+    EXPECT_EQ(warnings.lines(), QStringList());
+}
+
 TEST_F(ExportProgressDialogTest, StopTurnsToStoppingAtOnceAndCallsTheRunOnce)
 {
     auto dialog = makeDialog();
@@ -267,6 +300,9 @@ TEST_F(ExportProgressDialogTest, ACompleteSuccessPlaysOnceWaitsAt99AndThePlaneFl
     EXPECT_DOUBLE_EQ(dialog->view().barFraction, 1.0);
     ASSERT_TRUE(flown.wait(5000));
     EXPECT_TRUE(dialog->flightStarted());
+    // The layer the plane flew in goes with the flight.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("export-plane-flight")), nullptr);
 
     // Closing the dialog ends the sound.
     dialog.reset();

@@ -9,6 +9,7 @@
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
+#include "shell/kit/brand_wordmark.h"
 #include "shell/kit/text_size.h"
 
 #include <QEasingCurve>
@@ -305,13 +306,9 @@ ExportProgressDialog::ExportProgressDialog(ExportProgressDialogInputs inputs, QW
     brandIcon->setFixedSize(18, 18);
     brandIcon->setScaledContents(true);
     brandIcon->setPixmap(QPixmap(QString::fromLatin1(kExportBrandIconAsset)));
-    auto* wordmark = new QLabel(body);
-    wordmark->setObjectName(QStringLiteral("export-wordmark"));
+    QLabel* wordmark = shell::makeBrandImage(body, shell::wordmarkAssetFor(this), 18, QStringLiteral("export-wordmark"));
     wordmark->setFixedSize(92, 18);
     wordmark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QPixmap wordmarkImage(QLatin1Char(':') + shell::wordmarkAssetFor(this));
-    wordmark->setPixmap(wordmarkImage.scaled(QSize(92, 18) * devicePixelRatioF(), Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation));
     brandRow->addWidget(brandIcon);
     brandRow->addWidget(wordmark);
     column->addLayout(brandRow);
