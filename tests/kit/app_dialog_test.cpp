@@ -229,6 +229,35 @@ TEST_F(AppDialogTest, BarrierClickAndEscapeCloseOnlyDismissibleDialogs)
     EXPECT_EQ(runTask(std::move(escapedTask)), std::nullopt);
 }
 
+TEST_F(AppDialogTest, TheBarrierShowsTheWindowBelowDimmedAndFollowsItsRepaints)
+{
+    auto* below = new QWidget(main.get());
+    below->setGeometry(main->rect());
+    below->setAutoFillBackground(true);
+    const auto paintBelow = [below](const QColor& colour) {
+        QPalette palette = below->palette();
+        palette.setColor(QPalette::Window, colour);
+        below->setPalette(palette);
+    };
+    paintBelow(QColor(240, 200, 40));
+    below->show();
+
+    OkCancelDialog dialog;
+    auto task = open(dialog);
+    AppDialogRoute* route = appDialogRouteOf(dialog.ok);
+    const auto barrierPixel = [route] { return route->grab().toImage().pixelColor(3, 3); };
+    const QColor first = barrierPixel();
+    EXPECT_GT(first.red(), 40);
+    EXPECT_LT(first.red(), 200);
+    EXPECT_GT(first.red(), first.blue()); // the window's own hue, darker
+
+    paintBelow(QColor(40, 200, 240));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return barrierPixel().blue() > barrierPixel().red(); }))
+        << barrierPixel().name().toStdString();
+    dialog.cancel->click();
+    runTask(std::move(task));
+}
+
 TEST_F(AppDialogTest, AMultilineEditorThatHandlesEnterKeepsIt)
 {
     int applied = 0;

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,6 +28,8 @@ namespace dorvalink::shell {
 namespace {
 
 const QColor kBarrierColor(0, 0, 0, 138);
+// How often at most the barrier takes a new picture of a window that keeps repainting below it.
+constexpr int kBackdropRefreshMs = 100;
 
 bool isEditableMultilineEditor(const QWidget* widget)
 {
@@ -77,7 +80,13 @@ AppDialogRoute::AppDialogRoute(QWidget* parentWindow, bool barrierDismissible)
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_panel, 0, 0, Qt::AlignCenter);
     if (m_parentWindow) {
-        setAttribute(Qt::WA_TranslucentBackground);
+        // The barrier is opaque and shows a picture of the parent window under the dim: a translucent window
+        // needs a compositor, and without one it is black where the parent window should show through.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_backdropRefresh = new QTimer(this);
+        m_backdropRefresh->setSingleShot(true);
+        m_backdropRefresh->setInterval(kBackdropRefreshMs);
+        connect(m_backdropRefresh, &QTimer::timeout, this, &AppDialogRoute::takeBackdrop);
         m_parentWindow->installEventFilter(this);
     } else {
         layout->setContentsMargins(0, 0, 0, 0);
@@ -130,6 +139,7 @@ void AppDialogRoute::followParentGeometry()
 {
     if (m_parentWindow) {
         setGeometry(m_parentWindow->geometry());
+        takeBackdrop();
         return;
     }
     adjustSize();
@@ -138,6 +148,12 @@ void AppDialogRoute::followParentGeometry()
         area.moveCenter(screen->availableGeometry().center());
         move(area.topLeft());
     }
+}
+
+void AppDialogRoute::takeBackdrop()
+{
+    m_backdrop = m_parentWindow->grab();
+    update();
 }
 
 void AppDialogRoute::closeWith(std::optional<QVariant> value)
@@ -184,11 +200,13 @@ KeyEventResult AppDialogRoute::handleKeyEvent(QKeyEvent* event)
     return decision.result;
 }
 
-void AppDialogRoute::paintEvent(QPaintEvent*)
+void AppDialogRoute::paintEvent(QPaintEvent* event)
 {
     if (!m_parentWindow)
         return;
     QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, m_backdrop);
     painter.fillRect(rect(), kBarrierColor);
 }
 
@@ -227,8 +245,13 @@ void AppDialogRoute::closeEvent(QCloseEvent* event)
 
 bool AppDialogRoute::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_parentWindow && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        followParentGeometry();
+    if (watched == m_parentWindow) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            followParentGeometry();
+        // The window below keeps drawing (a progress, a list that loads): the barrier's picture follows it.
+        else if (event->type() == QEvent::UpdateRequest && isVisible() && !m_backdropRefresh->isActive())
+            m_backdropRefresh->start();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

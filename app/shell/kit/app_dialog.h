@@ -1,7 +1,8 @@
 #pragma once
 
 // Every modal dialog of the app is a route: a frameless modal window that covers its parent window with a
-// dimming barrier and shows the dialog panel in the middle. It is opened with open() and awaited through
+// dimming barrier and shows the dialog panel in the middle. The barrier is the parent window's picture,
+// dimmed and kept up to date, so it needs no compositor. It is opened with open() and awaited through
 // its finished signal; a click on the barrier closes it without a result when the dialog is dismissible.
 // The frame also gives every dialog the same Enter behaviour (see dialog_enter_rule.h).
 
@@ -9,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QVariant>
 
@@ -16,6 +18,7 @@
 #include <optional>
 
 class QFrame;
+class QTimer;
 
 namespace dorvalink::shell {
 
@@ -50,10 +53,13 @@ protected:
 
 private:
     void followParentGeometry();
+    void takeBackdrop();
     void giveInitialFocus();
 
     QPointer<QWidget> m_parentWindow;
     QFrame* m_panel;
+    QPixmap m_backdrop;
+    QTimer* m_backdropRefresh = nullptr;
     QPointer<QWidget> m_initialFocus;
     bool m_barrierDismissible;
     bool m_pressPending = false;
