@@ -248,7 +248,7 @@ TEST_F(ExportProgressDialogTest, TheBrandRowAndThePlaneShowTheirImages)
         ASSERT_NE(image, nullptr);
         EXPECT_FALSE(image->pixmap().isNull());
     }
-    EXPECT_EQ(warnings.lines(), QStringList());
+    EXPECT_TRUE(warnings.lines().isEmpty()) << warnings.lines().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ExportProgressDialogTest, StopTurnsToStoppingAtOnceAndCallsTheRunOnce)
