@@ -283,6 +283,38 @@ TEST(ExportFailureRecorderTest, LinesCarryLabelAndUserText)
     EXPECT_EQ(values.failureLines[2], QStringLiteral("Anna / report.pdf: FileSystemException: Output already exists, path = '/a/x.pdf'"));
 }
 
+TEST(ExportFailureRecorderTest, ALimitStopNamesTheSourceAndPageAboveTheAdvice)
+{
+    using engine::PdfLimitException;
+    using engine::PdfLimitReason;
+    struct Case {
+        const char* name;
+        PdfLimitException limit;
+        int dpi;
+        std::optional<QString> advice;
+    };
+    const QString decodeAdvice = QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요.");
+    const Case cases[] = {
+        {"a page of a source", PdfLimitException(PdfLimitReason::embeddedDecode, QStringLiteral("/in/scans/book.pdf"), 17),
+         300, QStringLiteral("book.pdf · 17페이지 처리 한도 초과\n") + decodeAdvice},
+        {"a whole source", PdfLimitException(PdfLimitReason::pdfBytes, QStringLiteral("/in/big.pdf")), 0,
+         QStringLiteral("big.pdf\nPDF 데이터가 처리 한도를 넘어요. PDF를 나누거나 원본 이미지 용량을 줄여 주세요.")},
+        {"a reason without advice takes the resolution's", PdfLimitException(PdfLimitReason::unknown, QStringLiteral("/in/big.pdf")),
+         300, QStringLiteral("big.pdf\n150 DPI로 낮추거나, 페이지가 많은 PDF를 나눠 다시 시도해 주세요.")},
+        {"no source", PdfLimitException(PdfLimitReason::embeddedDecode), 300, decodeAdvice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRunValues values;
+        values.dpi = c.dpi;
+        const ExportJobRef job = succeeding("/a");
+        values.jobLabels[job.get()] = QStringLiteral("Anna / book.pdf");
+        recordExportFailure(values, *job, std::make_exception_ptr(c.limit));
+        EXPECT_EQ(values.limitAdvice, c.advice);
+        EXPECT_EQ(values.failureLines.size(), 1);
+    }
+}
+
 TEST(DescribeErrorTest, PicksTheUserTextByKindInTheUiLanguage)
 {
     shell::LocaleController english;
