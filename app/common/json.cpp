@@ -25,7 +25,7 @@ void checkNestingDepth(const QByteArray& utf8)
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth)
-                throw FormatError(QStringLiteral("JSON nesting is too deep"));
+                throw JsonSyntaxError(QStringLiteral("JSON nesting is too deep"));
         } else if (c == ']' || c == '}') {
             --depth;
         }
@@ -40,7 +40,7 @@ Json parseJson(const QByteArray& utf8)
     try {
         return Json::parse(utf8.cbegin(), utf8.cend());
     } catch (const Json::exception& error) {
-        throw FormatError(QString::fromUtf8(error.what()));
+        throw JsonSyntaxError(QString::fromUtf8(error.what()));
     }
 }
 

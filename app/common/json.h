@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/errors.h"
+
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -12,7 +14,14 @@ using Json = nlohmann::ordered_json;
 // Deepest nesting accepted from outside text; deeper input is refused before it is built.
 inline constexpr int kMaxJsonDepth = 256;
 
-// Parses UTF-8 JSON text. Malformed or too deeply nested input raises a FormatError.
+// Text that is not JSON, or is nested too deeply. Its message is the parser's own detail, not a user
+// message.
+class JsonSyntaxError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
+// Parses UTF-8 JSON text. Malformed or too deeply nested input raises a JsonSyntaxError.
 Json parseJson(const QByteArray& utf8);
 Json parseJson(const QString& text);
 

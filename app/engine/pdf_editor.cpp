@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
+#include "engine/pdf_failure_kind.h"
 #include "checked_narrow.h"
 
 namespace dorvalink::engine {
@@ -517,10 +518,10 @@ void mapEnginePasswordError(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const PdfEngineException& engineError) {
-        const QString message = engineError.message().toLower();
-        if (message.contains(QLatin1String("password required")))
+        const PdfFailureKind kind = engineFailureKindOf(engineError.message());
+        if (kind == PdfFailureKind::passwordRequired)
             throw PdfPasswordRequiredException();
-        if (message.contains(QLatin1String("wrong password")))
+        if (kind == PdfFailureKind::wrongPassword)
             throw PdfWrongPasswordException();
     } catch (...) {
     }

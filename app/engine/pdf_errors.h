@@ -50,7 +50,8 @@ private:
     QString m_causeText;
 };
 
-// A document or bitmap exceeds the processing memory budget.
+// A document or bitmap exceeds the processing memory budget. The source and the page that passed the
+// limit are named where they are known (the stamp run names its source, rasterising the page).
 class PdfLimitException : public AppError {
 public:
     explicit PdfLimitException(PdfLimitReason reason, std::optional<QString> sourcePath = std::nullopt,

@@ -19,7 +19,7 @@ void recordExportFailure(ExportRunValues& values, const ExportJob& job, const st
         try {
             std::rethrow_exception(error);
         } catch (const engine::PdfLimitException& limit) {
-            values.limitAdvice = limitAdviceText(limit.reason());
+            values.limitAdvice = limitStopAdvice(limit, values.dpi);
         } catch (...) {
         }
     }

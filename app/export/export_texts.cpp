@@ -1,5 +1,6 @@
 #include "export/export_texts.h"
 
+#include "export/output_names.h"
 #include "localization/app_localizations.h"
 
 namespace dorvalink::exporting {
@@ -14,6 +15,35 @@ std::optional<QString> limitAdviceText(engine::PdfLimitReason reason)
     case engine::PdfLimitReason::unknown: break;
     }
     return std::nullopt;
+}
+
+QString limitFallbackAdvice(int dpi)
+{
+    const shell::AppLocalizations texts = shell::appLocalizationsOf();
+    if (dpi > 150)
+        return texts.lowerDpiAdvice();
+    if (dpi >= 1)
+        return texts.splitManyPagesAdvice();
+    return texts.splitPdfAdvice();
+}
+
+std::optional<QString> limitSourceLine(const engine::PdfLimitException& limit)
+{
+    if (!limit.sourcePath())
+        return std::nullopt;
+    QString line = sourceFileNameOf(*limit.sourcePath());
+    if (limit.pageNumber())
+        line += QStringLiteral(" · ") + shell::appLocalizationsOf().pageLimitExceededLabel(*limit.pageNumber());
+    return line;
+}
+
+std::optional<QString> limitStopAdvice(const engine::PdfLimitException& limit, int dpi)
+{
+    const std::optional<QString> advice = limitAdviceText(limit.reason());
+    const std::optional<QString> line = limitSourceLine(limit);
+    if (!line)
+        return advice;
+    return *line + QLatin1Char('\n') + advice.value_or(limitFallbackAdvice(dpi));
 }
 
 QString stageGroupLabel(ExportStageGroup group)

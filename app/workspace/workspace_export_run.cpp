@@ -95,15 +95,11 @@ QString workloadModeText(int dpi)
 // The limit advice and failure line of a pre-flight refusal; the line names the source and its page.
 void notePreflightLimit(exporting::ExportRunValues& values, const engine::PdfLimitException& limit)
 {
-    values.limitAdvice = exporting::limitAdviceText(limit.reason());
-    if (!limit.sourcePath())
-        return;
-    QString line = exporting::sourceFileNameOf(*limit.sourcePath());
-    if (limit.pageNumber())
-        line += QStringLiteral(" · ") + shell::appLocalizationsOf().pageLimitExceededLabel(*limit.pageNumber());
-    values.preflightFailures = 1;
-    values.failureLines.append(line);
-    values.limitAdvice = line + QLatin1Char('\n') + values.limitAdvice.value_or(QString());
+    values.limitAdvice = exporting::limitStopAdvice(limit, values.dpi);
+    if (const std::optional<QString> line = exporting::limitSourceLine(limit)) {
+        values.preflightFailures = 1;
+        values.failureLines.append(*line);
+    }
 }
 
 } // namespace

@@ -1,16 +1,21 @@
 #include "common/async.h"
 #include "common/errors.h"
+#include "common/json.h"
 #include "engine/pdf_errors.h"
+#include "engine/render/render_document.h"
 #include "export/describe_error.h"
 #include "export/export_batch.h"
 #include "export/export_failure_recorder.h"
 #include "export/export_plan.h"
+#include "export/export_summary.h"
+#include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace dorvalink;
@@ -283,6 +288,38 @@ TEST(ExportFailureRecorderTest, LinesCarryLabelAndUserText)
     EXPECT_EQ(values.failureLines[2], QStringLiteral("Anna / report.pdf: FileSystemException: Output already exists, path = '/a/x.pdf'"));
 }
 
+TEST(ExportFailureRecorderTest, ALimitStopNamesTheSourceAndPageAboveTheAdvice)
+{
+    using engine::PdfLimitException;
+    using engine::PdfLimitReason;
+    struct Case {
+        const char* name;
+        PdfLimitException limit;
+        int dpi;
+        std::optional<QString> advice;
+    };
+    const QString decodeAdvice = QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요.");
+    const Case cases[] = {
+        {"a page of a source", PdfLimitException(PdfLimitReason::embeddedDecode, QStringLiteral("/in/scans/book.pdf"), 17),
+         300, QStringLiteral("book.pdf · 17페이지 처리 한도 초과\n") + decodeAdvice},
+        {"a whole source", PdfLimitException(PdfLimitReason::pdfBytes, QStringLiteral("/in/big.pdf")), 0,
+         QStringLiteral("big.pdf\nPDF 데이터가 처리 한도를 넘어요. PDF를 나누거나 원본 이미지 용량을 줄여 주세요.")},
+        {"a reason without advice takes the resolution's", PdfLimitException(PdfLimitReason::unknown, QStringLiteral("/in/big.pdf")),
+         300, QStringLiteral("big.pdf\n150 DPI로 낮추거나, 페이지가 많은 PDF를 나눠 다시 시도해 주세요.")},
+        {"no source", PdfLimitException(PdfLimitReason::embeddedDecode), 300, decodeAdvice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRunValues values;
+        values.dpi = c.dpi;
+        const ExportJobRef job = succeeding("/a");
+        values.jobLabels[job.get()] = QStringLiteral("Anna / book.pdf");
+        recordExportFailure(values, *job, std::make_exception_ptr(c.limit));
+        EXPECT_EQ(values.limitAdvice, c.advice);
+        EXPECT_EQ(values.failureLines.size(), 1);
+    }
+}
+
 TEST(DescribeErrorTest, PicksTheUserTextByKindInTheUiLanguage)
 {
     shell::LocaleController english;
@@ -308,6 +345,83 @@ TEST(DescribeErrorTest, PicksTheUserTextByKindInTheUiLanguage)
     };
     for (const Case& c : cases)
         EXPECT_EQ(describeError(c.error), c.expected) << c.name;
+}
+
+TEST(DescribeErrorTest, EngineAndParserFailuresReadAsTheirKindInEveryLanguage)
+{
+    const auto engineFailure = [](const char* text) {
+        return std::make_exception_ptr(engine::PdfEngineException(QString::fromUtf8(text)));
+    };
+    std::exception_ptr notJson;
+    try {
+        parseJson(QStringLiteral("{not json"));
+    } catch (...) {
+        notJson = std::current_exception();
+    }
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        QString korean;
+        QString english;
+        // The engine's or parser's own words, which no language shows.
+        QString detail;
+    };
+    const Case cases[] = {
+        {"password required", std::make_exception_ptr(engine::PdfPasswordRequiredException()),
+         u"암호로 보호된 PDF입니다. 암호를 입력해 주세요."_qs, u"The PDF is protected by a password. Enter its password."_qs,
+         u"PDF is password-protected"_qs},
+        {"wrong password", std::make_exception_ptr(engine::PdfWrongPasswordException()), u"PDF 암호가 올바르지 않습니다."_qs,
+         u"The PDF password is incorrect."_qs, u"Incorrect password"_qs},
+        {"damaged file", engineFailure("damaged PDF: unable to find trailer dictionary while recovering damaged file"),
+         u"PDF 파일이 손상되었거나 올바른 PDF가 아닙니다."_qs, u"The PDF file is damaged or is not a valid PDF."_qs,
+         u"trailer"_qs},
+        {"damaged file inside a failed step",
+         std::make_exception_ptr(engine::PdfStageException(engine::pdf_stage::openSource, engineFailure("damaged PDF: xref not found"))),
+         u"원본 PDF 열기 실패: PDF 파일이 손상되었거나 올바른 PDF가 아닙니다."_qs,
+         u"Opening the source PDF failed: The PDF file is damaged or is not a valid PDF."_qs, u"xref"_qs},
+        {"unreadable source", engineFailure("source read failed"), u"PDF 파일을 읽지 못했습니다."_qs,
+         u"Could not read the PDF file."_qs, u"source read"_qs},
+        {"unwritable output", engineFailure("sink write failed"), u"PDF 데이터를 쓰지 못했습니다."_qs,
+         u"Could not write the PDF data."_qs, u"sink"_qs},
+        {"out of memory", engineFailure("std::bad_alloc"), u"메모리가 부족하여 PDF를 처리하지 못했습니다."_qs,
+         u"There was not enough memory to process the PDF."_qs, u"bad_alloc"_qs},
+        {"unsupported security", std::make_exception_ptr(engine::RenderOpenError(engine::RenderOpenFailure::unsupportedSecurity)),
+         u"지원하지 않는 보안 방식으로 보호된 PDF입니다."_qs,
+         u"The PDF is protected with a security method that is not supported."_qs, u"scheme"_qs},
+        {"any other engine failure", engineFailure("unknown editor handle"), u"PDF 엔진이 작업을 처리하지 못했습니다."_qs,
+         u"The PDF engine could not complete the task."_qs, u"handle"_qs},
+        {"text that is not JSON", notJson, u"데이터 형식이 올바르지 않습니다."_qs, u"The data is not in a valid format."_qs,
+         u"json"_qs},
+        {"data of the wrong shape", std::make_exception_ptr(TypeError(u"\"book\" must be a JSON object"_qs)),
+         u"데이터 형식이 올바르지 않습니다."_qs, u"The data is not in a valid format."_qs, u"book"_qs},
+    };
+    const auto hasLatinBesidesPdf = [](QString text) {
+        text.remove(u"PDF"_qs);
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
+    };
+    for (const char* tag : {"ko", "en", "ja", "zh-Hans", "zh-Hant"}) {
+        shell::LocaleController language;
+        language.setLocale(*shell::localeFromTag(QString::fromUtf8(tag)));
+        const shell::ScopedSettingsService<shell::LocaleController> scope(&language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(tag) + ": " + c.name);
+            const QString text = describeError(c.error);
+            EXPECT_FALSE(text.contains(c.detail, Qt::CaseInsensitive)) << text.toStdString();
+            // A failed export shows it after its own translated prefix.
+            const QString status = runErrorStatus(text, 0);
+            if (QLatin1String(tag) == QLatin1String("ko")) {
+                EXPECT_EQ(text, c.korean);
+            } else if (QLatin1String(tag) == QLatin1String("en")) {
+                EXPECT_EQ(text, c.english);
+                EXPECT_EQ(status, u"A problem occurred while creating the PDF: "_qs + c.english);
+            } else {
+                EXPECT_FALSE(hasLatinBesidesPdf(status)) << status.toStdString();
+                EXPECT_TRUE(std::none_of(status.begin(), status.end(), [](QChar ch) {
+                    return ch.unicode() >= 0xAC00 && ch.unicode() <= 0xD7A3;
+                })) << status.toStdString();
+            }
+        }
+    }
 }
 
 TEST(DescribeErrorTest, KoreanWithoutALanguageChoice)

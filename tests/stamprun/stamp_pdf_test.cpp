@@ -80,6 +80,43 @@ QString sizedFile(const test::TempDir& dir, const QString& name, qint64 size)
 
 } // namespace
 
+TEST(StampPdf, ALimitNamesTheSourceAndThePageThatHitIt)
+{
+    test::TempDir dir;
+    test::FixturePage heavyImages{100, 100};
+    heavyImages.declaredImageSide = 8000; // 256 MB once decoded
+    const QString scans = dir.writeFile("scans.pdf", test::makePdf({{100, 100}, heavyImages}));
+    const QString large = dir.writeFile("large.pdf", test::makePdf({{100, 100}, {100, 100}, {841.89, 1190.55}}));
+    const QString over = sizedFile(dir, "over-limit.pdf", 134'217'729);
+    struct Case {
+        const char* name;
+        QString path;
+        int dpi;
+        PdfLimitReason reason;
+        std::optional<int> page;
+    };
+    const Case cases[] = {
+        {"decoded images of one page", scans, 150, PdfLimitReason::embeddedDecode, 2},
+        {"a page too large to rasterise", large, 300, PdfLimitReason::pagePixels, 3},
+        {"a source too large to hold", over, 150, PdfLimitReason::pdfBytes, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StampRequest run{c.path};
+        run.settings.rasterizePages = true;
+        run.settings.rasterDpi = c.dpi;
+        try {
+            stamp(run);
+            ADD_FAILURE() << "no limit was met";
+        } catch (const PdfLimitException& limit) {
+            EXPECT_EQ(limit.reason(), c.reason);
+            EXPECT_EQ(limit.sourcePath(), std::optional(c.path));
+            EXPECT_EQ(limit.pageNumber(), c.page);
+        }
+    }
+    EXPECT_EQ(test::liveEngineHandles(), 0);
+}
+
 TEST(StampPdf, RefusesBadInputsBeforeTouchingTheEngine)
 {
     test::TempDir dir;

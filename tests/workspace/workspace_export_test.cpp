@@ -6,6 +6,7 @@
 #include "engine/pdf_errors.h"
 #include "export/export_phase.h"
 #include "export/test_pdfs.h"
+#include "workspace/export_dialog/export_progress_view.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -265,6 +266,29 @@ TEST(WorkspaceExport, AProcessingLimitInsideAnOutputStopsTheRun)
     EXPECT_TRUE(last.limitAdvice);
     EXPECT_TRUE(limitShown);
     EXPECT_TRUE(fixture.outputFiles().isEmpty());
+    fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, ALimitStopNamesTheSourceAndPageThatHitIt)
+{
+    ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf"}, {QSizeF(100, 100)});
+    fixture.state().sourcePdfPaths.append(
+        fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(200, 300)})));
+    fixture.state().rasterizePages = true;
+    fixture.state().rasterDpi = 150;
+    fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
+    // The pages of a.pdf and the first of book.pdf fit at 150 DPI; the second page of book.pdf does not.
+    fixture.state().stampEngine.budget.maxEmbeddedDecodeBytes = 500'000;
+    fixture.exportNow();
+
+    const exporting::ExportProgressSnapshot& last = fixture.last();
+    EXPECT_EQ(last.phase, ExportPhase::memoryStopped);
+    EXPECT_EQ(last.saved, 1);
+    const QString named = QStringLiteral("book.pdf · 2페이지 처리 한도 초과\n"
+                                         "페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요.");
+    EXPECT_EQ(last.limitAdvice, std::optional(named));
+    EXPECT_EQ(workspace::exportProgressView(last, {}).limitAdvice, named);
+    EXPECT_EQ(fixture.outputFiles().size(), 1);
     fixture.expectWorkspaceUnchanged();
 }
 

@@ -170,6 +170,22 @@ TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
     EXPECT_EQ(fixture.store->value(data::kContactLibraryKey), std::optional<PreferenceValue>(QStringLiteral("[1, 2]")));
 }
 
+TEST(WorkspaceStart, AFailedRestoreSaysWhatWasWrongWithoutTheParsersWords)
+{
+    const QString notJson = QStringLiteral("{not json");
+    const QString wrongShape = QStringLiteral("[1, 2]");
+    const QString tooDeep = QString(300, QLatin1Char('['));
+    for (const QString& stored : {notJson, wrongShape, tooDeep}) {
+        SCOPED_TRACE(stored.toStdString());
+        WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(
+            QMap<QString, PreferenceValue>{{data::kContactLibraryKey, stored}}));
+        fixture.start();
+        ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
+        EXPECT_EQ(fixture.dialogs->messages.first(),
+                  QStringLiteral("워터마크를 불러오지 못했습니다: 데이터 형식이 올바르지 않습니다."));
+    }
+}
+
 TEST(WorkspaceStart, TheHostReopensTheStoredOutputFolder)
 {
     struct Case {

@@ -72,11 +72,12 @@ std::int64_t renderMemoryEstimate(std::int64_t pixelCount)
     return 17 * pixelCount + 2 * (rgb / 4096 + rgb / 16384 + rgb / 33554432) + 1'048'602;
 }
 
-void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMemoryBudget& budget)
+void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMemoryBudget& budget,
+                            std::optional<int> pageNumber)
 {
     const bool sidesFit = width >= 1 && height >= 1 && width <= kMaxBitmapPixels && height <= kMaxBitmapPixels;
     if (!sidesFit || width * height > kMaxBitmapPixels || renderMemoryEstimate(width * height) > budget.maxPageRenderBytes)
-        throw PdfLimitException(PdfLimitReason::pagePixels);
+        throw PdfLimitException(PdfLimitReason::pagePixels, std::nullopt, pageNumber);
 }
 
 QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf, EngineCancelGroupPtr cancel)
@@ -181,12 +182,14 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         co_await yieldToEventLoop();
         throwIfCancelled(isCancelled);
 
+        // A page over a limit is named, so that the user knows what to take out.
+        const int pageNumber = page + 1;
         const auto [widthPt, heightPt] = displayedSize(geometries[size_t(page)]);
         const RasterPixelSize pixels = rasterPixelSize(widthPt, heightPt, dpi);
-        checkRasterPixelLimits(pixels.width, pixels.height, engine.budget);
+        checkRasterPixelLimits(pixels.width, pixels.height, engine.budget, pageNumber);
         const std::int64_t pixelCount = pixels.width * pixels.height;
         if (saturatingAdd(4 * pixelCount, imageEstimates.at(size_t(page))) > engine.budget.maxEmbeddedDecodeBytes)
-            throw PdfLimitException(PdfLimitReason::embeddedDecode);
+            throw PdfLimitException(PdfLimitReason::embeddedDecode, std::nullopt, pageNumber);
 
         const QSize size(int(pixels.width), int(pixels.height));
         QImage bitmap;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dorvalink::engine {
 
@@ -36,8 +37,10 @@ RasterPixelSize rasterPixelSize(double widthPt, double heightPt, int dpi);
 // twice zlib's worst-case output for the RGB bytes, plus 1 MiB.
 std::int64_t renderMemoryEstimate(std::int64_t pixelCount);
 
-// PdfLimitException (pagePixels) when a bitmap of this size passes the pixel limit or the render budget.
-void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMemoryBudget& budget);
+// PdfLimitException (pagePixels, naming the page when given) when a bitmap of this size passes the pixel
+// limit or the render budget.
+void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMemoryBudget& budget,
+                            std::optional<int> pageNumber = std::nullopt);
 
 // The engine's full, unencrypted rewrite of `pdf`, with form fields drawn into their pages (the renderer
 // draws annotations but not form fields).

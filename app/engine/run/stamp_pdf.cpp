@@ -87,6 +87,19 @@ struct RotationReadFailure {
     throw PdfStageException(pdf_stage::openSource, error);
 }
 
+// A limit met anywhere in the run names the source it was met in, so that the user knows which file to
+// change; everything else passes as it is.
+[[noreturn]] void rethrowNamingTheSource(std::exception_ptr error, const QString& sourcePath)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PdfLimitException& limit) {
+        if (limit.sourcePath())
+            throw;
+        throw PdfLimitException(limit.reason(), sourcePath, limit.pageNumber());
+    }
+}
+
 EditorSaveOptions intermediateSave(bool garbageCollect)
 {
     EditorSaveOptions options;
@@ -434,6 +447,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
 {
     const EngineCancelGroupPtr engineCancel = options.engineCancel;
+    const QString sourcePath = path;
     QCoro::Task<QByteArray> running = runStampSteps(std::move(engine), std::move(inputCache), std::move(path),
                                                     std::move(settings), isCancelled, std::move(sourcePassword),
                                                     std::move(text), std::move(options));
@@ -444,7 +458,7 @@ QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInput
         // failure then sorted as that step's) ends as the stop it is.
         if ((engineCancel && engineCancel->isCancelled()) || (isCancelled && isCancelled()))
             throw JobCancelledException();
-        throw;
+        rethrowNamingTheSource(std::current_exception(), sourcePath);
     }
 }
 

@@ -43,10 +43,11 @@ struct StampPdfOptions {
 
 // The bytes of the output PDF; nothing is written to disk. The run shares `inputCache` (may be null) and
 // the recorder with its caller, so either may let go of them at any time.
-// Failures: JobCancelledException, PdfLimitException, DiskFullException, PdfPasswordRequiredException,
-// PdfWrongPasswordException, PdfStageException with the label of the failed step, a source read error, an
-// engine error of the source's open where the page rotations decide the placement, or a RangeError for a
-// page index outside the document.
+// Failures: JobCancelledException, PdfLimitException (with the source's path, and the page where one page
+// passed a limit), DiskFullException, PdfPasswordRequiredException, PdfWrongPasswordException,
+// PdfStageException with the label of the failed step, a source read error, an engine error of the
+// source's open where the page rotations decide the placement, or a RangeError for a page index outside
+// the document.
 QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,
                                  std::optional<QString> sourcePassword, QString text, StampPdfOptions options = {});

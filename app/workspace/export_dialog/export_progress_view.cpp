@@ -1,5 +1,6 @@
 #include "workspace/export_dialog/export_progress_view.h"
 
+#include "export/export_texts.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 
@@ -39,15 +40,6 @@ QString phaseTitle(const shell::AppLocalizations& texts, ExportPhase phase)
         return texts.cannotStartGenerationTitle();
     }
     return {};
-}
-
-QString dpiAdvice(const shell::AppLocalizations& texts, int dpi)
-{
-    if (dpi > 150)
-        return texts.lowerDpiAdvice();
-    if (dpi >= 1)
-        return texts.splitManyPagesAdvice();
-    return texts.splitPdfAdvice();
 }
 
 QString lastPathPart(const QString& path)
@@ -104,7 +96,7 @@ ExportProgressView exportProgressView(const ExportProgressSnapshot& snapshot, co
                                                                          : texts.processingSizeLimitStoppedMessage();
         view.limitCounts = texts.exportCountsSummary(snapshot.saved, snapshot.failed, notCreatedCount(snapshot));
         view.limitAdvice = snapshot.limitAdvice ? shell::translateForContext(*snapshot.limitAdvice)
-                                                : dpiAdvice(texts, snapshot.dpi);
+                                                : exporting::limitFallbackAdvice(snapshot.dpi);
     }
     if (snapshot.workloadLabel)
         view.workloadLabel = *snapshot.workloadLabel;
