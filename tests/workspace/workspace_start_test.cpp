@@ -5,6 +5,7 @@
 #include "common/json.h"
 #include "data/contact_library.h"
 #include "data/workspace_preference_keys.h"
+#include "localization/locale_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,49 @@ TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
               QStringLiteral("저장된 작업 공간을 불러오지 못해 이번 실행에서는 변경 내용을 저장할 수 없습니다."));
     EXPECT_FALSE(runTask(state.updateActiveRecipe()));
     EXPECT_EQ(fixture.store->value(data::kContactLibraryKey), std::optional<PreferenceValue>(QStringLiteral("[1, 2]")));
+}
+
+TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceStaysWritable)
+{
+    const struct {
+        QLatin1String key;
+        PreferenceValue value;
+    } cases[] = {
+        {shell::kAppLocalePreferenceKey, true},
+        {shell::kAppLocalePreferenceKey, qint64(7)},
+        {data::kLastPdfDirectoryKey, false},
+        {data::kLastPdfDirectoryKey, qint64(7)},
+        {data::kLastOutputDirectoryKey, true},
+        {data::kLastOutputDirectoryKey, qint64(7)},
+        {data::kLastColorWheelRgbKey, QStringLiteral("#123456")},
+        {data::kLastColorWheelRgbKey, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.data() + std::string(" holding index ") + std::to_string(c.value.index()));
+        WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
+            {data::kContactLibraryKey, storedLibrary({"b", "a"})}, {QString(c.key), c.value}}));
+        int hostCalls = 0;
+        fixture.channels.setHandler(QStringLiteral("com.kestrowline.app/folder_picker"),
+                                    [&hostCalls](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
+                                        ++hostCalls;
+                                        co_return platform::MethodReply::success(QStringLiteral("/reopened"));
+                                    });
+        fixture.start();
+        auto& state = *fixture.state;
+
+        EXPECT_TRUE(state.isLibraryRestored);
+        EXPECT_FALSE(state.isWorkspaceReadOnly);
+        EXPECT_EQ(state.library.contacts.size(), 2);
+        EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
+        EXPECT_EQ(state.lastPdfDirectory, std::nullopt);
+        EXPECT_EQ(state.outputDirectory, std::nullopt);
+        EXPECT_EQ(hostCalls, 0);
+        EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);
+        EXPECT_TRUE(state.ensureWritable());
+        EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
+        // The odd value is left as it is until the user sets the setting again.
+        EXPECT_EQ(fixture.store->value(QString(c.key)), std::optional(c.value));
+    }
 }
 
 TEST(WorkspaceStart, TheHostReopensTheStoredOutputFolder)
