@@ -122,16 +122,18 @@ void visitGroupForCycles(const ContactLibrary& library)
     }
 }
 
+// A sound task that is merely too long is told as such; a repeated or unknown id is damage whatever the length.
 void checkTask(const QStringList& task, const QSet<QString>& contactIds)
 {
-    if (task.size() > kMaxBundleTaskIds)
-        refuse("현재 작업 수신자 목록이 손상되었습니다.");
     QSet<QString> seen;
     for (const QString& id : task) {
         if (seen.contains(id) || !contactIds.contains(id))
             refuse("현재 작업 수신자 목록이 손상되었습니다.");
         seen.insert(id);
     }
+    static_assert(kMaxBundleTaskIds == 20, "the message below names the limit");
+    if (task.size() > kMaxBundleTaskIds)
+        refuse("현재 작업 수신자가 20개를 넘습니다. 전체 백업에는 20개까지만 담을 수 있습니다.");
 }
 
 // The settings must read back through the settings reader, which holds the ranges.

@@ -14,7 +14,7 @@ bool hasWorkspacePreferences(const platform::PreferencesStore& store)
 
 std::optional<qint64> readLastColorWheelRgb(const platform::PreferencesStore& store)
 {
-    return store.getInt(kLastColorWheelRgbKey);
+    return store.settingInt(kLastColorWheelRgbKey);
 }
 
 QCoro::Task<bool> writeLastColorWheelRgb(platform::PreferencesStore& store, int rgb)

@@ -11,7 +11,7 @@ namespace dorvalink::data {
 // Whether this installation has been used: any of the eight workspace keys is stored.
 bool hasWorkspacePreferences(const platform::PreferencesStore& store);
 
-// The stored colour-wheel colour, or none; a stored value that is not an integer raises a TypeError.
+// The stored colour-wheel colour, or none; a stored value that is not an integer reads as none (logged).
 // The caller checks the range.
 std::optional<qint64> readLastColorWheelRgb(const platform::PreferencesStore& store);
 // Stores the colour-wheel colour; true when the store took it.

@@ -25,7 +25,7 @@ namespace {
 
 QString restoreLanguageTag(const platform::PreferencesStore& store)
 {
-    if (const std::optional<QString> stored = store.getString(shell::kAppLocalePreferenceKey))
+    if (const std::optional<QString> stored = store.settingString(shell::kAppLocalePreferenceKey))
         return *stored;
     if (const shell::LocaleController* controller = shell::localeControllerOf())
         return shell::localeTag(controller->locale());
@@ -120,9 +120,9 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         if (!mounted(state))
             co_return;
 
-        const std::optional<QString> pdfDirectory = store->getString(data::kLastPdfDirectoryKey);
+        const std::optional<QString> pdfDirectory = store->settingString(data::kLastPdfDirectoryKey);
         const std::optional<qint64> wheelColour = data::readLastColorWheelRgb(*store);
-        std::optional<QString> outputFolder = store->getString(data::kLastOutputDirectoryKey);
+        std::optional<QString> outputFolder = store->settingString(data::kLastOutputDirectoryKey);
         if (outputFolder) {
             QCoro::Task<std::optional<QString>> hostCall = restoreOutputDirectoryFromHost();
             const std::optional<QString> reopened = co_await std::move(hostCall);

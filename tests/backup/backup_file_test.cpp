@@ -148,7 +148,8 @@ TEST(BackupFileTest, TheWriterRefusesBeforeWritingAnything)
     } cases[] = {
         {"full without password", sampleBundle(), std::nullopt, "전체 이전용 백업은 암호화해야 합니다."},
         {"11 code points", sampleBundle(), QStringLiteral("한국어비밀번호열한자요"), "백업 암호는 12자 이상이어야 합니다."},
-        {"more than 20 task texts", tooManyTaskTexts, kPassword, "현재 작업 수신자 목록이 손상되었습니다."},
+        {"more than 20 task texts", tooManyTaskTexts, kPassword,
+         "현재 작업 수신자가 20개를 넘습니다. 전체 백업에는 20개까지만 담을 수 있습니다."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -33,6 +33,18 @@ void setGroups(WorkspaceBundle& bundle, const QList<ContactGroup>& groups)
     bundle.library = ContactLibrary(bundle.library.contacts, groups);
 }
 
+// The sample's task (two ids) followed by `count` new contacts' ids, then `extra` as given.
+std::function<void(WorkspaceBundle&)> lengthenedTask(int count, const QStringList& extra = {})
+{
+    return [count, extra](WorkspaceBundle& b) {
+        for (int i = 0; i < count; ++i) {
+            b.library.contacts.append(contact(QString::number(i), "n"));
+            b.taskRecipientIds.append(QString::number(i));
+        }
+        b.taskRecipientIds += extra;
+    };
+}
+
 TEST(BundleValidationTest, EachLimitAndRelationIsCheckedWithItsMessage)
 {
     const struct {
@@ -85,23 +97,10 @@ TEST(BundleValidationTest, EachLimitAndRelationIsCheckedWithItsMessage)
                            ContactGroup("c", "C")});
          },
          "<no error>"},
-        {"20 task texts",
-         [](WorkspaceBundle& b) {
-             b.taskRecipientIds.clear();
-             for (int i = 0; i < 20; ++i) {
-                 b.library.contacts.append(contact(QString::number(i), "n"));
-                 b.taskRecipientIds.append(QString::number(i));
-             }
-         },
-         "<no error>"},
-        {"21 task texts",
-         [](WorkspaceBundle& b) {
-             for (int i = 0; i < 19; ++i) {
-                 b.library.contacts.append(contact(QString::number(i), "n"));
-                 b.taskRecipientIds.append(QString::number(i));
-             }
-         },
-         "현재 작업 수신자 목록이 손상되었습니다."},
+        {"20 task texts", lengthenedTask(18), "<no error>"},
+        {"21 task texts", lengthenedTask(19), "현재 작업 수신자가 20개를 넘습니다. 전체 백업에는 20개까지만 담을 수 있습니다."},
+        {"21 task texts, one of them twice", lengthenedTask(18, {"c1"}), "현재 작업 수신자 목록이 손상되었습니다."},
+        {"21 task texts, the last without contact", lengthenedTask(18, {"c9"}), "현재 작업 수신자 목록이 손상되었습니다."},
         {"a task text twice", [](WorkspaceBundle& b) { b.taskRecipientIds = {"c1", "c1"}; }, "현재 작업 수신자 목록이 손상되었습니다."},
         {"a task text without contact", [](WorkspaceBundle& b) { b.taskRecipientIds = {"c9"}; },
          "현재 작업 수신자 목록이 손상되었습니다."},

@@ -6,6 +6,8 @@
 
 #include "backup/dialogs/share_backup_dialog.h"
 #include "common/json.h"
+#include "localization/korean_translation.h"
+#include "localization/language_tags.h"
 
 #include <QFile>
 
@@ -164,28 +166,103 @@ TEST(BackupFlows, TheShareBackupCarriesOnlyWhatWasChosen)
     EXPECT_FALSE(opened.bundle.lastSettings.has_value());
 }
 
-TEST(BackupFlows, AWorkspaceThatFailsTheChecksIsNotWrittenAndTheUserLearnsWhy)
+const QString kTaskTooLong = "현재 작업 수신자가 20개를 넘습니다. 전체 백업에는 20개까지만 담을 수 있습니다.";
+const QString kTaskDamaged = "현재 작업 수신자 목록이 손상되었습니다.";
+
+// Tasks a full backup either holds or refuses, with the reason it is refused (none when it is written).
+struct TaskCase {
+    const char* name;
+    int texts;           // t0, t1, … each with its contact
+    QStringList unknown; // ids after them that no contact has
+    QString reason;
+};
+
+const TaskCase kTaskCases[] = {
+    {"20 texts", 20, {}, {}},
+    {"21 texts", 21, {}, kTaskTooLong},
+    {"a text without contact", 1, {"ghost"}, kTaskDamaged},
+    {"21 texts, one without contact", 20, {"ghost"}, kTaskDamaged},
+};
+
+void giveTask(workspace::WorkspaceScreenState& state, const TaskCase& c)
 {
-    BackupFlowFixture fixture;
-    fixture.start();
-    auto& state = *fixture.state;
     QList<data::WatermarkContact> contacts;
     QStringList task;
-    for (int i = 0; i < 21; ++i) {
+    for (int i = 0; i < c.texts; ++i) {
         contacts << contactOf(QStringLiteral("t%1").arg(i), QStringLiteral("Text %1").arg(i));
         task << contacts.last().id;
     }
     state.library = data::ContactLibrary(contacts, {});
-    state.taskContactIds = task;
-    fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup};
-    fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+    state.taskContactIds = task + c.unknown;
+}
 
-    fixture.runMenu();
+TEST(BackupFlows, AFullBackupRefusesATaskItCannotHoldAndSaysWhy)
+{
+    for (const TaskCase& c : kTaskCases) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        giveTask(*fixture.state, c);
+        fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::fullBackup};
+        fixture.dialogs->newBackupPasswordAnswers = {kBackupPassword};
+        const QString target = fixture.folder.filePath("moving.wsbackup");
+        fixture.files->answer({target});
 
-    EXPECT_TRUE(fixture.files->requests().isEmpty());
-    EXPECT_EQ(fixture.dialogs->messages,
-              QStringList{"전체 백업을 만들지 못했습니다: 현재 작업 수신자 목록이 손상되었습니다."});
-    EXPECT_FALSE(state.isBackupRunning);
+        fixture.runMenu();
+
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << c.name;
+            EXPECT_EQ(openBackupFile(target, kBackupPassword).bundle.taskRecipientIds, fixture.state->taskContactIds)
+                << c.name;
+        } else {
+            EXPECT_TRUE(fixture.files->requests().isEmpty()) << c.name;
+            EXPECT_EQ(fixture.dialogs->messages, QStringList{"전체 백업을 만들지 못했습니다: " + c.reason}) << c.name;
+        }
+        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+    }
+}
+
+TEST(BackupFlows, AReplaceWhoseSafetyBackupCannotHoldTheTaskIsCancelledAndSaysWhy)
+{
+    for (const TaskCase& c : kTaskCases) {
+        BackupFlowFixture fixture;
+        fixture.start();
+        giveTask(*fixture.state, c);
+        const data::WorkspaceBundle shownBefore = fixture.screenBundle();
+        const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingFull(), kBackupPassword));
+        fixture.files->answer({file});
+        fixture.files->answer({fixture.folder.filePath("before.wsbackup")});
+        fixture.dialogs->backupMenuAnswers = {BackupMenuChoice::importBackup};
+        fixture.dialogs->backupPasswordAnswers = {kBackupPassword};
+        fixture.dialogs->importAnswers = {ImportChoice{WorkspaceImportMode::replace, false, false}};
+        const auto storedBefore = fixture.store->values();
+
+        fixture.runMenu();
+
+        if (c.reason.isEmpty()) {
+            EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << c.name;
+            EXPECT_EQ(fixture.screenBundle(), incomingFull()) << c.name;
+        } else {
+            EXPECT_EQ(fixture.dialogs->messages,
+                      QStringList{"교체 전 안전 백업을 저장하지 못해 전체 교체를 취소했습니다: " + c.reason})
+                << c.name;
+            EXPECT_EQ(fixture.files->requests().size(), 1) << c.name;
+            EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
+            EXPECT_EQ(fixture.screenBundle(), shownBefore) << c.name;
+        }
+    }
+}
+
+TEST(BackupFlows, TheTaskLimitIsToldInEveryLanguage)
+{
+    const QString shown = "전체 백업을 만들지 못했습니다: " + kTaskTooLong;
+    EXPECT_EQ(shell::translateKoreanText(QLocale(QLocale::English), shown),
+              "Could not create the full backup: The current task has more than 20 recipients; a full backup can hold "
+              "at most 20.");
+    for (const char* tag : {"ja", "zh-Hans", "zh-Hant"}) {
+        const QString translated = shell::translateKoreanText(*shell::localeFromTag(QString::fromLatin1(tag)), shown);
+        EXPECT_FALSE(translated.contains(kTaskTooLong)) << tag << ": " << translated.toStdString();
+        EXPECT_TRUE(translated.contains("20")) << tag;
+    }
 }
 
 TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)

@@ -80,6 +80,38 @@ TEST(PreferencesStore, ReadingAValueAsAnotherKindIsATypeError)
     EXPECT_EQ(store.getInt(QStringLiteral("missing")), std::nullopt);
 }
 
+QStringList loggedLines;
+
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& line)
+{
+    loggedLines.append(line);
+}
+
+TEST(PreferencesStore, ASettingOfAnotherKindReadsAsNotStoredAndTheLogNamesOnlyItsKey)
+{
+    InMemoryPreferencesStore store({{QStringLiteral("text"), PreferenceValue(QStringLiteral("/home/someone"))},
+                                    {QStringLiteral("flag"), PreferenceValue(true)},
+                                    {QStringLiteral("number"), PreferenceValue(qint64(7))}});
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    EXPECT_EQ(store.settingString(QStringLiteral("text")), QStringLiteral("/home/someone"));
+    EXPECT_EQ(store.settingInt(QStringLiteral("number")), 7);
+    EXPECT_EQ(store.settingString(QStringLiteral("missing")), std::nullopt);
+    EXPECT_TRUE(loggedLines.isEmpty());
+
+    EXPECT_EQ(store.settingString(QStringLiteral("flag")), std::nullopt);
+    EXPECT_EQ(store.settingString(QStringLiteral("number")), std::nullopt);
+    EXPECT_EQ(store.settingInt(QStringLiteral("text")), std::nullopt);
+    qInstallMessageHandler(previous);
+
+    ASSERT_EQ(loggedLines.size(), 3);
+    EXPECT_TRUE(loggedLines[0].contains(QStringLiteral("flag")));
+    EXPECT_TRUE(loggedLines[1].contains(QStringLiteral("number")));
+    EXPECT_TRUE(loggedLines[2].contains(QStringLiteral("text")));
+    EXPECT_FALSE(loggedLines[1].contains(QStringLiteral("7")));
+    EXPECT_FALSE(loggedLines[2].contains(QStringLiteral("someone")));
+}
+
 TEST(JsonFilePreferencesStore, DamagedFileIsKeptAsideAndNotOverwritten)
 {
     const QList<QByteArray> damagedContents = {

@@ -162,7 +162,7 @@ TEST(WorkspacePreferences, AnyWorkspaceKeyMarksAUsedInstallation)
         EXPECT_TRUE(hasWorkspacePreferences(storeWith(key, false)));
     }
     EXPECT_EQ(readLastColorWheelRgb(storeWith(kLastColorWheelRgbKey, qint64(0xFF))), 0xFF);
-    EXPECT_THROW(readLastColorWheelRgb(storeWith(kLastColorWheelRgbKey, QStringLiteral("#fff"))), TypeError);
+    EXPECT_EQ(readLastColorWheelRgb(storeWith(kLastColorWheelRgbKey, QStringLiteral("#fff"))), std::nullopt);
 }
 
 // --- recipes ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "common/json.h"
 #include "data/contact_library.h"
 #include "data/workspace_preference_keys.h"
+#include "localization/locale_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,49 @@ TEST(WorkspaceStart, AFailedRestoreSaysWhatWasWrongWithoutTheParsersWords)
         ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
         EXPECT_EQ(fixture.dialogs->messages.first(),
                   QStringLiteral("워터마크를 불러오지 못했습니다: 데이터 형식이 올바르지 않습니다."));
+    }
+}
+
+TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceStaysWritable)
+{
+    const struct {
+        QLatin1String key;
+        PreferenceValue value;
+    } cases[] = {
+        {shell::kAppLocalePreferenceKey, true},
+        {shell::kAppLocalePreferenceKey, qint64(7)},
+        {data::kLastPdfDirectoryKey, false},
+        {data::kLastPdfDirectoryKey, qint64(7)},
+        {data::kLastOutputDirectoryKey, true},
+        {data::kLastOutputDirectoryKey, qint64(7)},
+        {data::kLastColorWheelRgbKey, QStringLiteral("#123456")},
+        {data::kLastColorWheelRgbKey, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.data() + std::string(" holding index ") + std::to_string(c.value.index()));
+        WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, PreferenceValue>{
+            {data::kContactLibraryKey, storedLibrary({"b", "a"})}, {QString(c.key), c.value}}));
+        int hostCalls = 0;
+        fixture.channels.setHandler(QStringLiteral("com.kestrowline.app/folder_picker"),
+                                    [&hostCalls](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
+                                        ++hostCalls;
+                                        co_return platform::MethodReply::success(QStringLiteral("/reopened"));
+                                    });
+        fixture.start();
+        auto& state = *fixture.state;
+
+        EXPECT_TRUE(state.isLibraryRestored);
+        EXPECT_FALSE(state.isWorkspaceReadOnly);
+        EXPECT_EQ(state.library.contacts.size(), 2);
+        EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
+        EXPECT_EQ(state.lastPdfDirectory, std::nullopt);
+        EXPECT_EQ(state.outputDirectory, std::nullopt);
+        EXPECT_EQ(hostCalls, 0);
+        EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);
+        EXPECT_TRUE(state.ensureWritable());
+        EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
+        // The odd value is left as it is until the user sets the setting again.
+        EXPECT_EQ(fixture.store->value(QString(c.key)), std::optional(c.value));
     }
 }
 
