@@ -41,6 +41,13 @@ void bringToFront(QWidget& window)
     window.activateWindow();
 }
 
+// The start ends here; its output says so, as no new window opens.
+int startHandedOver()
+{
+    std::puts("dorvalink: handed the start over to the running window");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -53,7 +60,7 @@ int main(int argc, char** argv)
         message.clear();
     }
     switch (platform::handOverToRunningInstance(handOver, message)) {
-    case platform::HandOverResult::handedOver: return 0;
+    case platform::HandOverResult::handedOver: return startHandedOver();
     case platform::HandOverResult::failed:
         std::fputs("dorvalink: the running app did not answer\n", stderr);
         return 1;
@@ -69,7 +76,7 @@ int main(int argc, char** argv)
     if (!server.listen()) {
         // Another start won the race for the socket.
         if (platform::handOverToRunningInstance(handOver, message) == platform::HandOverResult::handedOver)
-            return 0;
+            return startHandedOver();
         qWarning("dorvalink: later starts cannot reach this one: %s", qPrintable(server.errorString()));
     }
 

@@ -24,10 +24,10 @@ QString WorkspaceScreenState::pageViewerRevisionKey(const QString& path) const
 
 PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& path)
 {
-    const QPointer<WorkspaceScreenState> guard = self();
+    // Each callback makes its own guard: g++ 12 at -O2 takes copies of one shared guard for a use after free.
     PageViewerCallbacks callbacks;
-    callbacks.revisionKeyOf = [guard, path] { return guard ? guard->pageViewerRevisionKey(path) : QString(); };
-    callbacks.loadPageCount = [guard, path, memo = m_pageCounts]() -> QCoro::Task<int> {
+    callbacks.revisionKeyOf = [guard = self(), path] { return guard ? guard->pageViewerRevisionKey(path) : QString(); };
+    callbacks.loadPageCount = [guard = self(), path, memo = m_pageCounts]() -> QCoro::Task<int> {
         if (!guard)
             throw StateError(QStringLiteral("The workspace screen is gone"));
         std::optional<QString> password;
@@ -39,7 +39,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         QCoro::Task<int> counting = memo->pageCount(path, password, std::move(count));
         co_return co_await std::move(counting);
     };
-    callbacks.renderPage = [guard, path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
+    callbacks.renderPage = [guard = self(), path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
         if (!guard)
             co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone"), {}};
         // The engine job stops where it is once the viewer no longer wants this page.
@@ -67,7 +67,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         };
         co_return viewerResult;
     };
-    callbacks.onPageChanged = [guard, path](int page) {
+    callbacks.onPageChanged = [guard = self(), path](int page) {
         if (guard)
             guard->viewerPageByPath.insert(path, page);
     };

@@ -110,6 +110,16 @@ QString metadataMessage(const QString& label, const char* rule)
     return label + QLatin1String(rule);
 }
 
+// The CPU an installer entry names, one no earlier entry took.
+ReleaseArch newArtifactArch(const Json& value, const std::map<ReleaseArch, ReleaseArtifact>& recorded)
+{
+    const std::optional<QString> name = textOf(value);
+    const std::optional<ReleaseArch> arch = name ? releaseArchFromName(*name) : std::nullopt;
+    if (!arch || recorded.contains(*arch))
+        throw ReleaseMetadataException(QStringLiteral("artifact: missing or duplicate CPU"));
+    return *arch;
+}
+
 // One installer entry; its publisher goes into `publishers`.
 ReleaseArtifact checkArtifact(const Json& entry, const PackageVersion& version,
                               const std::map<ReleaseArch, ReleaseArtifact>& recorded, QSet<QString>& publishers)
@@ -118,14 +128,12 @@ ReleaseArtifact checkArtifact(const Json& entry, const PackageVersion& version,
     requireValid(isText(member(entry, "os"), QLatin1String("windows"))
                      && isText(member(entry, "minimumOs"), QLatin1String("Windows 11")),
                  QStringLiteral("artifact: unsupported OS"));
-    const std::optional<QString> archName = textOf(member(entry, "arch"));
-    const std::optional<ReleaseArch> arch = archName ? releaseArchFromName(*archName) : std::nullopt;
-    requireValid(arch && !recorded.contains(*arch), QStringLiteral("artifact: missing or duplicate CPU"));
+    const ReleaseArch arch = newArtifactArch(member(entry, "arch"), recorded);
     const std::optional<QString> fileName = textOf(member(entry, "fileName"));
     requireValid(isSafeInstallerName(fileName), QStringLiteral("artifact: unsafe file name"));
     const std::optional<quint64> size = positiveInteger(member(entry, "sizeBytes"));
     requireValid(size.has_value(), QStringLiteral("artifact: zero or invalid size"));
-    const QString url = releaseInstallerUrl(version, *arch, *fileName);
+    const QString url = releaseInstallerUrl(version, arch, *fileName);
     requireValid(textOf(member(entry, "url")) == url, QStringLiteral("artifact: invalid URL/path"));
 
     const Json& signature = member(entry, "signature");
@@ -138,7 +146,7 @@ ReleaseArtifact checkArtifact(const Json& entry, const PackageVersion& version,
     publishers.insert(*publisher);
 
     ReleaseArtifact artifact;
-    artifact.arch = *arch;
+    artifact.arch = arch;
     artifact.fileName = *fileName;
     artifact.sizeBytes = static_cast<qint64>(std::min<quint64>(*size, std::numeric_limits<qint64>::max()));
     artifact.sha256 = requireSha256Hex(member(entry, "sha256"), QStringLiteral("artifact.sha256"));
