@@ -73,8 +73,8 @@ std::optional<QUrl> LocalAuthServer::waitForMail(const QString& type, const QStr
         }
         return false;
     };
-    QTest::qWaitFor(look, static_cast<int>(timeout.count()));
-    return found;
+    const bool seen = QTest::qWaitFor(look, static_cast<int>(timeout.count()));
+    return seen ? found : QUrl();
 }
 
 QUrl LocalAuthServer::followMailLink(const QUrl& link)
