@@ -10,7 +10,6 @@ namespace dorvalink::test {
 AccountTestBackend::AccountTestBackend(QUrl localServer, QString publishableKey, account::AuthClientOptions tuning)
     : m_localServer(std::move(localServer)), m_key(std::move(publishableKey)), m_tuning(std::move(tuning))
 {
-    platform::IncomingLinks::instance().reset();
     platform::setSharedSecureStore(store);
     install();
 }
@@ -34,7 +33,6 @@ void AccountTestBackend::restartApp()
 AccountTestBackend::~AccountTestBackend()
 {
     account::AccountBackend::instance().shutdown();
-    platform::IncomingLinks::instance().reset();
     platform::setSharedSecureStore(nullptr);
 }
 

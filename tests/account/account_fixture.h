@@ -6,6 +6,7 @@
 #include "account/account_bootstrap.h"
 #include "account/account_controller.h"
 #include "platform/in_memory_secure_store.h"
+#include "support/incoming_links_drain.h"
 
 #include <QTest>
 
@@ -30,6 +31,7 @@ public:
 private:
     void install();
 
+    IncomingLinksDrain m_linksDrain;
     QUrl m_localServer;
     QString m_key;
     account::AuthClientOptions m_tuning;
