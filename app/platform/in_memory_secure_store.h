@@ -1,7 +1,8 @@
 #pragma once
 
 // A secure store in memory for tests: it can fail chosen operations, take its time, or hold its answers
-// until the test lets them go, and it counts what it was asked.
+// until the test lets them go, and it counts what it was asked. While its delay stays the same, it answers
+// in the order it was asked.
 
 #include "common/async.h"
 #include "platform/secure_store.h"

@@ -17,7 +17,15 @@ void IncomingLinks::deliver(QUrl link)
         m_kept.push_back(std::move(link));
         return;
     }
-    QTimer::singleShot(0, this, [this, link = std::move(link)]() mutable { handOut(std::move(link)); });
+    queueHandOut(std::move(link));
+}
+
+void IncomingLinks::queueHandOut(QUrl link)
+{
+    QTimer::singleShot(0, this, [this, resets = m_resets, link = std::move(link)]() mutable {
+        if (resets == m_resets)
+            handOut(std::move(link));
+    });
 }
 
 void IncomingLinks::handOut(QUrl link)
@@ -35,12 +43,13 @@ IncomingLinkSubscription IncomingLinks::listen(std::function<void(const QUrl&)> 
     std::vector<QUrl> kept = std::move(m_kept);
     m_kept.clear();
     for (QUrl& link : kept)
-        QTimer::singleShot(0, this, [this, link = std::move(link)]() mutable { handOut(std::move(link)); });
+        queueHandOut(std::move(link));
     return IncomingLinkSubscription(id);
 }
 
 void IncomingLinks::reset()
 {
+    ++m_resets;
     m_listeners.clear();
     m_kept.clear();
 }

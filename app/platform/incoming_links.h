@@ -26,16 +26,20 @@ public:
     [[nodiscard]] IncomingLinkSubscription listen(std::function<void(const QUrl&)> listener);
 
     bool hasListeners() const { return !m_listeners.isEmpty(); }
-    // Forgets listeners and kept links (tests start from nothing).
+    // Forgets listeners and kept links, those already on their way to a listener too (tests start from
+    // nothing).
     void reset();
 
 private:
     friend class IncomingLinkSubscription;
 
+    // Hands the link out from the event loop, unless a reset comes first.
+    void queueHandOut(QUrl link);
     void handOut(QUrl link);
 
     ListenerList<QUrl> m_listeners;
     std::vector<QUrl> m_kept;
+    int m_resets = 0;
 };
 
 // Cancels its listener when it goes (or on cancel()); movable, not copyable.

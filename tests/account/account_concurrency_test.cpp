@@ -62,6 +62,7 @@ TEST(AccountConcurrency, TwoSignInsAnsweredInEitherOrderEndWithTheUserTheClientH
     for (const bool secondFirst : {false, true}) {
         SCOPED_TRACE(secondFirst ? "second answered first" : "first answered first");
         Scripted s;
+        test::ClientAnnouncements announcements;
         auto first = s.controller->submitCredentials(u"u1@example.co"_qs, u"password1"_qs, false);
         auto second = s.controller->submitCredentials(u"u2@example.co"_qs, u"password2"_qs, false);
         ASSERT_TRUE(s.server.waitForHeld(2));
@@ -73,8 +74,9 @@ TEST(AccountConcurrency, TwoSignInsAnsweredInEitherOrderEndWithTheUserTheClientH
         s.server.answerHeld(0, sessionFor(users[order[1]]));
         test::runTask(std::move(first));
         test::runTask(std::move(second));
+        // The client's last announcement has reached the controller; a load it started ends signed in.
+        ASSERT_TRUE(announcements.waitFor(AuthEvent::signedIn, users[order[1]]));
         ASSERT_TRUE(test::waitForStage(*s.controller, Stage::signedIn));
-        QTest::qWait(50); // let every queued event arrive
         EXPECT_EQ(s.controller->state().stage, Stage::signedIn);
         EXPECT_EQ(s.controller->state().account->user.id, s.clientUserId());
         EXPECT_EQ(s.clientUserId(), users[order[1]]);
@@ -85,21 +87,19 @@ TEST(AccountConcurrency, ALoadOvertakenBySignOutChangesNothing)
 {
     Scripted s;
     std::vector<Stage> stages;
-    bool signedOutDuringLoad = false;
+    std::optional<QCoro::Task<void>> signOutDuringLoad;
     QObject::connect(s.controller.get(), &AccountController::changed, s.controller.get(), [&] {
         stages.push_back(s.controller->state().stage);
-        if (s.controller->state().stage == Stage::restoring && !signedOutDuringLoad) {
-            signedOutDuringLoad = true;
-            auto signOut = s.controller->signOut();
-            (void)signOut;
-        }
+        if (s.controller->state().stage == Stage::restoring && !signOutDuringLoad)
+            signOutDuringLoad = s.controller->signOut();
     });
     auto signIn = s.controller->submitCredentials(u"u1@example.co"_qs, u"password1"_qs, false);
     ASSERT_TRUE(s.server.waitForHeld(1));
     s.server.answerHeld(0, sessionFor(u"u1"_qs));
     test::runTask(std::move(signIn));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return signedOutDuringLoad && s.controller->state().stage == Stage::signedOut; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signOutDuringLoad.has_value(); }));
+    test::runTask(std::move(*signOutDuringLoad));
+    QCoreApplication::processEvents(); // the overtaken load's turn, if it has not come yet
     EXPECT_EQ(s.controller->state().stage, Stage::signedOut);
     EXPECT_EQ(std::count(stages.begin(), stages.end(), Stage::signedIn), 0);
     EXPECT_EQ(s.controller->state().message, std::nullopt);
@@ -122,7 +122,7 @@ TEST(AccountConcurrency, AnswersAfterSignOutOrDisposeChangeNothing)
         s.server.answerHeld(0, sessionFor(u"u1"_qs));
         EXPECT_EQ(test::runTask(std::move(change)),
                   u"로그인 세션이 만료되었습니다. 새 이메일 재설정 링크를 요청해주세요."_qs);
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // what the late answer queued: an announcement, had the client taken it
         EXPECT_EQ(s.controller->state().stage, Stage::signedOut);
         EXPECT_EQ(s.clientUserId(), std::nullopt);
         EXPECT_TRUE(s.server.requestsTo("PUT", u"/auth/v1/user"_qs).isEmpty());
@@ -139,7 +139,7 @@ TEST(AccountConcurrency, AnswersAfterSignOutOrDisposeChangeNothing)
         s.controller->dispose();
         s.server.answerHeld(0, ScriptedReply::json(200, "{}"));
         test::runTask(std::move(link));
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // what the late answer queued
         EXPECT_EQ(s.controller->state(), before);
         EXPECT_EQ(notifications, 0);
     }
@@ -215,11 +215,14 @@ TEST(AccountLinks, ALinkBeforeAnyListenerIsKeptAndOneInLocalModeStartsTheService
     EXPECT_EQ(exchange.json().object().value(u"code_verifier").toString(),
               u"verifier-for-test-0123456789abcdef0123456789"_qs);
 
-    // Links of other addresses are ignored without a request.
+    // Links of other addresses are ignored: no exchange begins (its first step reads the verifier) and no
+    // request goes out.
     const auto before = server.requests().size();
+    const int verifierReads = backend.store->count(InMemorySecureStore::Operation::read);
     platform::deliverIncomingLink(QUrl(u"https://dorvalink.app/login-callback?code=c2"_qs));
     platform::deliverIncomingLink(QUrl(u"dorvalink://settings?code=c3"_qs));
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the root hears both
+    EXPECT_EQ(backend.store->count(InMemorySecureStore::Operation::read), verifierReads);
     EXPECT_EQ(server.requests().size(), before);
     EXPECT_EQ(root.adoptions, 1);
 }

@@ -286,7 +286,7 @@ TEST_F(AccountDialogsTest, ARecoveryOpensTheResetDialogOnceAfterTheNextFrame)
     EXPECT_EQ(route->findChild<QWidget*>(u"current-account-password"_qs), nullptr);
     account.setInputs(workspace.inputs(password, true)); // new inputs, the same recovery
     QTest::mouseClick(find(route, "cancel-password-change"), Qt::LeftButton);
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // where a reopening would have been scheduled
     EXPECT_EQ(shell::RouteStack::instance().current(), nullptr) << "cancelling does not reopen it";
 
     // The account dialog's password change still opens it in reset mode, and a change is confirmed.
@@ -320,12 +320,12 @@ TEST_F(AccountDialogsTest, TheResetDialogStaysClosedWhenTheScreenOrTheRecoveryIs
     WorkspaceAccount account(screen, workspace.hooks());
     account.setInputs(workspace.inputs(password, true));
     delete screen;
-    QTest::qWait(50);
+    QCoreApplication::processEvents(); // the next frame, where the dialog was to open
     EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
 
     WorkspaceAccount another(&window, workspace.hooks());
     another.setInputs(workspace.inputs(password, true));
     another.setInputs(workspace.inputs(password, false));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(shell::RouteStack::instance().current(), nullptr);
 }

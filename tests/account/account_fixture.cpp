@@ -5,12 +5,13 @@
 #include "support/routed_network_access.h"
 #include "support/run_task.h"
 
+#include <algorithm>
+
 namespace dorvalink::test {
 
 AccountTestBackend::AccountTestBackend(QUrl localServer, QString publishableKey, account::AuthClientOptions tuning)
     : m_localServer(std::move(localServer)), m_key(std::move(publishableKey)), m_tuning(std::move(tuning))
 {
-    platform::IncomingLinks::instance().reset();
     platform::setSharedSecureStore(store);
     install();
 }
@@ -34,7 +35,6 @@ void AccountTestBackend::restartApp()
 AccountTestBackend::~AccountTestBackend()
 {
     account::AccountBackend::instance().shutdown();
-    platform::IncomingLinks::instance().reset();
     platform::setSharedSecureStore(nullptr);
 }
 
@@ -52,6 +52,21 @@ std::shared_ptr<account::AccountController> startSignedInFlow(FakeAccountRoot& r
     std::shared_ptr<account::AccountController> controller = runTask(account::startAccountServices(root));
     controller->startAccountController();
     return controller;
+}
+
+ClientAnnouncements::ClientAnnouncements()
+{
+    account::AccountBackend& backend = account::AccountBackend::instance();
+    const std::shared_ptr<account::AuthClient> client = runTask(backend.initializedClient(backend.validateConfig()));
+    m_subscription = client->onAuthStateChange([this](const account::AuthStateChange& change) { m_heard.push_back(change); });
+}
+
+bool ClientAnnouncements::waitFor(account::AuthEvent event, std::optional<QString> userId)
+{
+    const auto matches = [&](const account::AuthStateChange& change) {
+        return change.event == event && (!userId || (change.session && change.session->user.id == *userId));
+    };
+    return QTest::qWaitFor([&] { return std::ranges::any_of(m_heard, matches); }, 10'000);
 }
 
 StageRecorder::StageRecorder(account::AccountController& controller)

@@ -5,11 +5,15 @@
 
 #include "account/account_bootstrap.h"
 #include "account/account_controller.h"
+#include "account/auth_client.h"
 #include "platform/in_memory_secure_store.h"
+#include "support/incoming_links_drain.h"
 
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace dorvalink::test {
 
@@ -30,6 +34,7 @@ public:
 private:
     void install();
 
+    IncomingLinksDrain m_linksDrain;
     QUrl m_localServer;
     QString m_key;
     account::AuthClientOptions m_tuning;
@@ -82,6 +87,23 @@ inline bool waitForStage(const account::AccountController& controller, account::
 {
     return QTest::qWaitFor([&] { return controller.state().stage == stage; }, timeoutMs);
 }
+
+// What the process's backend client announces from now on. Made after the controller has started, it
+// hears each announcement after the controller: once it has heard one, the controller has acted on it.
+class ClientAnnouncements {
+public:
+    ClientAnnouncements();
+    ClientAnnouncements(const ClientAnnouncements&) = delete;
+    ClientAnnouncements& operator=(const ClientAnnouncements&) = delete;
+
+    // Runs the event loop until the client has announced `event`, with the session of `userId` when one
+    // is given (false after the time-out).
+    bool waitFor(account::AuthEvent event, std::optional<QString> userId = std::nullopt);
+
+private:
+    std::vector<account::AuthStateChange> m_heard;
+    account::AuthSubscription m_subscription;
+};
 
 // Every stage the controller passes through, in order (repeats of one stage kept once).
 class StageRecorder {

@@ -230,10 +230,11 @@ TEST(AccountFlows, SignOutEndsTheSessionWithoutAMessage)
     flow.signUp(u"leaver@example.co"_qs);
     auto client = test::runTask(AccountBackend::instance().initializedClient(AccountBackend::instance().validateConfig()));
     const QString refreshToken = client->currentSession()->refreshToken;
+    test::ClientAnnouncements announcements;
     flow.signOut();
     EXPECT_EQ(flow.controller->state().stage, Stage::signedOut);
     EXPECT_EQ(flow.controller->state().message, std::nullopt);
-    QTest::qWait(50); // the client's own signed-out event changes nothing more
+    ASSERT_TRUE(announcements.waitFor(AuthEvent::signedOut)); // the client's own signed-out event changes nothing more
     EXPECT_EQ(flow.controller->state().message, std::nullopt);
     EXPECT_FALSE(flow.backend.store->peek(QString::fromLatin1(AuthClient::kSessionKey)));
 

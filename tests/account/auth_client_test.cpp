@@ -111,9 +111,9 @@ TEST(AuthClient, RestoresTheStoredSessionAtStartWithoutTheNetwork)
     EXPECT_EQ(t.eventKinds(), std::vector<AuthEvent>{AuthEvent::initialSession});
     EXPECT_TRUE(t.server.requests().isEmpty());
 
-    // A second initialisation does nothing.
+    // A second initialisation does nothing: it reads nothing and announces nothing from the event loop.
     test::runTask(t.client->initialize());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     EXPECT_EQ(t.events.size(), 1u);
     EXPECT_EQ(t.store->count(InMemorySecureStore::Operation::read), 1);
 }
@@ -155,12 +155,13 @@ TEST(AuthClient, TwoRefreshesMakeOneRequest)
 {
     ClientUnderTest t;
     t.signIn(u"u1"_qs);
-    t.server.setHandler("POST", kTokenPath, [](const auto&) { return ScriptedReply::held(); });
+    // The first refresh request waits for the test; another one would be answered at once, with other tokens.
+    t.server.queueReply("POST", kTokenPath, ScriptedReply::held());
+    t.server.setHandler("POST", kTokenPath,
+                        [](const auto&) { return ScriptedReply::json(200, sessionJson(u"u1"_qs, u"a3"_qs, u"r3"_qs)); });
     auto first = t.client->refreshSession();
     auto second = t.client->refreshSession();
     ASSERT_TRUE(t.server.waitForHeld(1));
-    QTest::qWait(50);
-    EXPECT_EQ(t.server.heldCount(), 1);
     t.server.answerHeld(0, ScriptedReply::json(200, sessionJson(u"u1"_qs, u"a2"_qs, u"r2"_qs)));
     EXPECT_EQ(test::runTask(std::move(first)).accessToken, u"a2"_qs);
     EXPECT_EQ(test::runTask(std::move(second)).accessToken, u"a2"_qs);

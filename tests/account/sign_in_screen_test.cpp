@@ -221,7 +221,9 @@ TEST_F(SignInScreenTest, TheRememberedLoginFillsOnlyAnUntouchedForm)
         find("login-email")->setFocus();
         QApplication::sendEvent(find("login-email"), &commit);
         backend.store->releaseAnswers();
-        QTest::qWait(50);
+        // The store answers in the order it is asked: once a read asked now has its answer, the screen has
+        // had the one it waited for and acted on it.
+        test::runTask(backend.store->read(kRememberedKey));
         EXPECT_EQ(find<QLineEdit>("login-email")->text(), QStringLiteral("내메일@example.co"));
         EXPECT_TRUE(find<QLineEdit>("login-password")->text().isEmpty());
         EXPECT_FALSE(find<shell::AppSwitch>("remember-login")->value());

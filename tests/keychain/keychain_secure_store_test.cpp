@@ -2,8 +2,6 @@
 #include "platform/keychain_secure_store.h"
 #include "support/run_task.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
 using namespace dorvalink;
@@ -37,7 +35,7 @@ TEST(KeychainSecureStore, AJobWithoutAnAnswerInTimeFailsAndItsLateAnswerIsDroppe
 
     KeychainSecureStore impatient(QStringLiteral("dorvalink-test"), 0ms);
     EXPECT_THROW(test::runTask(impatient.read(key)), SecureStoreError);
-    QTest::qWait(500); // the keyring's answer comes now and reaches nobody
+    // qtkeychain runs one job at a time: this read starts only once the late answer has come (to nobody).
     EXPECT_EQ(test::runTask(store.read(key)), QStringLiteral("kept"));
     test::runTask(store.remove(key));
 }

@@ -1,17 +1,19 @@
 // The intake of links the system hands to the app.
 #include "platform/incoming_links.h"
+#include "support/incoming_links_drain.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace dorvalink::platform;
+using dorvalink::test::IncomingLinksTest;
 
-TEST(IncomingLinks, ALinkBeforeAnyListenerWaitsForTheFirstAndListenersHearFromTheEventLoop)
+TEST_F(IncomingLinksTest, ALinkBeforeAnyListenerWaitsForTheFirstAndListenersHearFromTheEventLoop)
 {
-    IncomingLinks::instance().reset();
     deliverIncomingLink(QUrl(QStringLiteral("dorvalink://login-callback?code=early")));
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // nobody listens: the link stays kept through the event loop's turn
 
     QList<QUrl> first;
     QList<QUrl> second;
@@ -35,5 +37,17 @@ TEST(IncomingLinks, ALinkBeforeAnyListenerWaitsForTheFirstAndListenersHearFromTh
 
     moved.cancel();
     EXPECT_FALSE(IncomingLinks::instance().hasListeners());
+}
+
+TEST_F(IncomingLinksTest, AResetForgetsTheLinksOnTheirWayToAListener)
+{
+    QList<QUrl> heard;
+    {
+        IncomingLinkSubscription leaving = IncomingLinks::instance().listen([&](const QUrl& link) { heard.append(link); });
+        deliverIncomingLink(QUrl(QStringLiteral("dorvalink://login-callback?code=in-flight")));
+    }
     IncomingLinks::instance().reset();
+    IncomingLinkSubscription next = IncomingLinks::instance().listen([&](const QUrl& link) { heard.append(link); });
+    QCoreApplication::processEvents(); // the hand-out queued before the reset comes to nothing
+    EXPECT_TRUE(heard.isEmpty());
 }

@@ -2,18 +2,18 @@
 // is taken over; a peer that sends too much or nothing is dropped without stopping the server; and the
 // links a start brings are read strictly.
 
+#include "common/worker_task.h"
 #include "platform/launch_links.h"
 #include "platform/single_instance.h"
+#include "support/run_task.h"
 #include "support/temp_dir.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <future>
-#include <thread>
+#include <chrono>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -44,12 +44,8 @@ protected:
     {
         if (sender.socketPath == SingleInstanceOptions().socketPath)
             sender = options();
-        auto result = std::async(std::launch::async, [sender, message] {
-            return platform::handOverToRunningInstance(sender, message);
-        });
-        while (result.wait_for(0ms) != std::future_status::ready)
-            QTest::qWait(5);
-        return result.get();
+        return test::runTask(
+            runOnWorker([sender, message] { return platform::handOverToRunningInstance(sender, message); }));
     }
 
     test::TempDir folder;
@@ -79,10 +75,7 @@ bool sendRaw(const QString& path, const QByteArray& bytes, std::chrono::millisec
 // The raw client on a thread of its own, while this thread's event loop serves it.
 bool sendRawOnThread(const QString& path, const QByteArray& bytes, std::chrono::milliseconds wait)
 {
-    auto result = std::async(std::launch::async, [=] { return sendRaw(path, bytes, wait); });
-    while (result.wait_for(0ms) != std::future_status::ready)
-        QTest::qWait(5);
-    return result.get();
+    return test::runTask(runOnWorker([=] { return sendRaw(path, bytes, wait); }));
 }
 
 TEST_F(SingleInstanceTest, ALaterStartHandsItsLinkOrItsWishToBeSeenToTheRunningOne)

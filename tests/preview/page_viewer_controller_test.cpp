@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -395,7 +396,7 @@ TEST_F(PageViewer, EveryDecodedPictureIsReleasedWhenTheViewerGoes)
     // The render still running is told to stop, and its late result is dropped undecoded.
     EXPECT_TRUE(document->heldRenders[0]->isCancelled());
     document->releaseRender(0);
-    QTest::qWait(0);
+    QThreadPool::globalInstance()->waitForDone(); // a decode, had one started, has made its picture by now
     EXPECT_EQ(PagePicture::liveCount(), before);
     EXPECT_EQ(document->rendersRunning, 0);
 }

@@ -120,7 +120,7 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing.
     EXPECT_EQ(state.previewGridLayout(10), wide);
     EXPECT_EQ(state.previewGridLayout(654), wide);
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // where a refresh would have been queued
     EXPECT_EQ(state.previewRefreshes, refreshes + 1);
     EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
 }

@@ -4,6 +4,7 @@
 #include "held_preview_service.h"
 
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -212,8 +213,8 @@ TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
     state.previewScrollController.setPosition(0, 2000);
     state.refreshPreviewIfIdle();
     ASSERT_TRUE(preview.settleIdle());
-    // A round that would start again would make more; let the event loop run to be sure none does.
-    QTest::qWait(50);
+    // A round that would start again would make more: none does, at once or from the event loop.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(state.isPreviewRunning);
     EXPECT_EQ(preview.service->runs.size(), 70u);
     EXPECT_EQ(state.previewCache.size(), 60);
@@ -249,7 +250,7 @@ TEST(PreviewLoop, AFailingLoopIsLoggedAndWaitsForTheNextTrigger)
     preview.service->failure = QStringLiteral("renderer is gone");
     state.refreshPreviewIfIdle();
     ASSERT_TRUE(preview.settleIdle());
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // no trigger of its own, queued either
     EXPECT_EQ(preview.service->runs.size(), 1u);
 
     preview.service->failure.reset();
@@ -277,5 +278,7 @@ TEST(PreviewLoop, TheScreenGoingAwayMidRunTouchesNothing)
     preview.reset();
     EXPECT_TRUE(service->last().isCancelled());
     service->answer(pictureResult());
-    QTest::qWait(20);
+    // The run ends here without touching the screen, or it would do so once a decode on a worker is back.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }

@@ -142,8 +142,8 @@ TEST(FontChoiceList, APressOnTheButtonClosesTheOpenMenu)
     h.list->listView()->window()->hide();
     QTest::mouseClick(h.list->button(), Qt::LeftButton);
     EXPECT_FALSE(h.list->isMenuOpen());
-    // A later press opens it.
-    QTest::qWait(1);
+    // A press after the event loop's next turn opens it.
+    QCoreApplication::processEvents();
     QTest::mouseClick(h.list->button(), Qt::LeftButton);
     EXPECT_TRUE(h.list->isMenuOpen());
     h.list->closeMenu();

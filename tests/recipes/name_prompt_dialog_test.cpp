@@ -52,7 +52,7 @@ TEST(NamePromptDialog, GivesTheTrimmedNameOrNothing)
              test::commitText(field, QStringLiteral("   "));
              waitForShown<QPushButton>(QStringLiteral("name-prompt-save"))->click();
              sendEnter(field);
-             QTest::qWait(20);
+             QCoreApplication::processEvents(); // what the Enter queued
              EXPECT_TRUE(field->isVisible());
              field->setText(QStringLiteral("A"));
              sendEnter(field);
@@ -81,7 +81,7 @@ TEST(NamePromptDialog, EnterNeverCutsOffTheSyllableBeingComposed)
     sendEnter(field); // belongs to the input method: the syllable is still being composed
     test::commitText(field, QStringLiteral("수"));
     sendEnter(field); // the Enter a Korean engine passes on right after its commit
-    QTest::qWait(20);
+    QCoreApplication::processEvents(); // what the Enter queued
     ASSERT_TRUE(field->isVisible());
     sendEnter(field);
     EXPECT_EQ(runTask(std::move(asking)), QStringLiteral("김철수"));

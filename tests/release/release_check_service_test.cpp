@@ -151,8 +151,8 @@ TEST(ReleaseCheckService, AResetOrDisposedCheckEndsSuppressedAndLeavesNoResult)
         dispose ? service->dispose() : service->reset();
         EXPECT_EQ(running.result(), name(UpdateStatus::suppressed)) << "waiters do not wait for the dropped check";
         EXPECT_FALSE(service->isChecking());
-        f.query.hold->resolve(UpdateStatus::available);
-        QTest::qWait(20);
+        f.query.hold->resolve(UpdateStatus::available); // reaches the dropped check at once
+        QCoreApplication::processEvents(); // and what that queued
         EXPECT_FALSE(service->lastResult()) << dispose;
 
         // A disposed service answers every request at once; a reset one checks anew.

@@ -147,8 +147,8 @@ TEST_F(UpdateInfoDialogTest, ClosingDuringACheckLeavesNothingRunningOrWaiting)
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed && dialog.isNull(); }));
     EXPECT_FALSE(service->isChecking());
 
-    answer.resolve(UpdateStatus::unsupportedWindows);
-    QTest::qWait(20);
+    answer.resolve(UpdateStatus::unsupportedWindows); // reaches the dropped check at once
+    QCoreApplication::processEvents(); // and what that queued
     EXPECT_FALSE(service->lastResult()) << "the dropped check's result is not kept";
     EXPECT_EQ(checkedCalls, 0);
 }

@@ -93,7 +93,7 @@ TEST_F(PasswordDialogTest, AnEmptyPasswordKeepsItOpenAndSpacesAreKept)
     dialog->passwordField()->setFocus();
     QTest::keyClicks(dialog->passwordField(), " pw ");
     EXPECT_EQ(dialog->passwordField()->displayText(), QString(4, QChar(shell::MaskedPasswordField::kMaskCharacter)));
-    QTest::qWait(5); // the frame swallows an Enter that follows another before the event loop turned
+    QCoreApplication::processEvents(); // the frame swallows an Enter that follows another before the event loop turned
     pressKey(Qt::Key_Return);
     EXPECT_EQ(runTask(std::move(task)), QStringLiteral(" pw "));
 }

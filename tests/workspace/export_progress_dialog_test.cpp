@@ -17,6 +17,7 @@
 
 using namespace dorvalink;
 using namespace dorvalink::workspace;
+using namespace std::chrono_literals;
 using exporting::ExportPhase;
 using exporting::ExportProgressSnapshot;
 
@@ -316,9 +317,12 @@ TEST_F(ExportProgressDialogTest, WithoutAnimationsThereIsNoFlight)
     listenToSound();
     soundReleased.resolve();
     auto dialog = makeDialog();
+    dialog->setFlightDelay(0ms);
     notifier->publish(snapshotOf(ExportPhase::success, 2, 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->flags().completionShown; }));
-    QTest::qWait(ExportProgressDialog::kFlightDelayMs + 100);
+    // A flight would be timed in the event loop's next turn and, without a pause, take off in the one after.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dialog->flightStarted());
     EXPECT_EQ(soundCalls, QStringList{QStringLiteral("play")});
 }

@@ -593,6 +593,11 @@ QCoro::Task<void> ExportProgressDialog::announceExportCompletion()
     });
 }
 
+void ExportProgressDialog::setFlightDelay(std::chrono::milliseconds delay)
+{
+    m_flightTimer->setInterval(delay);
+}
+
 void ExportProgressDialog::startPlaneFlight()
 {
     QWidget* overlayParent = window();

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QLabel;
@@ -52,6 +53,9 @@ public:
 
     explicit ExportProgressDialog(ExportProgressDialogInputs inputs, QWidget* parent = nullptr);
     ~ExportProgressDialog() override;
+
+    // The pause between the filled bar and the plane's take-off (kFlightDelayMs unless changed).
+    void setFlightDelay(std::chrono::milliseconds delay);
 
     const ExportDialogFlags& flags() const { return m_flags; }
     bool completionAnnounced() const { return m_completionAnnounced; }
