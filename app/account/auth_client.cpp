@@ -27,6 +27,7 @@ constexpr const char* kApiVersion = "2024-01-01";
 // A verifier kept for a password-reset mail carries this mark after a slash.
 constexpr const char* kRecoveryMark = "PASSWORD_RECOVERY";
 constexpr qint64 kLongestTimerSeconds = 24 * 60 * 60;
+constexpr qint64 kRefreshAfterRefreshSeconds = 1;
 
 QCoro::Task<platform::HttpResponse> sendThrough(std::shared_ptr<QNetworkAccessManager> network,
                                                 platform::HttpRequest request, platform::HttpLimits limits)
@@ -406,13 +407,13 @@ private:
         return std::min<qint64>(m_options.refreshMargin.count(), session.expiresIn / 2);
     }
 
-    void scheduleRefresh()
+    void scheduleRefresh(qint64 earliestSeconds = 0)
     {
         m_refreshTimer.stop();
         if (!m_session || m_closed)
             return;
         const qint64 due = m_session->expiresAt - refreshMarginFor(*m_session) - m_options.clock();
-        m_refreshTimer.start(std::chrono::seconds(std::clamp<qint64>(due, 0, kLongestTimerSeconds)));
+        m_refreshTimer.start(std::chrono::seconds(std::clamp<qint64>(due, earliestSeconds, kLongestTimerSeconds)));
     }
 
     void refreshInBackground()
@@ -471,6 +472,7 @@ private:
         if (!failure)
             co_await adopt(*refreshed, AuthEvent::tokenRefreshed);
         finishRefresh();
+        armNextRefresh(!failure);
         if (failure)
             promise.reject(failure);
         else
@@ -478,6 +480,18 @@ private:
     }
 
     void finishRefresh() { m_refreshing.reset(); }
+
+    // After a refresh settled. A refresh that fell due while it ran (a session due at once, say) joined it
+    // and spent the timer, so the session now held is timed again; a retry already set stays. Expiry times
+    // are whole seconds, so a session just refreshed may look due already: its own refresh then waits a
+    // second rather than following at once (over and over, were the server's clock behind ours).
+    void armNextRefresh(bool refreshed)
+    {
+        if (refreshed)
+            scheduleRefresh(kRefreshAfterRefreshSeconds);
+        else if (!m_refreshTimer.isActive())
+            scheduleRefresh();
+    }
 
     QCoro::Task<void> afterRefusedRefresh(const AuthApiError& error)
     {
