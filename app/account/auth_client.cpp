@@ -49,6 +49,12 @@ void addChallenge(Json& body, const PkcePair& pkce)
     body["code_challenge_method"] = kPkceMethod;
 }
 
+// What initialisation found in the secure store: a session, nothing, or something it could not use.
+struct StoredSessionRead {
+    std::optional<AuthSession> session;
+    bool unusable = false;
+};
+
 QUrlQuery singleQuery(const char* name, const QString& value)
 {
     QUrlQuery query;
@@ -103,6 +109,7 @@ public:
 
     std::optional<AuthSession> session() const { return m_session; }
     bool isInitialized() const { return m_initialized; }
+    bool isSignInStatusUnknown() const { return m_signInStatusUnknown; }
 
     int addListener(std::function<void(const AuthStateChange&)> listener) { return m_listeners.add(std::move(listener)); }
     std::weak_ptr<std::function<void(int)>> canceller() const { return m_cancelListener; }
@@ -136,11 +143,14 @@ public:
             co_return;
         }
         m_initializing.emplace();
-        std::optional<AuthSession> restored = co_await readStoredSession();
-        if (restored && !m_session && !m_closed) {
-            m_session = std::move(restored);
-            ++m_generation;
-            scheduleRefresh();
+        StoredSessionRead stored = co_await readStoredSession();
+        if (!m_session && !m_closed) {
+            m_signInStatusUnknown = stored.unusable;
+            if (stored.session) {
+                m_session = std::move(stored.session);
+                ++m_generation;
+                scheduleRefresh();
+            }
         }
         m_initialized = true;
         announce(AuthEvent::initialSession);
@@ -149,24 +159,24 @@ public:
         done.resolve();
     }
 
-    QCoro::Task<std::optional<AuthSession>> readStoredSession()
+    QCoro::Task<StoredSessionRead> readStoredSession()
     {
         std::optional<QString> stored;
         try {
             stored = co_await m_store->read(QString::fromLatin1(kSessionKey));
         } catch (const std::exception&) {
             qCWarning(authLog, "The stored session could not be read; starting signed out.");
-            co_return std::nullopt;
+            co_return StoredSessionRead{std::nullopt, true};
         }
         if (!stored)
-            co_return std::nullopt;
+            co_return StoredSessionRead{};
         try {
-            co_return account::readStoredSession(*stored);
+            co_return StoredSessionRead{account::readStoredSession(*stored), false};
         } catch (const std::exception&) {
             qCWarning(authLog, "The stored session was damaged and is deleted.");
         }
         co_await removeQuietly(QString::fromLatin1(kSessionKey));
-        co_return std::nullopt;
+        co_return StoredSessionRead{std::nullopt, true};
     }
 
     // ---- requests
@@ -335,6 +345,7 @@ public:
     {
         auto self = shared_from_this();
         ++m_signOutEpoch;
+        m_signInStatusUnknown = false;
         std::optional<QString> accessToken;
         if (m_session)
             accessToken = m_session->accessToken;
@@ -386,6 +397,7 @@ private:
         if (m_closed)
             co_return;
         m_session = std::move(session);
+        m_signInStatusUnknown = false;
         ++m_generation;
         scheduleRefresh();
         announce(event);
@@ -580,6 +592,7 @@ private:
     int m_generation = 0;  // raised whenever the session is replaced or dropped
     int m_signOutEpoch = 0; // raised by every sign-out: answers to earlier sign-ins are not adopted
     bool m_initialized = false;
+    bool m_signInStatusUnknown = false;
     bool m_closed = false;
     std::optional<SharedPromise<void>> m_initializing;
     std::optional<SharedPromise<AuthSession>> m_refreshing;
@@ -612,6 +625,11 @@ bool AuthClient::isInitialized() const
 std::optional<AuthSession> AuthClient::currentSession() const
 {
     return m_core->session();
+}
+
+bool AuthClient::isSignInStatusUnknown() const
+{
+    return m_core->isSignInStatusUnknown();
 }
 
 AuthSubscription AuthClient::onAuthStateChange(std::function<void(const AuthStateChange&)> listener)
