@@ -98,7 +98,10 @@ void AccountController::startAccountController()
     });
     const std::optional<AccountUser> user = m_service->currentUser();
     if (!user) {
-        setSignedOut(AccountMode::signIn, QString(), std::nullopt);
+        std::optional<QString> message;
+        if (m_service->isSignInStatusUnknown())
+            message = QStringLiteral("로그인 상태를 확인하지 못했습니다. 다시 로그인해주세요.");
+        setSignedOut(AccountMode::signIn, QString(), std::move(message));
         return;
     }
     auto load = loadAccount(*user);

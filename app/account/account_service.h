@@ -23,6 +23,8 @@ public:
 
     // The user of the client's current session, or none.
     std::optional<AccountUser> currentUser() const;
+    // Whether the client could not tell at start whether somebody was signed in.
+    bool isSignInStatusUnknown() const { return m_client->isSignInStatusUnknown(); }
     // One call per auth event of the client, with the event session's user or none.
     [[nodiscard]] AuthSubscription userChanges(std::function<void(const std::optional<AccountUser>&)> listener);
 

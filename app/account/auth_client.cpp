@@ -27,6 +27,7 @@ constexpr const char* kApiVersion = "2024-01-01";
 // A verifier kept for a password-reset mail carries this mark after a slash.
 constexpr const char* kRecoveryMark = "PASSWORD_RECOVERY";
 constexpr qint64 kLongestTimerSeconds = 24 * 60 * 60;
+constexpr qint64 kRefreshAfterRefreshSeconds = 1;
 
 QCoro::Task<platform::HttpResponse> sendThrough(std::shared_ptr<QNetworkAccessManager> network,
                                                 platform::HttpRequest request, platform::HttpLimits limits)
@@ -47,6 +48,12 @@ void addChallenge(Json& body, const PkcePair& pkce)
     body["code_challenge"] = pkce.challenge.toStdString();
     body["code_challenge_method"] = kPkceMethod;
 }
+
+// What initialisation found in the secure store: a session, nothing, or something it could not use.
+struct StoredSessionRead {
+    std::optional<AuthSession> session;
+    bool unusable = false;
+};
 
 QUrlQuery singleQuery(const char* name, const QString& value)
 {
@@ -102,6 +109,7 @@ public:
 
     std::optional<AuthSession> session() const { return m_session; }
     bool isInitialized() const { return m_initialized; }
+    bool isSignInStatusUnknown() const { return m_signInStatusUnknown; }
 
     int addListener(std::function<void(const AuthStateChange&)> listener) { return m_listeners.add(std::move(listener)); }
     std::weak_ptr<std::function<void(int)>> canceller() const { return m_cancelListener; }
@@ -135,11 +143,14 @@ public:
             co_return;
         }
         m_initializing.emplace();
-        std::optional<AuthSession> restored = co_await readStoredSession();
-        if (restored && !m_session && !m_closed) {
-            m_session = std::move(restored);
-            ++m_generation;
-            scheduleRefresh();
+        StoredSessionRead stored = co_await readStoredSession();
+        if (!m_session && !m_closed) {
+            m_signInStatusUnknown = stored.unusable;
+            if (stored.session) {
+                m_session = std::move(stored.session);
+                ++m_generation;
+                scheduleRefresh();
+            }
         }
         m_initialized = true;
         announce(AuthEvent::initialSession);
@@ -148,24 +159,24 @@ public:
         done.resolve();
     }
 
-    QCoro::Task<std::optional<AuthSession>> readStoredSession()
+    QCoro::Task<StoredSessionRead> readStoredSession()
     {
         std::optional<QString> stored;
         try {
             stored = co_await m_store->read(QString::fromLatin1(kSessionKey));
         } catch (const std::exception&) {
             qCWarning(authLog, "The stored session could not be read; starting signed out.");
-            co_return std::nullopt;
+            co_return StoredSessionRead{std::nullopt, true};
         }
         if (!stored)
-            co_return std::nullopt;
+            co_return StoredSessionRead{};
         try {
-            co_return account::readStoredSession(*stored);
+            co_return StoredSessionRead{account::readStoredSession(*stored), false};
         } catch (const std::exception&) {
             qCWarning(authLog, "The stored session was damaged and is deleted.");
         }
         co_await removeQuietly(QString::fromLatin1(kSessionKey));
-        co_return std::nullopt;
+        co_return StoredSessionRead{std::nullopt, true};
     }
 
     // ---- requests
@@ -334,6 +345,7 @@ public:
     {
         auto self = shared_from_this();
         ++m_signOutEpoch;
+        m_signInStatusUnknown = false;
         std::optional<QString> accessToken;
         if (m_session)
             accessToken = m_session->accessToken;
@@ -385,6 +397,7 @@ private:
         if (m_closed)
             co_return;
         m_session = std::move(session);
+        m_signInStatusUnknown = false;
         ++m_generation;
         scheduleRefresh();
         announce(event);
@@ -406,13 +419,13 @@ private:
         return std::min<qint64>(m_options.refreshMargin.count(), session.expiresIn / 2);
     }
 
-    void scheduleRefresh()
+    void scheduleRefresh(qint64 earliestSeconds = 0)
     {
         m_refreshTimer.stop();
         if (!m_session || m_closed)
             return;
         const qint64 due = m_session->expiresAt - refreshMarginFor(*m_session) - m_options.clock();
-        m_refreshTimer.start(std::chrono::seconds(std::clamp<qint64>(due, 0, kLongestTimerSeconds)));
+        m_refreshTimer.start(std::chrono::seconds(std::clamp<qint64>(due, earliestSeconds, kLongestTimerSeconds)));
     }
 
     void refreshInBackground()
@@ -471,6 +484,7 @@ private:
         if (!failure)
             co_await adopt(*refreshed, AuthEvent::tokenRefreshed);
         finishRefresh();
+        armNextRefresh(!failure);
         if (failure)
             promise.reject(failure);
         else
@@ -478,6 +492,18 @@ private:
     }
 
     void finishRefresh() { m_refreshing.reset(); }
+
+    // After a refresh settled. A refresh that fell due while it ran (a session due at once, say) joined it
+    // and spent the timer, so the session now held is timed again; a retry already set stays. Expiry times
+    // are whole seconds, so a session just refreshed may look due already: its own refresh then waits a
+    // second rather than following at once (over and over, were the server's clock behind ours).
+    void armNextRefresh(bool refreshed)
+    {
+        if (refreshed)
+            scheduleRefresh(kRefreshAfterRefreshSeconds);
+        else if (!m_refreshTimer.isActive())
+            scheduleRefresh();
+    }
 
     QCoro::Task<void> afterRefusedRefresh(const AuthApiError& error)
     {
@@ -566,6 +592,7 @@ private:
     int m_generation = 0;  // raised whenever the session is replaced or dropped
     int m_signOutEpoch = 0; // raised by every sign-out: answers to earlier sign-ins are not adopted
     bool m_initialized = false;
+    bool m_signInStatusUnknown = false;
     bool m_closed = false;
     std::optional<SharedPromise<void>> m_initializing;
     std::optional<SharedPromise<AuthSession>> m_refreshing;
@@ -598,6 +625,11 @@ bool AuthClient::isInitialized() const
 std::optional<AuthSession> AuthClient::currentSession() const
 {
     return m_core->session();
+}
+
+bool AuthClient::isSignInStatusUnknown() const
+{
+    return m_core->isSignInStatusUnknown();
 }
 
 AuthSubscription AuthClient::onAuthStateChange(std::function<void(const AuthStateChange&)> listener)

@@ -77,6 +77,9 @@ public:
     bool isInitialized() const;
 
     std::optional<AuthSession> currentSession() const;
+    // True when initialisation could not tell whether somebody was signed in (the secure store could not
+    // be read, or the session in it was damaged), until a session is adopted or a sign-out runs.
+    bool isSignInStatusUnknown() const;
 
     [[nodiscard]] AuthSubscription onAuthStateChange(std::function<void(const AuthStateChange&)> listener);
 

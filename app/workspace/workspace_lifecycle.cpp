@@ -125,7 +125,6 @@ void WorkspaceScreenState::start()
     workspaceRestore = SharedPromise<void>();
     startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
     startDetached(loadVersionCode());
-    schedulePasswordResetDialog();
     releaseServiceReady = SharedPromise<void>();
     startDetached(settleWhenEnded(createReleaseCheckService(), releaseServiceReady));
 
@@ -283,7 +282,7 @@ bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
     return m_mounted && !isQuitting && releaseTimersStarted && !isExporting && !isFolderPickerOpen && !isBackupRunning
-           && !isAppInfoDialogOpen && !isRecoveryDialogOpen && !recoveryPending && isRouteCurrent();
+           && !isAppInfoDialogOpen && !recoveryPending && isRouteCurrent();
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

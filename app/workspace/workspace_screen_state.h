@@ -65,8 +65,6 @@
 #include <QStringList>
 #include <QTimer>
 
-class QKeyEvent;
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -473,7 +471,6 @@ public:
     QCoro::Task<void> runPreviewLoop();
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
-    // Each does nothing until its feature lands; tests replace them.
 
     // Task watermark panel: commits the task row's inline edit.
     virtual void commitEditorText(bool releaseFocus = true);
@@ -496,8 +493,6 @@ public:
     virtual void disposeReleaseCheckService();
     // After a manual check in the dialog: flags the service's last result when it is an update to show.
     QCoro::Task<void> refreshUpdateNoticeFlag();
-    // Account: opens the password-reset dialog once when a recovery sign-in is pending.
-    virtual void schedulePasswordResetDialog();
     // Release check: the app information dialog, and whether a newer release is flagged (the settings
     // button's badge).
     virtual QCoro::Task<void> openAppInformationDialog();
@@ -545,7 +540,6 @@ public:
     bool isLibraryOpen = false;
     bool isClosing = false;
     bool isQuitting = false;
-    bool isRecoveryDialogOpen = false;
     // The stored workspace could not be restored at start: edits that would be saved are refused.
     bool isWorkspaceReadOnly = false;
 

@@ -87,6 +87,34 @@ TEST(AccountFlows, StartsSignedOutWithoutASessionAndGoesStraightToTheAccountWith
     EXPECT_EQ(controller->state().account->user.email, u"keeper@example.co"_qs);
 }
 
+TEST(AccountFlows, AStoredSessionThatCannotBeReadAsksToSignInAgainUntilSomebodySignsIn)
+{
+    const QString sessionKey = QString::fromLatin1(AuthClient::kSessionKey);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged session" : "unreadable store");
+        AccountFlow flow;
+        flow.controller->dispose();
+        auto& store = *flow.backend.store;
+        if (damaged)
+            store.put(sessionKey, u"{\"version\":1,\"access_token\":\"a\"}"_qs);
+        else
+            store.setFailing(InMemorySecureStore::Operation::read, true);
+        flow.backend.restartApp();
+        test::FakeAccountRoot root;
+        flow.controller = test::startSignedInFlow(root);
+        ASSERT_TRUE(test::waitForStage(*flow.controller, Stage::signedOut));
+        EXPECT_EQ(flow.controller->state().message, u"로그인 상태를 확인하지 못했습니다. 다시 로그인해주세요."_qs);
+
+        store.setFailing(InMemorySecureStore::Operation::read, false);
+        flow.signUp(u"again@example.co"_qs);
+        flow.signOut();
+        flow.controller->dispose();
+        flow.controller = test::startSignedInFlow(root);
+        ASSERT_TRUE(test::waitForStage(*flow.controller, Stage::signedOut));
+        EXPECT_EQ(flow.controller->state().message, std::nullopt);
+    }
+}
+
 TEST(AccountFlows, SignUpSignsInAtOnceOrWaitsForTheMailedConfirmation)
 {
     {

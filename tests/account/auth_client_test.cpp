@@ -9,7 +9,9 @@
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -36,6 +38,14 @@ QByteArray sessionJson(const QString& userId, const QString& access, const QStri
         .arg(expiresIn)
         .arg(refresh, userId)
         .toUtf8();
+}
+
+// A session whose expiry the server states itself.
+QByteArray sessionJson(const QString& userId, const QString& access, qint64 expiresIn, qint64 expiresAt)
+{
+    QJsonObject session = QJsonDocument::fromJson(sessionJson(userId, access, u"r-"_qs + access, expiresIn)).object();
+    session.insert(u"expires_at"_qs, expiresAt);
+    return QJsonDocument(session).toJson(QJsonDocument::Compact);
 }
 
 AuthSession storedSession(const QString& userId, qint64 expiresAt)
@@ -217,6 +227,34 @@ TEST(AuthClient, AShortLivedSessionIsRefreshedBeforeItExpires)
     test::runTask(t.client->signInWithPassword(u"u1@example.co"_qs, u"password1"_qs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes >= 2; }, 10'000));
     EXPECT_EQ(t.client->currentSession()->user.id, u"u1"_qs);
+}
+
+TEST(AuthClient, ARefreshThatFallsDueWhileTheLastOneIsStillSavingRunsOnceThatOneSettles)
+{
+    const qint64 now = 1'700'000'000;
+    AuthClientOptions options;
+    options.clock = [now] { return now; };
+    ClientUnderTest t({}, options);
+    t.signIn(u"u1"_qs);
+    int refreshes = 0;
+    t.server.setHandler("POST", kTokenPath, [&](const test::RecordedRequest&) {
+        ++refreshes;
+        // The first refreshed session was issued in the second before ours: it ends one second from now, inside
+        // its one-second margin, so its own refresh is due at once. The next one lives an hour.
+        const qint64 lifetime = refreshes == 1 ? 2 : 3600;
+        return ScriptedReply::json(200, sessionJson(u"u1"_qs, QStringLiteral("a%1").arg(refreshes), lifetime,
+                                                    now + lifetime - 1));
+    });
+    t.store->holdAnswers();
+    auto first = t.client->refreshSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.events.empty() && t.events.back().event == AuthEvent::tokenRefreshed; }));
+    QCoreApplication::processEvents(); // the due refresh comes while the first still saves its session
+    EXPECT_EQ(refreshes, 1);
+    t.store->releaseAnswers();
+    EXPECT_EQ(test::runTask(std::move(first)).accessToken, u"a1"_qs);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refreshes == 2; })) << "the due refresh never ran";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.client->currentSession()->accessToken == u"a2"; }));
 }
 
 TEST(AuthService, ServersThatAreDownSlowOrConfusedGiveTheMessagesTheScreensShow)

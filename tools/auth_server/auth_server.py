@@ -14,9 +14,11 @@ app (and the official JavaScript client, as a yardstick) can be run against it o
   GET  /auth/v1/user, PUT /auth/v1/user    the signed-in user; password change
   POST /auth/v1/logout?scope=local|global|others
 
-Users live in SQLite with scrypt password hashes; access tokens are HS256 JWTs with an expiry; refresh
-tokens rotate (a used one is refused). Every request must carry the publishable key as "apikey". Mails
-are not sent: their links are printed on standard output as "MAIL <type> <email> <link>".
+Users live in SQLite with scrypt password hashes; access tokens are HS256 JWTs with an expiry and a
+unique id; refresh tokens rotate (a used one is refused) and are kept only as SHA-256 digests. The database
+file is readable by its owner only. Every request must carry the publishable key as "apikey"; a client
+that stops sending in the middle of a request is cut off after --request-timeout seconds. Mails are not
+sent: their links are printed on standard output as "MAIL <type> <email> <link>".
 
 The first line on standard output is the address it listens on (127.0.0.1, a free port unless --port
 names one). It stops when its standard input closes. Python 3 standard library only.
@@ -27,6 +29,7 @@ import base64
 import hashlib
 import hmac
 import json
+import os
 import secrets
 import sqlite3
 import string
@@ -115,6 +118,10 @@ def read_jwt(secret, token):
     return claims
 
 
+def token_digest(token):
+    return hashlib.sha256(token.encode("utf-8")).hexdigest()
+
+
 def s256(verifier):
     return b64url(hashlib.sha256(verifier.encode("ascii")).digest())
 
@@ -129,10 +136,21 @@ def plausible_email(text):
 # ---- the store
 
 
+def open_private_file(path):
+    """Creates the database file readable by its owner only, and takes the rights of others from an
+    existing one (SQLite gives its journal files the database file's mode)."""
+    if path == ":memory:":
+        return
+    os.close(os.open(path, os.O_RDWR | os.O_CREAT, 0o600))
+    os.chmod(path, 0o600)
+
+
 class Store:
     def __init__(self, path):
+        open_private_file(path)
         self.db = sqlite3.connect(path, check_same_thread=False, isolation_level=None)
         self.lock = threading.Lock()
+        self.hash_plain_refresh_tokens()
         self.db.executescript("""
             CREATE TABLE IF NOT EXISTS users (
                 id TEXT PRIMARY KEY, email TEXT UNIQUE NOT NULL, password_hash TEXT NOT NULL,
@@ -141,7 +159,7 @@ class Store:
                 id TEXT PRIMARY KEY, user_id TEXT NOT NULL, created_at INTEGER NOT NULL,
                 ended INTEGER NOT NULL DEFAULT 0);
             CREATE TABLE IF NOT EXISTS refresh_tokens (
-                token TEXT PRIMARY KEY, session_id TEXT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+                token_hash TEXT PRIMARY KEY, session_id TEXT NOT NULL, used INTEGER NOT NULL DEFAULT 0);
             CREATE TABLE IF NOT EXISTS mail_tokens (
                 token TEXT PRIMARY KEY, user_id TEXT NOT NULL, type TEXT NOT NULL, redirect_to TEXT,
                 code_challenge TEXT, created_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
@@ -149,6 +167,18 @@ class Store:
                 auth_code TEXT PRIMARY KEY, user_id TEXT NOT NULL, code_challenge TEXT NOT NULL,
                 type TEXT NOT NULL, created_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
         """)
+
+    def hash_plain_refresh_tokens(self):
+        """A database of an earlier version kept refresh tokens as they are: they are replaced by their
+        digests, so that the sessions they belong to go on."""
+        columns = [row[1] for row in self.db.execute("PRAGMA table_info(refresh_tokens)")]
+        if "token" not in columns:
+            return
+        self.db.create_function("token_digest", 1, token_digest, deterministic=True)
+        with self.db:
+            self.db.execute("BEGIN")
+            self.db.execute("UPDATE refresh_tokens SET token = token_digest(token)")
+            self.db.execute("ALTER TABLE refresh_tokens RENAME COLUMN token TO token_hash")
 
     def one(self, sql, *args):
         return self.db.execute(sql, args).fetchone()
@@ -190,13 +220,14 @@ class AuthApi:
             self.store.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)",
                            session_id, user_id, now())
         refresh = secrets.token_urlsafe(24)
-        self.store.run("INSERT INTO refresh_tokens (token, session_id) VALUES (?, ?)", refresh, session_id)
+        self.store.run("INSERT INTO refresh_tokens (token_hash, session_id) VALUES (?, ?)",
+                       token_digest(refresh), session_id)
         row = self.user_row("id", user_id)
         lifetime = self.options.access_token_lifetime
         issued = now()
         access = make_jwt(self.secret, {
             "sub": user_id, "email": row[1], "aud": "authenticated", "role": "authenticated",
-            "session_id": session_id, "iat": issued, "exp": issued + lifetime,
+            "session_id": session_id, "iat": issued, "exp": issued + lifetime, "jti": str(uuid.uuid4()),
         })
         return {
             "access_token": access, "token_type": "bearer", "expires_in": lifetime,
@@ -254,15 +285,15 @@ class AuthApi:
                 raise ApiError(400, "email_not_confirmed", "Email not confirmed")
             return 200, self.issue_session(row[0])
         if grant == "refresh_token":
-            token = require_text(body, "refresh_token")
+            digest = token_digest(require_text(body, "refresh_token"))
             row = self.store.one(
                 "SELECT r.used, s.id, s.user_id, s.ended FROM refresh_tokens r JOIN sessions s"
-                " ON s.id = r.session_id WHERE r.token = ?", token)
+                " ON s.id = r.session_id WHERE r.token_hash = ?", digest)
             if row is None or row[3]:
                 raise ApiError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found")
             if row[0]:
                 raise ApiError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used")
-            self.store.run("UPDATE refresh_tokens SET used = 1 WHERE token = ?", token)
+            self.store.run("UPDATE refresh_tokens SET used = 1 WHERE token_hash = ?", digest)
             return 200, self.issue_session(row[2], session_id=row[1])
         if grant == "pkce":
             code, verifier = require_text(body, "auth_code"), require_text(body, "code_verifier")
@@ -414,13 +445,19 @@ def redirect(target, parameters):
 # ---- HTTP
 
 
-def make_handler(api, publishable_key, log):
+def make_handler(api, publishable_key, log, request_timeout):
     class Handler(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
         server_version = "dorvalink-auth-server"
+        timeout = request_timeout  # for every read and write of a connection
 
         def log_message(self, fmt, *args):
-            log("%s %s" % (self.command, urlsplit(self.path).path))
+            # Only the method and path: queries may carry mailed tokens. A request that never arrived
+            # whole has neither.
+            if getattr(self, "command", None):
+                log("%s %s" % (self.command, urlsplit(self.path).path))
+            else:
+                log(fmt % args)
 
         def do_GET(self):
             self.handle_api()
@@ -459,7 +496,7 @@ def make_handler(api, publishable_key, log):
             if raw:
                 try:
                     body = json.loads(raw.decode("utf-8"))
-                except (UnicodeDecodeError, json.JSONDecodeError):
+                except (UnicodeDecodeError, json.JSONDecodeError, RecursionError):
                     raise ApiError(400, "bad_json", "Could not parse request body as JSON")
                 if not isinstance(body, dict):
                     raise ApiError(400, "bad_json", "request body must be a JSON object")
@@ -494,11 +531,15 @@ def main():
     parser.add_argument("--database", default=":memory:", help="SQLite file (default: in memory)")
     parser.add_argument("--quiet", action="store_true", help="no request log on standard error")
     parser.add_argument("--port", type=int, default=0, help="port on 127.0.0.1 (default: a free one)")
+    parser.add_argument("--request-timeout", type=float, default=10.0,
+                        help="seconds a connection may stay silent before it is closed (default 10)")
     parser.add_argument("--token-secret-file", help="file holding the access tokens' signing secret, so that"
                         " they outlive a restart (default: a new secret)")
     options = parser.parse_args()
     if options.access_token_lifetime < 1:
         parser.error("--access-token-lifetime must be at least 1")
+    if options.request_timeout <= 0:
+        parser.error("--request-timeout must be positive")
 
     out_lock = threading.Lock()
 
@@ -517,7 +558,7 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", options.port), None)
     options.address = "http://127.0.0.1:%d" % server.server_address[1]
     api = AuthApi(options, store, out)
-    server.RequestHandlerClass = make_handler(api, key, log)
+    server.RequestHandlerClass = make_handler(api, key, log, options.request_timeout)
     server.daemon_threads = True
     out(options.address)
     if not options.publishable_key:

@@ -1,8 +1,7 @@
 #pragma once
 
-// The screen's panels, one builder per region. Until a panel's feature lands, its builder returns a
-// placeholder that carries the region's automation key; the feature replaces the builder's body (in its
-// own file) and its panel takes the key, so there is always one widget per key.
+// The screen's panels, one builder per region (each in its own file); every region's panel carries the
+// region's automation key, so there is always one widget per key.
 
 #include <QWidget>
 
@@ -21,8 +20,6 @@ QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 // "workspace-bottom-bar"
 QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent);
-// The page viewer of `expandedPdfPath`, shown in the preview panel instead of the grid.
-QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 // The top bar's controls (undo, redo, account, settings); one widget that the screen moves between the
 // preview panel's header and the overlay's header.
 QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
@@ -32,7 +29,7 @@ QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, Q
 // The page viewer of `expandedPdfPath` with its header, shown by the preview panel instead of the grid.
 QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 
-// A titled placeholder panel with the region's key (used until the region's feature lands).
+// A titled panel frame with the region's key around `body`, `trailing` at the end of its title row.
 QWidget* makePanelPlaceholder(const QString& automationKey, const QString& koreanTitle, const QString& icon,
                               QWidget* trailing, QWidget* body, QWidget* parent);
 
