@@ -6,6 +6,8 @@
 #include "backup/dialogs/backup_unlock_dialog.h"
 #include "backup/dialogs/import_preview_dialog.h"
 #include "backup/dialogs/share_backup_dialog.h"
+#include "localization/locale_controller.h"
+#include "localization/settings_scopes.h"
 #include "shell/kit/app_checkbox.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/checklist.h"
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -218,8 +221,8 @@ TEST_F(BackupDialogTest, ThePreviewOfAShareOffersOnlyMerge)
     auto task = showImportPreviewDialog(window.get(), openedBackup(data::WorkspaceBackupKind::share, false), preview);
     EXPECT_EQ(find<shell::PlainTextLine>("import-preview-source")->text(),
               "동료 공유용 · 암호화되지 않음 · Linux · <i>1.0.2+100</i>");
-    EXPECT_EQ(find<QLabel>("import-preview-counts")->text(), "워터마크 문구 12 · 그룹 3 · 레시피 1");
-    EXPECT_EQ(find<QLabel>("import-preview-conflicts")->text(), "완전 중복 4 · ID 충돌 2 · 문구 중복 가능 1 · 레시피 이름 충돌 0");
+    EXPECT_EQ(find<QLabel>("import-preview-counts")->text(), u"워터마크 문구\u00a012 · 그룹\u00a03 · 레시피\u00a01"_qs);
+    EXPECT_EQ(find<QLabel>("import-preview-conflicts")->text(), u"완전 중복\u00a04 · ID 충돌\u00a02 · 문구 중복 가능\u00a01 · 레시피 이름 충돌\u00a00"_qs);
     EXPECT_FALSE(find<QRadioButton>("import-mode-replace")->isEnabled());
     EXPECT_FALSE(find<QWidget>("import-last-settings")->isVisibleTo(route()));
     auto* apply = find<QPushButton>("apply-workspace-import");
@@ -241,6 +244,47 @@ TEST_F(BackupDialogTest, ThePreviewOfAFullBackupKeepsItsOptionsAcrossModes)
     EXPECT_EQ(find<QPushButton>("apply-workspace-import")->text(), "안전 백업 후 교체");
     press("apply-workspace-import");
     EXPECT_EQ(runTask(std::move(task)), std::optional(ImportChoice{WorkspaceImportMode::replace, false, true}));
+}
+
+// The lines a word-wrapped label breaks its text into at `width`.
+QStringList wrappedLines(const QLabel& label, int width)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(label.text().mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST_F(BackupDialogTest, ThePreviewNeverWrapsACountAwayFromItsLabel)
+{
+    const ImportPreview preview{12, 3, 1, 4, 2, 1, 0};
+    for (const QLocale& language :
+         {QLocale(QLocale::Korean), QLocale(QLocale::English), QLocale(QLocale::Japanese),
+          QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China),
+          QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)}) {
+        SCOPED_TRACE(language.bcp47Name().toStdString());
+        shell::LocaleController locale;
+        locale.setLocale(language);
+        const shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+        auto task = showImportPreviewDialog(window.get(), openedBackup(data::WorkspaceBackupKind::full, true), preview);
+        for (const char* key : {"import-preview-counts", "import-preview-conflicts"}) {
+            const QLabel* label = find<QLabel>(key);
+            for (int width = 40; width <= 520; width += 2) {
+                for (const QString& line : wrappedLines(*label, width))
+                    EXPECT_FALSE(line.trimmed().front().isDigit()) << key << " at " << width << ": " << line.toStdString();
+            }
+        }
+        route()->closeWith(std::nullopt);
+        runTask(std::move(task));
+    }
 }
 
 TEST_F(BackupDialogTest, TheMenuGivesTheChosenActionOrNothing)

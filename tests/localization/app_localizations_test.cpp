@@ -68,7 +68,7 @@ TEST(AppLocalizations, ParameterisedMessagesInFiveLanguages)
     EXPECT_EQ(hant.exportPlanSummary(2, 3, 6), u"2 個 PDF × 3 條文字 = 6 個結果 / 500");
     EXPECT_EQ(hans.exportCountsSummary(1, 2, 3), u"完成 1 个 · 失败 2 个 · 未生成 3 个");
     EXPECT_EQ(ja.workloadSummary(12, 210, 297, u"画像化"_qs), u"合計12ページ · 最大の元ページ 210×297mm · 画像化");
-    EXPECT_EQ(ko.importConflictSummary(1, 2, 3, 4), u"완전 중복 1 · ID 충돌 2 · 문구 중복 가능 3 · 레시피 이름 충돌 4");
+    EXPECT_EQ(ko.importConflictSummary(1, 2, 3, 4), u"완전 중복\u00a01 · ID 충돌\u00a02 · 문구 중복 가능\u00a03 · 레시피 이름 충돌\u00a04");
     EXPECT_EQ(en.processedCountSuffix(3, 10), u" · Processed 3/10");
     EXPECT_EQ(hans.pageLimitExceededLabel(7), u"第7页超出处理上限");
 

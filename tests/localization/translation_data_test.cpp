@@ -41,11 +41,22 @@ TEST(TranslationData, KeysKeepTheirExactCharacters)
         u" (가져옴)"_qs,
         u"워터마크·그룹·레시피는 이 컴퓨터에 저장됩니다. 로그인만으로 다른 컴퓨터에 복원되지 않습니다.\n\n"_qs,
         u"비어 있습니다.\n연락처 또는 그룹을 여기에 놓으세요."_qs,
+        u"Ctrl·Shift 다중 선택 · 우클릭으로 그룹에 추가"_qs, // Linux names no Command key
     };
     for (const QString& key : mustBeKeys)
         EXPECT_NE(table().exact(key), nullptr) << key.toStdString();
-    for (const QString& notKey : {u"중단하는 중..."_qs, u"회사명 대표님"_qs, u"(가져옴)"_qs})
+    for (const QString& notKey : {u"중단하는 중..."_qs, u"회사명 대표님"_qs, u"(가져옴)"_qs,
+                                  u"⌘/Ctrl·Shift 다중 선택 · 우클릭으로 그룹에 추가"_qs})
         EXPECT_EQ(table().exact(notKey), nullptr) << notKey.toStdString();
+}
+
+TEST(TranslationData, NoTextNamesTheCommandKeyLinuxHasNot)
+{
+    for (const QString& key : table().exactKeys()) {
+        EXPECT_FALSE(key.contains(u'⌘')) << key.toStdString();
+        for (TranslationLanguage language : kLanguages)
+            EXPECT_FALSE(table().exact(key)->in(language).contains(u'⌘')) << key.toStdString();
+    }
 }
 
 TEST(TranslationData, CatalogueConstantsAreExactRowsExceptTheEnglishRecipesLabel)

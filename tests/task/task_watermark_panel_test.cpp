@@ -3,6 +3,9 @@
 #include "data/contact_library_storage.h"
 #include "data/library_operations.h"
 #include "data/workspace_preference_keys.h"
+#include "shell/kit/animation_settings.h"
+#include "shell/kit/app_palette.h"
+#include "shell/kit/app_theme.h"
 #include "shell/kit/clamped_text_label.h"
 #include "shell/kit/marquee_selection_area.h"
 #include "support/qt_printers.h"
@@ -18,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +199,40 @@ TEST_F(TaskPanelTest, ABandMarksRowsShowsTheFirstAndTheNextClickEndsIt)
     QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
     EXPECT_FALSE(state().isTaskMultiSelect);
     EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+}
+
+TEST_F(TaskPanelTest, ARowTurnsToAndFromTheSelectedLookOverTwoHundredMilliseconds)
+{
+    const QColor plainBorder = shell::themeColorsOf(panel.get()).divider;
+    const QColor selectedBorder = shell::amberAccent();
+    // The row's border `ms` into its change, the animation stepped by hand.
+    const auto borderAt = [&](const char* id, int ms) {
+        QVariantAnimation* change = panel->row(id)->lookAnimation();
+        change->pause();
+        change->setCurrentTime(ms);
+        return panel->row(id)->borderColor();
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+    };
+    const QColor halfway = shell::lerpColor(plainBorder, selectedBorder, 0.5);
+
+    QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
+    EXPECT_EQ(panel->row("m1")->lookAnimation()->duration(), 200);
+    EXPECT_TRUE(near(borderAt("m1", 0), plainBorder));
+    EXPECT_TRUE(near(borderAt("m1", 100), halfway)) << borderAt("m1", 100).name().toStdString();
+    EXPECT_TRUE(near(borderAt("m1", 200), selectedBorder));
+    EXPECT_TRUE(near(panel->row("m3")->borderColor(), plainBorder)) << "an unchanged row does not move";
+
+    QTest::mouseClick(panel->row("m2"), Qt::LeftButton);
+    EXPECT_TRUE(near(borderAt("m1", 100), halfway)) << "the old row turns back";
+    EXPECT_TRUE(near(borderAt("m1", 200), plainBorder));
+    EXPECT_TRUE(near(borderAt("m2", 100), halfway));
+
+    shell::setAnimationsEnabled(false);
+    QTest::mouseClick(panel->row("m3"), Qt::LeftButton);
+    shell::setAnimationsEnabled(true);
+    EXPECT_TRUE(near(panel->row("m3")->borderColor(), selectedBorder)) << "without animations the look jumps";
 }
 
 TEST_F(TaskPanelTest, ArrowsMoveTheShownRowWithinTheTask)

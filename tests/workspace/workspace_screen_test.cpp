@@ -78,7 +78,9 @@ TEST(WorkspaceLayout, ColumnsFollowTheWidth)
         EXPECT_EQ(layout.previewPanel.right(), width - 1);
         EXPECT_EQ(layout.libraryOverlay.left(), layout.recipePanel.left());
         EXPECT_EQ(layout.libraryOverlay.right(), width - 1);
-        EXPECT_EQ(layout.libraryOverlay.bottom(), 700 - 46 - 1);
+        EXPECT_EQ(layout.libraryOverlay.bottom(), 700 - 1);
+        EXPECT_EQ(layout.bottomBarClearance,
+                  QRect(layout.previewPanel.left(), 700 - 46, layout.previewPanel.width(), 46));
     }
 }
 
@@ -113,21 +115,34 @@ TEST(WorkspaceScreen, TheLeftPanelsFitTheirColumnsFromTheMinimumWindowWidthUp)
     }
 }
 
-TEST(WorkspaceScreen, TheOverlayCoversRecipeAndPreviewAndTakesTheTopBar)
+TEST(WorkspaceScreen, TheOverlayCoversRecipeAndPreviewButTheBottomBarAndTakesTheTopBar)
 {
     ScreenFixture screen;
     screen.show();
-    QWidget* overlay = screen.find("watermark-library-panel");
+    QWidget* overlay = screen.find("library-overlay");
     QWidget* preview = screen.find("workspace-preview-panel");
+    QWidget* recipe = screen.find("workspace-recipe-panel");
     QWidget* topBar = screen.find("workspace-top-bar");
+    ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(preview->isAncestorOf(topBar));
 
     screen.state().setLibraryOverlayOpen(true);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->isAncestorOf(topBar));
-    EXPECT_EQ(overlay->geometry().left(), screen.find("workspace-recipe-panel")->geometry().left());
-    EXPECT_EQ(overlay->geometry().bottom(), preview->geometry().bottom() - workspace::kBottomBarHeight);
+    EXPECT_EQ(overlay->geometry().left(), recipe->geometry().left());
+    // What a click at the row's last pixel line reaches: the overlay over the recipe column, the bottom
+    // bar over the preview column.
+    QWidget* row = overlay->parentWidget();
+    const int bottom = row->height() - 1;
+    const QWidget* overRecipe = row->childAt(recipe->geometry().center().x(), bottom);
+    EXPECT_TRUE(overRecipe == overlay || overlay->isAncestorOf(overRecipe));
+    const QWidget* overPreview = row->childAt(preview->geometry().center().x(), bottom);
+    const QWidget* bottomBar = screen.find("workspace-bottom-bar");
+    EXPECT_TRUE(overPreview == bottomBar || bottomBar->isAncestorOf(overPreview));
+    // The library panel itself ends above the bottom bar.
+    const QWidget* panel = screen.find("watermark-library-panel");
+    EXPECT_EQ(panel->mapTo(row, QPoint(0, panel->height())).y(), row->height() - workspace::kBottomBarHeight);
 
     QTest::mouseClick(screen.find("watermark-library-close"), Qt::LeftButton);
     EXPECT_FALSE(screen.state().isLibraryOpen);

@@ -1,12 +1,15 @@
 // Screenshots of the library overlay on a virtual X screen, in Korean and English: a chain of open groups,
-// a multi-selection, a row editor showing its error, a group's name field, the context menu and the card a
-// drag carries. Run it through tools/library_screens.sh (Xvfb); usage: library_screens <output folder>
+// a multi-selection, a row editor showing its error, a group's name field, the context menu, the card a
+// drag carries and the "Add to group" dialog. Run it through tools/library_screens.sh (Xvfb); usage:
+// library_screens <output folder>
 
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/in_memory_preferences_store.h"
+#include "shell/kit/app_dialog.h"
+#include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/library/library_column_list.h"
@@ -152,6 +155,14 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     delete card;
     for (workspace::LibraryRowWidget* row : dragged)
         row->setDragSource(false);
+
+    state.selectLibraryItem(LibraryItemRef::contact("c2"), QStringLiteral("g-partners"), 1, {});
+    state.runDetached(state.chooseGroupForSelection());
+    co_await pause(300);
+    saved &= shot("add-to-group");
+    if (auto* route = qobject_cast<shell::AppDialogRoute*>(shell::RouteStack::instance().current()))
+        route->closeWith(std::nullopt);
+    co_await pause(100);
     co_return saved;
 }
 

@@ -11,10 +11,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace dorvalink::shell {
 
 AppDialogLayout::AppDialogLayout(const QString& icon, const QString& title, int contentWidth, QWidget* parent)
-    : QWidget(parent), m_body(new QVBoxLayout), m_actions(new QHBoxLayout), m_title(new QLabel(title, this))
+    : QWidget(parent), m_designWidth(contentWidth), m_body(new QVBoxLayout), m_actions(new QHBoxLayout),
+      m_title(new QLabel(title, this))
 {
     setFixedWidth(contentWidth);
     auto* column = new QVBoxLayout(this);
@@ -37,6 +40,19 @@ AppDialogLayout::AppDialogLayout(const QString& icon, const QString& title, int 
     m_actions->setSpacing(8);
     m_actions->addStretch(1);
     column->addLayout(m_actions);
+}
+
+bool AppDialogLayout::event(QEvent* event)
+{
+    // A button's label changed (a language switch, a new state): its row may need another width.
+    if (event->type() == QEvent::LayoutRequest)
+        fitWidthToButtons();
+    return QWidget::event(event);
+}
+
+void AppDialogLayout::fitWidthToButtons()
+{
+    setFixedWidth(std::max(m_designWidth, m_actions->sizeHint().width()));
 }
 
 QLabel* makeMutedLabel(const QString& text, QWidget* parent)
@@ -80,6 +96,7 @@ QPushButton* AppDialogLayout::addButton(const QString& label, AppButtonVariant v
 {
     QPushButton* button = makeAppButton(label, variant, automationKey, this);
     m_actions->addWidget(button);
+    fitWidthToButtons();
     return button;
 }
 

@@ -18,7 +18,8 @@ namespace dorvalink::shell {
 class AppDialogLayout : public QWidget {
     Q_OBJECT
 public:
-    // `contentWidth` fixes the width of the whole content, as the dialog's design gives it.
+    // `contentWidth` fixes the width of the whole content, as the dialog's design gives it; where the button
+    // labels of a language need more room in their row, the content widens to them rather than cut them.
     AppDialogLayout(const QString& icon, const QString& title, int contentWidth, QWidget* parent = nullptr);
 
     QVBoxLayout* body() const { return m_body; }
@@ -34,7 +35,13 @@ public:
     // A text button that closes the dialog without a result (cancel, close).
     QPushButton* addCloseButton(const QString& label, const QString& automationKey = {});
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitWidthToButtons();
+
+    int m_designWidth;
     QVBoxLayout* m_body;
     QHBoxLayout* m_actions;
     QLabel* m_title;

@@ -39,16 +39,24 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
-        row->addWidget(new shell::AppIcon(QStringLiteral("text_fields"), 16.0, std::nullopt, this));
+        m_icon = new shell::AppIcon(QStringLiteral("text_fields"), 16.0, std::nullopt, this);
+        row->addWidget(m_icon);
         m_title = new QLabel(shell::translateForState(kAllEntryTitle), this);
         shell::setTextSize(m_title, 13);
         row->addWidget(m_title, 1);
         setFixedHeight(kMinimumRowHeight);
+        followHighlight();
     }
 
     void refresh()
     {
         m_title->setText(shell::translateForState(kAllEntryTitle));
+        update();
+    }
+
+    void followHighlight()
+    {
+        showInkOfSelectionFill(m_title, {m_icon}, m_state.isAllEntryHighlighted);
         update();
     }
 
@@ -76,6 +84,7 @@ protected:
 
 private:
     WatermarkLibraryPanelState& m_state;
+    shell::AppIcon* m_icon;
     QLabel* m_title;
 };
 
@@ -179,7 +188,7 @@ void LibraryColumnList::refreshRows()
     for (LibraryRowWidget* row : std::as_const(m_shownRows))
         row->refreshState();
     if (m_allEntry)
-        m_allEntry->update();
+        static_cast<AllWatermarksEntry*>(m_allEntry)->followHighlight();
 }
 
 void LibraryColumnList::updateScrollRange()

@@ -4,6 +4,7 @@
 #include "localization/korean_translation.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
+#include "shell/kit/list_row.h"
 #include "shell/kit/text_size.h"
 
 #include <QHBoxLayout>
@@ -44,11 +45,9 @@ QCoro::Task<std::optional<QString>> chooseLibraryGroup(QWidget* parent, QList<Li
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(2);
             for (const LibraryGroupChoice& choice : choices) {
-                QPushButton* option = shell::makeAppButton(choice.label, shell::AppButtonVariant::text,
-                                                           QStringLiteral("library-group-choice-") + choice.id, list);
-                option->setStyleSheet(QStringLiteral("text-align:left"));
+                auto* option = new shell::ListRow(choice.label, QStringLiteral("library-group-choice-") + choice.id, list);
                 const QString id = choice.id;
-                QObject::connect(option, &QPushButton::clicked, option,
+                QObject::connect(option, &shell::ListRow::clicked, option,
                                  [option, id] { shell::closeDialogWith(option, id); });
                 rows->addWidget(option);
             }

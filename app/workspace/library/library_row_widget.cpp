@@ -55,6 +55,16 @@ LibraryModifiers modifiersOf(const QInputEvent* event)
 
 } // namespace
 
+void showInkOfSelectionFill(QLabel* label, const QList<shell::AppIcon*>& icons, bool filled)
+{
+    const std::optional<QColor> ink =
+        filled ? std::optional<QColor>(label->palette().color(QPalette::HighlightedText)) : std::nullopt;
+    for (shell::AppIcon* icon : icons)
+        icon->setColor(ink);
+    // Given as a style sheet: under the application's style sheet a label's own palette is not reliably kept.
+    label->setStyleSheet(ink ? QStringLiteral("QLabel{color:%1}").arg(ink->name()) : QString());
+}
+
 // The row's box: the outline of an entry, the fill of a selected group, the blue frame of a drop target.
 class LibraryRowBox : public QWidget {
 public:
@@ -182,17 +192,13 @@ void LibraryRowWidget::refreshState()
 
 void LibraryRowWidget::showOnFill(bool filled)
 {
-    // A selected group is filled with the selection colour: its name and icons take the colour drawn on it.
     if (filled == m_onFill)
         return;
     m_onFill = filled;
-    const std::optional<QColor> ink =
-        filled ? std::optional<QColor>(palette().color(QPalette::HighlightedText)) : std::nullopt;
-    m_icon->setColor(ink);
+    QList<shell::AppIcon*> icons{m_icon};
     if (m_chevron)
-        m_chevron->setColor(ink);
-    // Given as a style sheet: under the application's style sheet a label's own palette is not reliably kept.
-    m_label->setStyleSheet(ink ? QStringLiteral("QLabel{color:%1}").arg(ink->name()) : QString());
+        icons.append(m_chevron);
+    showInkOfSelectionFill(m_label, icons, filled);
 }
 
 void LibraryRowWidget::setDropHover(bool hovered)

@@ -27,6 +27,10 @@ namespace dorvalink::workspace {
 class LibraryColumnList;
 class LibraryRowBox;
 
+// A row filled with the selection colour draws its label and icons in the colour meant for that fill;
+// unfilled, they take their own colours again.
+void showInkOfSelectionFill(QLabel* label, const QList<shell::AppIcon*>& icons, bool filled);
+
 class LibraryRowWidget : public QWidget {
     Q_OBJECT
 public:

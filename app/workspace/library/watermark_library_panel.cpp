@@ -28,7 +28,7 @@ namespace dorvalink::workspace {
 
 namespace {
 
-const QString kHint = QStringLiteral("⌘/Ctrl·Shift 다중 선택 · 우클릭으로 그룹에 추가");
+const QString kHint = QStringLiteral("Ctrl·Shift 다중 선택 · 우클릭으로 그룹에 추가");
 const QString kCreateGroup = QStringLiteral("그룹 만들기");
 const QString kDeleteForever = QStringLiteral("영구 삭제");
 

@@ -31,8 +31,9 @@ WorkspaceLayout buildWorkspaceLayout(QSize size)
     layout.recipePanel = QRect(taskRight, 0, recipeRight - taskRight, height);
     layout.previewPanel = QRect(recipeRight, 0, std::max(0, size.width() - recipeRight), height);
     const int overlayLeft = edge(columns.overlayLeft);
-    layout.libraryOverlay =
-        QRect(overlayLeft, 0, std::max(0, size.width() - overlayLeft), std::max(0, height - kBottomBarHeight));
+    layout.libraryOverlay = QRect(overlayLeft, 0, std::max(0, size.width() - overlayLeft), height);
+    const int clearanceTop = std::max(0, height - kBottomBarHeight);
+    layout.bottomBarClearance = QRect(recipeRight, clearanceTop, layout.previewPanel.width(), height - clearanceTop);
     return layout;
 }
 

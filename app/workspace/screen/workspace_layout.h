@@ -13,7 +13,7 @@ inline constexpr double kRecipeColumnWidth = 296;
 // column's share of that.
 inline constexpr double kSourceAndTaskShare = 0.476;
 inline constexpr double kSourceShare = 0.476;
-// The overlay leaves the bottom bar free.
+// The height of the preview's bottom bar, which the library overlay leaves free.
 inline constexpr int kBottomBarHeight = 46;
 
 struct WorkspaceColumnWidths {
@@ -32,7 +32,10 @@ struct WorkspaceLayout {
     QRect taskPanel;
     QRect recipePanel;
     QRect previewPanel;
+    // The library overlay covers the recipe and preview columns down to the row's bottom, except the
+    // preview's bottom bar (`bottomBarClearance`, in the row's coordinates too); its panel stops above the bar.
     QRect libraryOverlay;
+    QRect bottomBarClearance;
 };
 
 // Whole-pixel boxes for a page of `size`: each column starts where the one before it ends (edges rounded),

@@ -103,9 +103,13 @@ void WorkspaceScreen::buildScreen()
     m_taskPanel = buildTaskWatermarkPanel(*m_state, m_panels);
     m_recipePanel = buildRecipePanel(*m_state, m_panels);
     m_previewPanel = buildPreviewPanel(*m_state, m_previewTopBarSlot, m_panels);
-    m_overlay = buildLibraryOverlay(*m_state, m_overlayTopBarSlot, m_panels);
-    m_topBar = buildWorkspaceTopBar(*m_state, nullptr);
+    m_overlay = new QWidget(m_panels);
+    m_overlay->setObjectName(QStringLiteral("library-overlay"));
     m_overlay->setAutoFillBackground(true);
+    auto* overlayColumn = new QVBoxLayout(m_overlay);
+    overlayColumn->setContentsMargins(0, 0, 0, kBottomBarHeight);
+    overlayColumn->addWidget(buildLibraryOverlay(*m_state, m_overlayTopBarSlot, m_overlay));
+    m_topBar = buildWorkspaceTopBar(*m_state, nullptr);
     m_panels->installEventFilter(this);
     onStateChanged(allWorkspaceConcerns());
 }
@@ -144,6 +148,8 @@ void WorkspaceScreen::applyLayout()
     m_recipePanel->setGeometry(layout.recipePanel);
     m_previewPanel->setGeometry(layout.previewPanel);
     m_overlay->setGeometry(layout.libraryOverlay);
+    m_overlay->setMask(QRegion(m_overlay->rect())
+                       - QRegion(layout.bottomBarClearance.translated(-layout.libraryOverlay.topLeft())));
     m_overlay->raise();
 }
 

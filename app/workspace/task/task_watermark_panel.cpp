@@ -231,15 +231,11 @@ void TaskWatermarkPanel::resync()
     rebuildQuickBlock();
 }
 
-QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& text, bool selected, bool editing)
+QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& text, bool selected, bool editing,
+                                     double shownProgress)
 {
-    const QString key = kRowKeyPrefix + contactId;
-    auto* row = new QWidget;
-    row->setObjectName(key);
-    row->setAttribute(Qt::WA_StyledBackground);
-    const shell::ThemeColors colors = shell::themeColorsOf(this);
-    row->setStyleSheet(frameStyle(key, selected ? shell::amberAccent() : colors.divider,
-                                  selected ? shell::lerpColor(colors.surface, shell::amberAccent(), 0.08) : colors.surface));
+    auto* row = new TaskRowFrame(kRowKeyPrefix + contactId);
+    row->showSelected(selected, shownProgress);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 28, 8);
     if (editing) {
@@ -293,6 +289,11 @@ QWidget* TaskWatermarkPanel::makeTargetGroupChip(const QString& groupName)
 void TaskWatermarkPanel::rebuildRows()
 {
     const bool editorHadFocus = m_editor && m_editor->hasFocus();
+    QHash<QString, double> shownLooks;
+    for (auto row = m_rows.cbegin(); row != m_rows.cend(); ++row) {
+        if (row.value())
+            shownLooks.insert(row.key(), row.value()->selectionProgress());
+    }
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -307,8 +308,10 @@ void TaskWatermarkPanel::rebuildRows()
         const bool selected = m_state.isTaskMultiSelect ? m_state.selectedTaskIds.contains(contact.id)
                                                         : m_state.highlightedTaskContactId == contact.id;
         const bool editing = m_state.editingTaskContactId == contact.id;
-        m_rowsLayout->addWidget(makeRow(contact.id, contact.watermarkText, selected, editing));
-        marqueeItems.insert(kRowKeyPrefix + contact.id, m_rows.value(contact.id));
+        // A row that was shown changes its look from where it stood; a new one shows its look at once.
+        const double shownProgress = shownLooks.value(contact.id, selected ? 1.0 : 0.0);
+        m_rowsLayout->addWidget(makeRow(contact.id, contact.watermarkText, selected, editing, shownProgress));
+        marqueeItems.insert(kRowKeyPrefix + contact.id, m_rows.value(contact.id).data());
     }
     m_marquee->setItemWidgets(marqueeItems);
     QSet<QString> marked;

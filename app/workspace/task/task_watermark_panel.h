@@ -5,6 +5,8 @@
 // drop target for library rows. A thin view of the screen state: it resyncs when the task or the library
 // changes, and every action is one of the state's operations.
 
+#include "workspace/task/task_row_frame.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -30,7 +32,7 @@ class TaskWatermarkPanel : public QWidget {
 public:
     TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
 
-    QWidget* row(const QString& contactId) const { return m_rows.value(contactId); }
+    TaskRowFrame* row(const QString& contactId) const { return m_rows.value(contactId); }
     QPlainTextEdit* quickInput() const;
     QPlainTextEdit* rowEditor() const;
     shell::MarqueeSelectionArea* marquee() const { return m_marquee; }
@@ -46,7 +48,8 @@ private:
     void rebuildRows();
     void rebuildQuickBlock();
     void retranslate();
-    QWidget* makeRow(const QString& contactId, const QString& text, bool selected, bool editing);
+    QWidget* makeRow(const QString& contactId, const QString& text, bool selected, bool editing,
+                     double shownProgress);
     QWidget* makeTargetGroupChip(const QString& groupName);
     void revealKey(const QString& automationKey);
     // Library rows dragged over the panel: taken when they name at least one text.
@@ -69,7 +72,7 @@ private:
     QWidget* m_chipSlot;
     QWidget* m_suggestionBox;
     shell::MarqueeSelectionArea* m_marquee;
-    QHash<QString, QPointer<QWidget>> m_rows;
+    QHash<QString, QPointer<TaskRowFrame>> m_rows;
     QPointer<QPlainTextEdit> m_editor;
     bool m_dropHovering = false;
 };
