@@ -1,9 +1,9 @@
 #include "workspace/library/library_column_list.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/text_size.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/library/library_row_widget.h"
 #include "workspace/library/library_text_metrics.h"
 
@@ -40,16 +40,11 @@ public:
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
         row->addWidget(new shell::AppIcon(QStringLiteral("text_fields"), 16.0, std::nullopt, this));
-        m_title = new QLabel(shell::translateForState(kAllEntryTitle), this);
-        shell::setTextSize(m_title, 13);
-        row->addWidget(m_title, 1);
+        auto* title = new QLabel(this);
+        shell::setTextSize(title, 13);
+        (new shell::TranslatedTexts(this))->setText(title, kAllEntryTitle);
+        row->addWidget(title, 1);
         setFixedHeight(kMinimumRowHeight);
-    }
-
-    void refresh()
-    {
-        m_title->setText(shell::translateForState(kAllEntryTitle));
-        update();
     }
 
 protected:
@@ -76,7 +71,6 @@ protected:
 
 private:
     WatermarkLibraryPanelState& m_state;
-    QLabel* m_title;
 };
 
 // The blue tint over a column that would take the dragged items.
@@ -115,7 +109,8 @@ LibraryColumnList::LibraryColumnList(WatermarkLibraryPanelState& state, LibraryD
         m_allEntry = new AllWatermarksEntry(state, viewport());
         m_allEntry->installEventFilter(this);
     }
-    m_emptyText = new QLabel(shell::translateForState(kEmptyColumnText), viewport());
+    m_emptyText = new QLabel(viewport());
+    (new shell::TranslatedTexts(m_emptyText))->setText(m_emptyText, kEmptyColumnText);
     m_emptyText->setObjectName(QStringLiteral("library-empty-") + libraryColumnKeyText(m_column));
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
