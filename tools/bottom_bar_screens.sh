@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the bottom bar screens tool and takes its screenshots on a virtual X screen (Xvfb), in Korean and English.
+# Builds the bottom bar screens tool and takes its screenshots on a virtual X screen (Xvfb), in the five UI languages.
 # Usage: tools/bottom_bar_screens.sh [output-folder]   (default: build/screens; writes bottom-bar-<shot>-<ko|en>.png)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

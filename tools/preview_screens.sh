@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the preview screens tool and takes its screenshots on a virtual X screen (Xvfb), in Korean and English.
+# Builds the preview screens tool and takes its screenshots on a virtual X screen (Xvfb), in the five UI languages.
 # Usage: tools/preview_screens.sh [output-folder]   (default: build/screens; writes preview-<shot>-<ko|en>.png)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

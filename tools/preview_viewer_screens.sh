@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the page viewer's screenshot tool and takes its screenshots on a virtual X screen (Xvfb), in Korean
-# and English.
-# Usage: tools/preview_viewer_screens.sh [output-folder]   (default: build/screens; writes viewer-<shot>-<ko|en>.png)
+# Builds the page viewer's screenshot tool and takes its screenshots on a virtual X screen (Xvfb), in the five
+# UI languages.
+# Usage: tools/preview_viewer_screens.sh [output-folder]   (default: build/screens; writes viewer-<shot>-<tag>.png)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build/screens}"

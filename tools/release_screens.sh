@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release dialog's screenshot program and runs it on a virtual X screen (Xvfb): the app
-# information dialog idle, checking and after a failed check, in Korean and English.
+# information dialog idle, checking and after a failed check, in the five UI languages.
 # Usage: tools/release_screens.sh [output folder]   (default: build/screens/release)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the screenshot programs share: waiting without blocking, grabbing a window from the (virtual) screen,
-// and the program's frame that shoots every scene once in Korean and once in English.
+// and the program's frame that shoots every scene once in each of the five UI languages.
 
 #include "common/async.h"
+#include "localization/language_tags.h"
 #include "shell/kit/animation_settings.h"
 #include "shell/kit/app_theme.h"
 
@@ -55,8 +56,8 @@ Layout* showShotStage(QWidget& window, QSize size)
     return layout;
 }
 
-// Runs `shootLanguage` for "ko" and then "en" with the app's theme and no animations; the exit code says
-// whether every picture was saved. Usage of the program: <name> <output folder>.
+// Runs `shootLanguage` for each UI language ("ko", "en", "zh-Hans", "zh-Hant", "ja") with the app's theme and
+// no animations; the exit code says whether every picture was saved. Usage of the program: <name> <output folder>.
 inline int shootInEachLanguage(int argc, char** argv, const char* name,
                                std::function<QCoro::Task<bool>(QString tag, QDir out)> shootLanguage)
 {
@@ -73,7 +74,7 @@ inline int shootInEachLanguage(int argc, char** argv, const char* name,
     QTimer::singleShot(0, [&] {
         [](QDir out, int* exitCode, std::function<QCoro::Task<bool>(QString, QDir)> shoot) -> QCoro::Task<void> {
             bool saved = true;
-            for (const QString& tag : {QStringLiteral("ko"), QStringLiteral("en")}) {
+            for (const QString& tag : shell::supportedUiLanguageTags()) {
                 QCoro::Task<bool> shots = shoot(tag, out);
                 saved &= co_await std::move(shots);
             }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the source screens tool and takes its screenshots on a virtual X screen (Xvfb), in Korean and English.
+# Builds the source screens tool and takes its screenshots on a virtual X screen (Xvfb), in the five UI languages.
 # Usage: tools/source_screens.sh [output-folder]   (default: build/screens; writes sources-<shot>-<ko|en>.png)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the workspace screenshot program and runs it on a virtual X screen (Xvfb): the screen with and
-# without the library overlay, the read-only notice and the export dialog in every phase, in Korean and
-# English. Usage: tools/workspace_screens.sh [output folder]   (default: build/screens/workspace)
+# without the library overlay, the screen after a live language switch, the read-only notice and the export
+# dialog in every phase, in the five UI languages. Usage: tools/workspace_screens.sh [output folder]   (default: build/screens/workspace)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/build/screens/workspace}"

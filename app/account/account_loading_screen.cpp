@@ -1,8 +1,7 @@
 #include "account/account_loading_screen.h"
 
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/brand_wordmark.h"
 #include "shell/kit/progress_ring.h"
@@ -36,8 +35,7 @@ AccountLoadingScreen::AccountLoadingScreen(QString statusText, QWidget* parent)
     column->addWidget(m_status);
     column->addStretch();
 
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &AccountLoadingScreen::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 

@@ -2,8 +2,7 @@
 
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
@@ -64,8 +63,7 @@ SignInScreen::SignInScreen(std::shared_ptr<AccountController> controller, std::f
     buildContent();
     m_email->setText(m_controller->state().email);
     connect(m_controller.get(), &AccountController::changed, this, &SignInScreen::syncFromState);
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &SignInScreen::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
     syncFromState();
     auto fill = fillRememberedLogin();

@@ -1,8 +1,7 @@
 #include "root/bootstrap_views.h"
 
 #include "localization/app_localizations.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
@@ -54,12 +53,6 @@ void placeOnPage(QWidget* page, QWidget* content, QWidget* corner)
         layers->addWidget(corner, 0, 0, Qt::AlignTop | Qt::AlignRight);
         corner->raise();
     }
-}
-
-void followLanguage(QWidget* widget, std::function<void()> retranslate)
-{
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        QObject::connect(locale, &shell::LocaleController::localeChanged, widget, std::move(retranslate));
 }
 
 } // namespace
@@ -125,7 +118,7 @@ BootstrapErrorCard::BootstrapErrorCard(BootstrapFailure failure, std::function<v
     column->addLayout(buttons);
 
     placeOnPage(this, card, corner);
-    followLanguage(this, [this] { retranslate(); });
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 

@@ -1,6 +1,6 @@
 // Screenshots of the bottom bar in its faces: idle with a folder, an export at 3 / 6, an export stopped by a
 // limit, no folder and nothing to export, a long folder path, the folder panel opening, and the export
-// button's tooltip, in Korean and in English. Run it through tools/bottom_bar_screens.sh (Xvfb);
+// button's tooltip, in the five UI languages. Run it through tools/bottom_bar_screens.sh (Xvfb);
 // usage: bottom_bar_screens <output-folder>
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"

@@ -1,4 +1,4 @@
-// Screenshots of the library overlay on a virtual X screen, in Korean and English: a chain of open groups,
+// Screenshots of the library overlay on a virtual X screen, in the five UI languages: a chain of open groups,
 // a multi-selection, a row editor showing its error, a group's name field, the context menu, the card a
 // drag carries and the "Add to group" dialog. Run it through tools/library_screens.sh (Xvfb); usage:
 // library_screens <output folder>

@@ -1,6 +1,6 @@
 // Screenshots of the preview panel: empty, a grid of real first pages with a selection, a failure and a
 // spinner, and the same grid gone stale (last pictures, "updating" caption) after a settings change, in
-// Korean and in English. The pictures come from the real engine on PDFs of the shared corpus; one file's
+// the five UI languages. The pictures come from the real engine on PDFs of the shared corpus; one file's
 // preview is held open so its spinner shows. Run it through tools/preview_screens.sh (Xvfb); usage:
 // preview_screens <output-folder> <corpus-folder>
 #include "common/async.h"

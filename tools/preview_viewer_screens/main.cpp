@@ -1,7 +1,7 @@
 // Screenshots of the page viewer in the preview panel: a page with its footer and the next-PDF button, the
 // previous-PDF button, the old picture while a workspace change is made again, opening, a file that cannot
 // be opened and a narrow panel. Real PDFs are made in a temporary folder and stamped by the engine; every
-// scene is taken in Korean and in English. Run it through tools/preview_viewer_screens.sh (Xvfb); usage:
+// scene is taken in the five UI languages. Run it through tools/preview_viewer_screens.sh (Xvfb); usage:
 // preview_viewer_screens <output-folder>
 #include "common/async.h"
 #include "localization/locale_controller.h"

@@ -1,4 +1,4 @@
-// Screenshots of the recipe panel and its dialogs on a virtual X screen, in Korean and English: the panel
+// Screenshots of the recipe panel and its dialogs on a virtual X screen, in the five UI languages: the panel
 // (a recipe active and changed, the advanced band open, protection with and without an open password and
 // off, a font notice, the font menu open) and the recipes dialog (empty; rows with the load notice), the
 // name prompt, the delete question and the colour wheel. Run it through tools/recipe_screens.sh (Xvfb);

@@ -1,4 +1,4 @@
-// Screenshots of the app information dialog in Korean and English: idle as this system shows it, checking
+// Screenshots of the app information dialog in the five UI languages: idle as this system shows it, checking
 // (a Windows installation whose query is held), and after a check that found broken release documents.
 // Run it through tools/release_screens.sh (Xvfb); usage: release_screens <output folder>
 #include "account/release/update_info_dialog.h"

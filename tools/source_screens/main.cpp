@@ -1,7 +1,7 @@
 // Screenshots of the source PDF panel (empty, listed with a selection, a file drag over it), its password
 // dialog (the first question, after a wrong password), the task panel (a band over rows, a row in edit,
 // suggestions under the quick input with the target group's chip) and the bulk-add dialog (counts, an
-// overlong line), in Korean and English. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
+// overlong line), in the five UI languages. Real PDFs are made in a temporary folder. Run it through tools/source_screens.sh
 // (Xvfb); usage: source_screens <output-folder>
 #include "common/async.h"
 #include "localization/locale_controller.h"

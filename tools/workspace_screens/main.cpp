@@ -1,6 +1,7 @@
-// Screenshots of the workspace screen on a virtual X screen, in Korean and English: the screen, the screen
-// with the library overlay, the read-only notice, and the export progress dialog in every phase. Run it
-// through tools/workspace_screens.sh (Xvfb); usage: workspace_screens <output folder>
+// Screenshots of the workspace screen on a virtual X screen, in the five UI languages: the screen, the screen
+// with the library overlay, the screen switched to the language while it was shown, the read-only notice, and
+// the export progress dialog in every phase. Run it through tools/workspace_screens.sh (Xvfb); usage:
+// workspace_screens <output folder>
 
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
@@ -84,6 +85,57 @@ QList<PhaseShot> phaseShots()
             {"partial", partial}, {"failed", failed},     {"memory-stopped", memoryStopped}, {"preflight-blocked", blocked}};
 }
 
+// The workspace screen with the application's services over `store`, shown as the window's content.
+workspace::WorkspaceScreen* showWorkspace(shell::MainWindow& window,
+                                          std::shared_ptr<platform::InMemoryPreferencesStore> store,
+                                          std::shared_ptr<workspace::WorkspaceDialogs> dialogs)
+{
+    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
+    services.openPreferences = [store] { return store; };
+    services.dialogs = std::move(dialogs);
+    services.window = &window;
+    auto* screen = new workspace::WorkspaceScreen(
+        std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services));
+    window.setCentralWidget(screen);
+    window.resize(shell::kMainWindowSize);
+    window.move(0, 0);
+    window.show();
+    return screen;
+}
+
+// The screen built in another language (Korean, or English for Korean) with the overlay open and the recipe
+// panel's advanced settings and protection shown, then switched to `tag` as the settings menu does: with the
+// overlay and without.
+QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
+{
+    shell::LocaleController locale;
+    locale.setLocale(QLocale(tag == QLatin1String("ko") ? QStringLiteral("en") : QStringLiteral("ko")));
+    shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
+    shell::refreshTextSizes();
+
+    shell::MainWindow window;
+    workspace::WorkspaceScreen* screen = showWorkspace(window, std::make_shared<platform::InMemoryPreferencesStore>(),
+                                                       std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
+    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    co_await restored;
+    workspace::WorkspaceScreenState& state = screen->state();
+    state.updateRecipeSetting([&state] { state.isAdvancedSettingsOpen = true; },
+                              workspace::WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+    state.setProtectPdf(true);
+    state.setRequireOpenPassword(true);
+    state.setLibraryOverlayOpen(true);
+    co_await pause(300);
+
+    locale.setLocale(QLocale(tag));
+    shell::refreshTextSizes();
+    co_await pause(300);
+    bool saved = grab(window, out.filePath(QStringLiteral("workspace-live-switch-overlay-%1.png").arg(tag)));
+    state.setLibraryOverlayOpen(false);
+    co_await pause(300);
+    saved &= grab(window, out.filePath(QStringLiteral("workspace-live-switch-%1.png").arg(tag)));
+    co_return saved;
+}
+
 QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
 {
     shell::LocaleController locale;
@@ -95,17 +147,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
     auto store = std::make_shared<platform::InMemoryPreferencesStore>();
     if (damagedStore)
         co_await store->setString(data::kContactLibraryKey, QStringLiteral("{"));
-    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
-    services.openPreferences = [store] { return store; };
     auto dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
-    services.dialogs = dialogs;
-    services.window = &window;
-    auto state = std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services);
-    auto* screen = new workspace::WorkspaceScreen(std::move(state));
-    window.setCentralWidget(screen);
-    window.resize(shell::kMainWindowSize);
-    window.move(0, 0);
-    window.show();
+    workspace::WorkspaceScreen* screen = showWorkspace(window, store, dialogs);
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     co_await pause(400);
@@ -146,6 +189,8 @@ int main(int argc, char** argv)
         bool saved = co_await std::move(plain);
         QCoro::Task<bool> damaged = shootLanguage(tag, out, true);
         saved &= co_await std::move(damaged);
+        QCoro::Task<bool> live = shootLiveSwitch(tag, out);
+        saved &= co_await std::move(live);
         co_return saved;
     });
 }

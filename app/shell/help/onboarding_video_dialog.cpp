@@ -2,8 +2,7 @@
 
 #include "localization/inline_texts.h"
 #include "localization/language_tags.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_theme.h"
@@ -149,8 +148,7 @@ OnboardingVideoView::OnboardingVideoView(QPointer<HelpVideoCatalog> catalog, Hel
 
     if (m_catalog)
         connect(m_catalog, &HelpVideoCatalog::changed, this, &OnboardingVideoView::refresh);
-    if (LocaleController* locale = localeControllerOf())
-        connect(locale, &LocaleController::localeChanged, this, &OnboardingVideoView::refresh);
+    followUiLanguage(this, [this] { refresh(); });
     refresh();
 }
 

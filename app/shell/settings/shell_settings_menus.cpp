@@ -7,6 +7,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/app_tooltip.h"
@@ -62,12 +63,6 @@ QMenu* makeMenu(const QString& key, QWidget* parent)
     return menu;
 }
 
-void followLanguage(QWidget* view, const std::function<void()>& retranslate)
-{
-    if (LocaleController* locale = localeControllerOf())
-        QObject::connect(locale, &LocaleController::localeChanged, view, retranslate);
-}
-
 } // namespace
 
 ThemeModeMenu::ThemeModeMenu(std::shared_ptr<platform::PreferencesStore> store, QWidget* parent)
@@ -100,7 +95,7 @@ ThemeModeMenu::ThemeModeMenu(std::shared_ptr<platform::PreferencesStore> store, 
     m_button = appIconButton(QStringLiteral("dark_mode"),
                              [this] { togglePopupMenu(m_menu, m_button, MenuAlignment::right); }, options, this);
     row->addWidget(m_button);
-    followLanguage(this, [this] { retranslate(); });
+    followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 
@@ -145,7 +140,7 @@ LanguageMenu::LanguageMenu(std::shared_ptr<platform::PreferencesStore> store, QW
     setTextSize(m_button, kMenuTextSize);
     connect(m_button, &QToolButton::clicked, this, [this] { togglePopupMenu(m_menu, m_button, MenuAlignment::right); });
     row->addWidget(m_button);
-    followLanguage(this, [this] { retranslate(); });
+    followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 

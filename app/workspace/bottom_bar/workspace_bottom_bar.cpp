@@ -1,8 +1,8 @@
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 
-#include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/text_size.h"
@@ -73,8 +73,7 @@ WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* par
 
 void WorkspaceBottomBar::followSettingsServices()
 {
-    if (auto* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &WorkspaceBottomBar::sync);
+    shell::followUiLanguage(this, [this] { sync(); });
     if (auto* tooltips = shell::tooltipSettingsOf())
         connect(tooltips, &shell::TooltipSettings::enabledChanged, this, &WorkspaceBottomBar::sync);
 }

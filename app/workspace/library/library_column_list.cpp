@@ -1,9 +1,9 @@
 #include "workspace/library/library_column_list.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/text_size.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/library/library_row_widget.h"
 #include "workspace/library/library_text_metrics.h"
 
@@ -41,17 +41,12 @@ public:
         row->setSpacing(8);
         m_icon = new shell::AppIcon(QStringLiteral("text_fields"), 16.0, std::nullopt, this);
         row->addWidget(m_icon);
-        m_title = new QLabel(shell::translateForState(kAllEntryTitle), this);
+        m_title = new QLabel(this);
         shell::setTextSize(m_title, 13);
+        (new shell::TranslatedTexts(this))->setText(m_title, kAllEntryTitle);
         row->addWidget(m_title, 1);
         setFixedHeight(kMinimumRowHeight);
         followHighlight();
-    }
-
-    void refresh()
-    {
-        m_title->setText(shell::translateForState(kAllEntryTitle));
-        update();
     }
 
     void followHighlight()
@@ -124,7 +119,8 @@ LibraryColumnList::LibraryColumnList(WatermarkLibraryPanelState& state, LibraryD
         m_allEntry = new AllWatermarksEntry(state, viewport());
         m_allEntry->installEventFilter(this);
     }
-    m_emptyText = new QLabel(shell::translateForState(kEmptyColumnText), viewport());
+    m_emptyText = new QLabel(viewport());
+    (new shell::TranslatedTexts(m_emptyText))->setText(m_emptyText, kEmptyColumnText);
     m_emptyText->setObjectName(QStringLiteral("library-empty-") + libraryColumnKeyText(m_column));
     m_emptyText->setWordWrap(true);
     m_emptyText->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "localization/korean_translation.h"
 #include "shell/kit/marquee_selection_area.h"
 #include "shell/kit/text_size.h"
+#include "shell/kit/translated_texts.h"
 #include "shell/kit/watermark_text_box.h"
 #include "workspace/library/library_column_list.h"
 
@@ -94,11 +95,11 @@ LibraryColumnView::LibraryColumnView(WatermarkLibraryPanelState& state, LibraryD
     stack->addWidget(m_list, 1);
     if (m_column) {
         const LibraryColumn target = m_column;
-        auto* box = new shell::WatermarkTextBox(QStringLiteral("library-add-input-") + *m_column,
-                                                shell::translateForState(QStringLiteral("워터마크 추가")),
+        auto* box = new shell::WatermarkTextBox(QStringLiteral("library-add-input-") + *m_column, QString(),
                                                 [this, target](const QString& text) {
                                                     return m_state.addTextInColumn(target, text);
                                                 });
+        (new shell::TranslatedTexts(box))->setPlaceholder(box->field(), QStringLiteral("워터마크 추가"));
         m_addBox = new QWidget(content);
         m_addBox->setObjectName(QStringLiteral("library-add-") + *m_column);
         auto* boxLayout = new QVBoxLayout(m_addBox);

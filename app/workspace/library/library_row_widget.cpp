@@ -8,6 +8,7 @@
 #include "shell/kit/removable_chip.h"
 #include "shell/kit/text_editing.h"
 #include "shell/kit/text_size.h"
+#include "shell/kit/translated_texts.h"
 #include "shell/kit/watermark_text_box.h"
 #include "workspace/library/library_column_list.h"
 #include "workspace/models/field_binding.h"
@@ -142,7 +143,8 @@ LibraryRowWidget::LibraryRowWidget(LibraryColumnList& list, bool isGroup, QWidge
                 if (m_item)
                     state().runDetached(state().removeRow(*m_item, m_list.column()));
             },
-            shell::translateForState(QStringLiteral("제거")), this);
+            QString(), this);
+        (new shell::TranslatedTexts(m_chip))->setToolTip(m_chip->removeButton(), QStringLiteral("제거"));
         layout->addWidget(m_chip);
     }
 }

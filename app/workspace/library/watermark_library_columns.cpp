@@ -78,6 +78,12 @@ void WatermarkLibraryPanelState::syncWithLibrary()
     notify(columnsChanged | selectionChanged);
 }
 
+void WatermarkLibraryPanelState::retranslateColumns()
+{
+    m_columnWidths.clear();
+    notify(columnsChanged);
+}
+
 const data::WatermarkContact* WatermarkLibraryPanelState::findContact(const QString& id) const
 {
     return index().contact(id);

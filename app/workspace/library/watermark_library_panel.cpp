@@ -2,6 +2,7 @@
 
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/key_event_scope.h"
@@ -104,6 +105,10 @@ WatermarkLibraryPanel::WatermarkLibraryPanel(WatermarkLibraryPanelState& state, 
                 if (LibraryColumnView* view = columnView(column))
                     view->list()->revealRow(item);
             });
+    shell::followUiLanguage(this, [this] {
+        refreshTexts();
+        m_state.retranslateColumns();
+    });
     refreshTexts();
     syncColumns();
     refreshButtons();
@@ -177,13 +182,6 @@ void WatermarkLibraryPanel::refreshTexts()
     m_createGroup->setText(shell::translateForState(kCreateGroup));
     m_bulkAdd->setText(addMultipleLabel());
     m_deleteForever->setText(shell::translateForState(kDeleteForever));
-}
-
-void WatermarkLibraryPanel::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LanguageChange)
-        refreshTexts();
 }
 
 // ---- Drag ------------------------------------------------------------------------------------------------------

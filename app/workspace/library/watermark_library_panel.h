@@ -35,9 +35,6 @@ public:
     // The card that follows the pointer while rows are dragged.
     QPixmap dragCard(const data::LibraryDragPayload& payload, QSize rowSize) const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void onStateChanged(int changes);
     void syncColumns();

@@ -140,6 +140,8 @@ public:
     // The screen rebuilt the panel: when the library changed meanwhile (an edit outside the panel), the
     // lookups start afresh and the selection keeps only rows of the active column.
     void syncWithLibrary();
+    // The UI language changed: the widths measured for the former wording go and the columns show again.
+    void retranslateColumns();
 
     // ---- Selection, keys and marquee (watermark_library_selection.cpp) ------------------------------------
 

@@ -1,8 +1,7 @@
 #include "workspace/preview/expanded_page_viewer.h"
 
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
@@ -65,8 +64,7 @@ ExpandedPageViewer::ExpandedPageViewer(const QString& path, int initialPage, Pag
     // The controller starts counting pages at once: the view is ready for its first change.
     m_controller = std::make_unique<PageViewerController>(std::move(callbacks), initialPage);
     connect(m_controller.get(), &PageViewerController::changed, this, &ExpandedPageViewer::resync);
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &ExpandedPageViewer::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 

@@ -1,8 +1,7 @@
 #include "workspace/preview/expanded_preview_view.h"
 
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
 #include "workspace/preview/chevron_icons.h"
@@ -104,8 +103,7 @@ ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* p
     column->addWidget(m_viewerArea, 1);
 
     connect(&m_state, &WorkspaceScreenState::changed, this, &ExpandedPreviewView::resync);
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &ExpandedPreviewView::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
 

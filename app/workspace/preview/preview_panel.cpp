@@ -2,8 +2,7 @@
 
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/key_event_scope.h"
@@ -115,11 +114,10 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
         target->setFocus(Qt::OtherFocusReason);
     });
     connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns) { resync(); });
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, [this] {
-            m_frame->titleLabel()->setText(shell::translateForState(QStringLiteral("내보내기")));
-            resync();
-        });
+    shell::followUiLanguage(this, [this] {
+        m_frame->titleLabel()->setText(shell::translateForState(QStringLiteral("내보내기")));
+        resync();
+    });
     resync();
 }
 

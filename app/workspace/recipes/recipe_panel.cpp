@@ -4,6 +4,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_checkbox.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
@@ -13,6 +14,7 @@
 #include "shell/kit/segmented_button_row.h"
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/models/field_binding.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipes_dialog.h"
@@ -41,10 +43,11 @@ QString uiText(const char16_t* korean)
 }
 
 // A caption above a group of controls: 13, semi-bold.
-QLabel* sectionLabel(const QString& text, QWidget* parent)
+QLabel* sectionLabel(shell::TranslatedTexts& texts, const char16_t* korean, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     shell::setTextSize(label, 13, QFont::DemiBold);
+    texts.setText(label, QString::fromUtf16(korean));
     return label;
 }
 
@@ -55,17 +58,18 @@ struct CheckBoxRow {
 };
 
 // A line 30 high: the check box, then its label on one line.
-CheckBoxRow settingCheckBoxRow(const QString& key, const QString& label, std::function<void(bool)> onChanged,
-                               bool value, QWidget* parent)
+CheckBoxRow settingCheckBoxRow(shell::TranslatedTexts& texts, const QString& key, const char16_t* korean,
+                               std::function<void(bool)> onChanged, bool value, QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setFixedHeight(30);
     auto* box = new shell::AppCheckbox(value, std::move(onChanged), std::nullopt, shell::amberAccent(), row);
     box->setObjectName(key);
-    box->setAccessibleName(label);
-    auto* text = new QLabel(label, row);
+    texts.setAccessibleName(box, QString::fromUtf16(korean));
+    auto* text = new QLabel(row);
     text->setTextFormat(Qt::PlainText);
     shell::setTextSize(text, 13);
+    texts.setText(text, QString::fromUtf16(korean));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -158,15 +162,16 @@ QString presetStyle(bool selected)
 
 } // namespace
 
-RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(&state)
+RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent)
+    : QWidget(parent), m_state(&state), m_texts(new shell::TranslatedTexts(this))
 {
     setObjectName(QStringLiteral("workspace-recipe-panel"));
     shell::SectionPanelParts parts;
-    parts.title = uiText(u"레시피");
     parts.leadingIcon = QStringLiteral("tune");
     parts.trailing = buildHeaderActions();
     parts.body = buildBody();
     auto* frame = new shell::SectionPanel(parts, this);
+    m_texts->setText(frame->titleLabel(), QStringLiteral("레시피"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
@@ -175,6 +180,7 @@ RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent) : QWidget
         if (concerns & WorkspaceConcern::recipe)
             sync();
     });
+    shell::followUiLanguage(this, [this] { sync(); });
     sync();
 }
 
@@ -191,21 +197,24 @@ QWidget* RecipePanel::buildHeaderActions()
             if (state)
                 state->runRecipeAction(state->saveAsNewRecipe());
         },
-        {uiText(u"새 레시피 저장"), QStringLiteral("recipe-save-new"), 20, 0}, actions);
+        {QString(), QStringLiteral("recipe-save-new"), 20, 0}, actions);
+    m_texts->setToolTip(m_saveNewButton, QStringLiteral("새 레시피 저장"));
     m_updateButton = shell::appIconButton(
         QStringLiteral("edit_note_outlined"),
         [state] {
             if (state)
                 state->runRecipeAction(state->updateActiveRecipe());
         },
-        {uiText(u"레시피 업데이트"), QStringLiteral("recipe-update"), 20, 0}, actions);
+        {QString(), QStringLiteral("recipe-update"), 20, 0}, actions);
+    m_texts->setToolTip(m_updateButton, QStringLiteral("레시피 업데이트"));
     QToolButton* manage = shell::appIconButton(
         QStringLiteral("tune"),
         [this, state] {
             if (state)
                 state->runRecipeAction(openRecipesDialog(window(), *state));
         },
-        {uiText(u"레시피 저장·관리"), QStringLiteral("recipe-settings-gear"), 20, 0}, actions);
+        {QString(), QStringLiteral("recipe-settings-gear"), 20, 0}, actions);
+    m_texts->setToolTip(manage, QStringLiteral("레시피 저장·관리"));
     row->addWidget(m_saveNewButton);
     row->addWidget(m_updateButton);
     row->addWidget(manage);
@@ -227,7 +236,8 @@ QWidget* RecipePanel::buildBody()
     column->setSpacing(8);
     WorkspaceScreenState& state = *m_state;
 
-    m_modifiedMarker = new QLabel(uiText(u"(레시피가 변경됨)"), content);
+    m_modifiedMarker = new QLabel(content);
+    m_texts->setText(m_modifiedMarker, QStringLiteral("(레시피가 변경됨)"));
     m_modifiedMarker->setObjectName(QStringLiteral("recipe-modified-marker"));
     m_modifiedMarker->setAlignment(Qt::AlignRight);
     shell::setTextSize(m_modifiedMarker, 13);
@@ -235,7 +245,7 @@ QWidget* RecipePanel::buildBody()
     column->addWidget(m_modifiedMarker);
 
     m_picker = new QComboBox(content);
-    m_picker->setAccessibleName(uiText(u"레시피 선택"));
+    m_texts->setAccessibleName(m_picker, QStringLiteral("레시피 선택"));
     shell::setTextSize(m_picker, 13);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (m_state)
@@ -245,7 +255,7 @@ QWidget* RecipePanel::buildBody()
 
     column->addWidget(buildStyleLine());
 
-    column->addWidget(sectionLabel(uiText(u"글꼴"), content));
+    column->addWidget(sectionLabel(*m_texts, u"글꼴", content));
     m_fonts = new FontChoiceList(
         [this](const QString& value) {
             if (m_state)
@@ -260,18 +270,21 @@ QWidget* RecipePanel::buildBody()
     m_fontNotice->setStyleSheet(QStringLiteral("color:%1").arg(shell::appPaletteOf(this).caution.name()));
     column->addWidget(m_fontNotice);
 
-    m_size = makeSliderRow(QStringLiteral("크기"), 10, 100, QStringLiteral("pt"), 1, QStringLiteral("recipe-font-size"),
+    m_size = makeSliderRow(QString(), 10, 100, QStringLiteral("pt"), 1, QStringLiteral("recipe-font-size"),
                            &WorkspaceScreenState::fontSize);
-    m_opacity = makeSliderRow(QStringLiteral("투명도"), 0.05, 0.9, QStringLiteral("%"), 100,
+    m_opacity = makeSliderRow(QString(), 0.05, 0.9, QStringLiteral("%"), 100,
                               QStringLiteral("recipe-opacity"), &WorkspaceScreenState::opacity);
-    m_rotation = makeSliderRow(QStringLiteral("각도"), -180, 180, QStringLiteral("°"), 1, QStringLiteral("recipe-angle"),
+    m_rotation = makeSliderRow(QString(), -180, 180, QStringLiteral("°"), 1, QStringLiteral("recipe-angle"),
                                &WorkspaceScreenState::rotationDegrees);
-    column->addWidget(m_size);
-    column->addWidget(m_opacity);
-    column->addWidget(m_rotation);
+    const std::array<std::pair<SettingSliderRow*, const char16_t*>, 3> sliderLabels{
+        {{m_size, u"크기"}, {m_opacity, u"투명도"}, {m_rotation, u"각도"}}};
+    for (const auto& [row, korean] : sliderLabels) {
+        m_texts->add(row, QString::fromUtf16(korean), [row](const QString& label) { row->setLabel(label); });
+        column->addWidget(row);
+    }
     column->addWidget(buildAnglePresets());
 
-    column->addWidget(sectionLabel(uiText(u"정렬"), content));
+    column->addWidget(sectionLabel(*m_texts, u"정렬", content));
     const QPointer<WorkspaceScreenState> guard = m_state;
     shell::SegmentedButtonStyle alignStyle;
     alignStyle.minimumSize = QSize(30, 25);
@@ -291,12 +304,13 @@ QWidget* RecipePanel::buildBody()
         QPushButton* segment = m_alignment->segment(i);
         segment->setIcon(shell::makeAppIcon(QString::fromLatin1(alignIcons[i].first)));
         segment->setIconSize(QSize(20, 20));
-        shell::appTooltip(segment, uiText(alignIcons[i].second));
-        segment->setAccessibleName(uiText(alignIcons[i].second));
+        m_texts->setToolTip(segment, QString::fromUtf16(alignIcons[i].second));
+        m_texts->setAccessibleName(segment, QString::fromUtf16(alignIcons[i].second));
     }
     column->addWidget(m_alignment, 0, Qt::AlignLeft);
 
-    m_advancedToggle = new QPushButton(uiText(u"고급 설정"), content);
+    m_advancedToggle = new QPushButton(content);
+    m_texts->setText(m_advancedToggle, QStringLiteral("고급 설정"));
     m_advancedToggle->setObjectName(QStringLiteral("recipe-advanced-toggle"));
     m_advancedToggle->setFlat(true);
     m_advancedToggle->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:4px 0;border:none}"));
@@ -318,7 +332,7 @@ QWidget* RecipePanel::buildBody()
     column->addWidget(m_rasterCaption);
 
     const CheckBoxRow protect = settingCheckBoxRow(
-        QStringLiteral("pdf-security-switch"), uiText(u"PDF 보안"),
+        *m_texts, QStringLiteral("pdf-security-switch"), u"PDF 보안",
         [guard](bool value) {
             if (guard)
                 guard->setProtectPdf(value);
@@ -329,7 +343,7 @@ QWidget* RecipePanel::buildBody()
     column->addWidget(buildPermissionButtons());
 
     const CheckBoxRow requirePassword = settingCheckBoxRow(
-        QStringLiteral("pdf-open-password-switch"), uiText(u"열기 암호"),
+        *m_texts, QStringLiteral("pdf-open-password-switch"), u"열기 암호",
         [guard](bool value) {
             if (guard)
                 guard->setRequireOpenPassword(value);
@@ -342,7 +356,7 @@ QWidget* RecipePanel::buildBody()
     m_password = new QLineEdit(content);
     m_password->setObjectName(QStringLiteral("output-open-password"));
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->setPlaceholderText(uiText(u"열기 암호 입력"));
+    m_texts->setPlaceholder(m_password, QStringLiteral("열기 암호 입력"));
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
                                     | Qt::ImhNoPredictiveText);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226"));
@@ -369,13 +383,13 @@ QWidget* RecipePanel::buildStyleLine()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(6);
-    row->addWidget(sectionLabel(uiText(u"글씨 스타일"), line), 1);
+    row->addWidget(sectionLabel(*m_texts, u"글씨 스타일", line), 1);
 
     const QPointer<WorkspaceScreenState> guard = m_state;
     auto* color = new ColorSquareButton(line);
     color->setObjectName(QStringLiteral("watermark-color-picker-open"));
-    shell::appTooltip(color, uiText(u"색상환에서 색상 선택"));
-    color->setAccessibleName(uiText(u"색상환에서 색상 선택"));
+    m_texts->setToolTip(color, QStringLiteral("색상환에서 색상 선택"));
+    m_texts->setAccessibleName(color, QStringLiteral("색상환에서 색상 선택"));
     connect(color, &QToolButton::clicked, this, [guard] {
         if (guard)
             guard->runRecipeAction(guard->chooseColorFromWheel());
@@ -405,14 +419,14 @@ QWidget* RecipePanel::buildStyleLine()
         font.setItalic(i == 1);
         font.setUnderline(i == 2);
         segment->setFont(font);
-        shell::appTooltip(segment, uiText(tips[i]));
-        segment->setAccessibleName(uiText(tips[i]));
+        m_texts->setToolTip(segment, QString::fromUtf16(tips[i]));
+        m_texts->setAccessibleName(segment, QString::fromUtf16(tips[i]));
     }
     row->addWidget(m_styles);
     return line;
 }
 
-SettingSliderRow* RecipePanel::makeSliderRow(const QString& korean, double minimum, double maximum, const QString& unit,
+SettingSliderRow* RecipePanel::makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
                                              double scale, const QString& key, double WorkspaceScreenState::* field)
 {
     const QPointer<WorkspaceScreenState> guard = m_state;
@@ -429,7 +443,7 @@ SettingSliderRow* RecipePanel::makeSliderRow(const QString& korean, double minim
         if (guard)
             guard->onSliderDragEnd();
     };
-    return new SettingSliderRow({shell::translateForState(korean), {minimum, maximum, scale}, unit, key},
+    return new SettingSliderRow({label, {minimum, maximum, scale}, unit, key},
                                 std::move(hooks), (*m_state).*field, this);
 }
 
@@ -465,7 +479,7 @@ QWidget* RecipePanel::buildAdvancedBand()
     m_advancedLayout = new QVBoxLayout(m_advancedBand);
     m_advancedLayout->setContentsMargins(0, 0, 0, 0);
     m_advancedLayout->setSpacing(8);
-    m_advancedLayout->addWidget(sectionLabel(uiText(u"위치"), m_advancedBand));
+    m_advancedLayout->addWidget(sectionLabel(*m_texts, u"위치", m_advancedBand));
 
     auto* gridBox = new QWidget(m_advancedBand);
     auto* grid = new QGridLayout(gridBox);
@@ -475,8 +489,8 @@ QWidget* RecipePanel::buildAdvancedBand()
     for (int i = 0; i < 9; ++i) {
         auto* cell = new AnchorCell(gridBox);
         cell->setObjectName(QStringLiteral("watermark-anchor-") + QString::number(i));
-        shell::appTooltip(cell, uiText(kAnchorTooltips[size_t(i)]));
-        cell->setAccessibleName(uiText(kAnchorTooltips[size_t(i)]));
+        m_texts->setToolTip(cell, QString::fromUtf16(kAnchorTooltips[size_t(i)]));
+        m_texts->setAccessibleName(cell, QString::fromUtf16(kAnchorTooltips[size_t(i)]));
         connect(cell, &QToolButton::clicked, this, [guard, i] {
             if (guard)
                 guard->updateRecipeSetting([&s = *guard, i] { s.anchor = static_cast<data::WatermarkAnchor>(i); });
@@ -496,7 +510,7 @@ QWidget* RecipePanel::buildRasterLine()
     row->setSpacing(6);
     const QPointer<WorkspaceScreenState> guard = m_state;
     const CheckBoxRow rasterize = settingCheckBoxRow(
-        QStringLiteral("image-pdf-checkbox"), uiText(u"이미지화"),
+        *m_texts, QStringLiteral("image-pdf-checkbox"), u"이미지화",
         [guard](bool value) {
             if (guard)
                 guard->updateRecipeSetting([&s = *guard, value] { s.rasterizePages = value; });
@@ -532,7 +546,8 @@ QWidget* RecipePanel::buildRasterLine()
                     "글자 선택·검색과 링크·입력 양식 기능이 사라집니다. 파일 용량과 생성 시간이 늘어날 수 있습니다.\n\n"
                     "이미지 복사나 OCR까지 막는 기능은 아닙니다. PDF 보안 권한은 기존 설정대로 적용됩니다.")));
         },
-        {uiText(u"이미지화 도움말"), QStringLiteral("image-pdf-help"), 16, 0}, line);
+        {QString(), QStringLiteral("image-pdf-help"), 16, 0}, line);
+    m_texts->setToolTip(help, QStringLiteral("이미지화 도움말"));
     row->addWidget(help);
     return line;
 }

@@ -22,6 +22,7 @@ namespace dorvalink::shell {
 class AppCheckbox;
 class MarkedIcon;
 class SegmentedButtonRow;
+class TranslatedTexts;
 } // namespace dorvalink::shell
 
 namespace dorvalink::workspace {
@@ -52,13 +53,14 @@ private:
     QWidget* buildAdvancedBand();
     QWidget* buildRasterLine();
     QWidget* buildPermissionButtons();
-    SettingSliderRow* makeSliderRow(const QString& korean, double minimum, double maximum, const QString& unit,
+    SettingSliderRow* makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
                                     double scale, const QString& key, double WorkspaceScreenState::* field);
     void syncPicker();
     void syncAdvancedBand();
     void syncPermissions();
 
     QPointer<WorkspaceScreenState> m_state;
+    shell::TranslatedTexts* m_texts; // the fixed texts; sync() shows those that follow the state
 
     QToolButton* m_saveNewButton = nullptr;
     QToolButton* m_updateButton = nullptr;

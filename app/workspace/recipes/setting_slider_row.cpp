@@ -117,14 +117,12 @@ SettingSliderRow::SettingSliderRow(SettingSliderRowSpec spec, SettingSliderRowHo
         setObjectName(m_spec.automationKey);
     setMinimumHeight(kRowMinimumHeight);
 
-    m_label = new QLabel(m_spec.label, this);
+    m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("setting-slider-label"));
     shell::setTextSize(m_label, 13);
-    m_label->setFixedWidth(labelColumnWidth(m_label));
 
     m_slider = new SettingSlider(this);
     m_slider->setObjectName(QStringLiteral("setting-slider"));
-    m_slider->setAccessibleName(m_spec.label);
     {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(sliderPosition(value));
@@ -147,7 +145,6 @@ SettingSliderRow::SettingSliderRow(SettingSliderRowSpec spec, SettingSliderRowHo
                                            "#setting-slider-field-box QLineEdit { border: none; background: transparent; }"));
     m_field = new QLineEdit(fieldBox);
     m_field->setObjectName(QStringLiteral("setting-slider-field"));
-    m_field->setAccessibleName(m_spec.label);
     m_field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_field->setValidator(new SliderFieldFilter(m_field));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly | Qt::ImhNoPredictiveText);
@@ -170,6 +167,16 @@ SettingSliderRow::SettingSliderRow(SettingSliderRowSpec spec, SettingSliderRowHo
     row->addWidget(m_label);
     row->addWidget(m_slider, 1);
     row->addWidget(fieldBox);
+    setLabel(m_spec.label);
+}
+
+void SettingSliderRow::setLabel(const QString& label)
+{
+    m_spec.label = label;
+    m_label->setText(label);
+    m_label->setFixedWidth(labelColumnWidth(m_label));
+    m_slider->setAccessibleName(label);
+    m_field->setAccessibleName(label);
 }
 
 SettingSliderRow::~SettingSliderRow()

@@ -65,6 +65,8 @@ public:
     // Shows a value from the state: the slider without a signal, the field unless it has the focus.
     void setValue(double value);
     double value() const { return m_value; }
+    // Shows another label (the UI language changed), its column fitted to it.
+    void setLabel(const QString& label);
 
     QSlider* slider() const { return m_slider; }
     QLineEdit* field() const { return m_field; }

@@ -2,8 +2,8 @@
 
 #include "workspace/screen/panel_slots.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/app_tooltip.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/library/library_overlay_body.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -22,15 +22,16 @@ QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, Q
     row->addWidget(topBarSlot);
     const QPointer<WorkspaceScreenState> guard(&state);
     shell::IconButtonOptions close;
-    close.tooltip = shell::translateForState(QStringLiteral("워터마크 전체 보기 닫기"));
     close.automationKey = QStringLiteral("watermark-library-close");
-    row->addWidget(shell::appIconButton(
+    QToolButton* closeButton = shell::appIconButton(
         QStringLiteral("close"),
         [guard] {
             if (guard)
                 guard->setLibraryOverlayOpen(false);
         },
-        close));
+        close);
+    (new shell::TranslatedTexts(closeButton))->setToolTip(closeButton, QStringLiteral("워터마크 전체 보기 닫기"));
+    row->addWidget(closeButton);
     return makePanelPlaceholder(QStringLiteral("watermark-library-panel"), QStringLiteral("전체 워터마크 · 그룹"),
                                 QStringLiteral("folder_special_outlined"), trailing,
                                 new LibraryOverlayBody(state), parent);

@@ -1,7 +1,7 @@
 #include "workspace/screen/panel_slots.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/section_panel.h"
+#include "shell/kit/translated_texts.h"
 
 namespace dorvalink::workspace {
 
@@ -9,12 +9,12 @@ QWidget* makePanelPlaceholder(const QString& automationKey, const QString& korea
                               QWidget* trailing, QWidget* body, QWidget* parent)
 {
     shell::SectionPanelParts parts;
-    parts.title = shell::translateForState(koreanTitle);
     parts.leadingIcon = icon;
     parts.trailing = trailing;
     parts.body = body ? body : new QWidget;
     auto* panel = new shell::SectionPanel(parts, parent);
     panel->setObjectName(automationKey);
+    (new shell::TranslatedTexts(panel))->setText(panel->titleLabel(), koreanTitle);
     return panel;
 }
 

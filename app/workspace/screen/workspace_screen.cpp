@@ -1,11 +1,11 @@
 #include "workspace/screen/workspace_screen.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/focused_text_field.h"
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/route_stack.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/workspace_texts.h"
@@ -84,7 +84,8 @@ void WorkspaceScreen::buildScreen()
     auto* column = new QVBoxLayout(m_page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_readOnlyNotice = new QLabel(shell::translateForState(readOnlyWorkspaceMessage()), m_page);
+    m_readOnlyNotice = new QLabel(m_page);
+    (new shell::TranslatedTexts(m_readOnlyNotice))->setText(m_readOnlyNotice, readOnlyWorkspaceMessage());
     m_readOnlyNotice->setObjectName(QStringLiteral("workspace-readonly-notice"));
     m_readOnlyNotice->setWordWrap(true);
     m_readOnlyNotice->setContentsMargins(14, 8, 14, 8);

@@ -1,9 +1,9 @@
 #include "workspace/screen/workspace_top_bar.h"
 
 #include "localization/app_localizations.h"
-#include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/app_tooltip.h"
@@ -105,8 +105,7 @@ void WorkspaceTopBar::toggleSettingsMenu()
 
 void WorkspaceTopBar::followSettingsServices()
 {
-    if (auto* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &WorkspaceTopBar::sync);
+    shell::followUiLanguage(this, [this] { sync(); });
     if (auto* theme = shell::themeModeControllerOf())
         connect(theme, &shell::ThemeModeController::themeModeChanged, this, &WorkspaceTopBar::sync);
     if (auto* tooltips = shell::tooltipSettingsOf())

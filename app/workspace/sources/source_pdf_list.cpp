@@ -1,10 +1,10 @@
 #include "workspace/sources/source_pdf_list.h"
 
-#include "localization/korean_translation.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/app_tooltip.h"
+#include "shell/kit/translated_texts.h"
 #include "workspace/sources/source_pdf_check.h"
 
 #include <QEasingCurve>
@@ -126,7 +126,8 @@ SourcePdfList::SourcePdfList(QWidget* parent)
     m_remove = shell::appIconButton(QStringLiteral("close"), [this] {
         if (m_removeRow >= 0)
             Q_EMIT removeRequested(m_removeRow);
-    }, {shell::translateForState(QStringLiteral("제거")), QStringLiteral("source-pdf-remove"), 16, 0}, viewport());
+    }, {QString(), QStringLiteral("source-pdf-remove"), 16, 0}, viewport());
+    (new shell::TranslatedTexts(m_remove))->setToolTip(m_remove, QStringLiteral("제거"));
     m_remove->setFixedSize(kRemoveSide, kRemoveSide);
     m_remove->setFocusPolicy(Qt::TabFocus);
     m_remove->hide();

@@ -2,8 +2,7 @@
 
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
@@ -140,8 +139,7 @@ SourcePdfPanel::SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent) : Q
         if (concerns & (WorkspaceConcern::sources | WorkspaceConcern::exporting))
             resync();
     });
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &SourcePdfPanel::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
     resync();
 }

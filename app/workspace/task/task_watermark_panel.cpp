@@ -2,8 +2,7 @@
 
 #include "localization/inline_texts.h"
 #include "localization/korean_translation.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
+#include "localization/ui_language_follower.h"
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_theme.h"
@@ -191,8 +190,7 @@ TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* par
         if (concerns & (WorkspaceConcern::task | WorkspaceConcern::library | WorkspaceConcern::screen))
             resync();
     });
-    if (shell::LocaleController* locale = shell::localeControllerOf())
-        connect(locale, &shell::LocaleController::localeChanged, this, &TaskWatermarkPanel::retranslate);
+    shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
     resync();
 }
