@@ -20,6 +20,7 @@
 #include "workspace/widget_workspace_dialogs.h"
 
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,16 +71,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     auto store = std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
         {data::kContactLibraryKey, data::libraryStorageText(library, {"c1", "c2"})},
         {data::kSamplesInitializedKey, true}});
-    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
-    services.openPreferences = [store] { return store; };
-    services.dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
-    services.window = &window;
-    auto* screen = new workspace::WorkspaceScreen(
-        std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services));
-    window.setCentralWidget(screen);
-    window.resize(shell::kMainWindowSize);
-    window.move(0, 0);
-    window.show();
+    workspace::WorkspaceScreen* screen =
+        tools::showShotWorkspace(window, store, std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     screen->state().setLibraryOverlayOpen(true);

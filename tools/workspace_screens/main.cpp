@@ -17,6 +17,7 @@
 #include "workspace/widget_workspace_dialogs.h"
 
 #include "../screen_shots.h"
+#include "../shot_workspace.h"
 
 #include <QDir>
 
@@ -85,23 +86,6 @@ QList<PhaseShot> phaseShots()
             {"partial", partial}, {"failed", failed},     {"memory-stopped", memoryStopped}, {"preflight-blocked", blocked}};
 }
 
-// The workspace screen with the application's services over `store`, shown as the window's content.
-workspace::WorkspaceScreen* showWorkspace(shell::MainWindow& window,
-                                          std::shared_ptr<platform::InMemoryPreferencesStore> store,
-                                          std::shared_ptr<workspace::WorkspaceDialogs> dialogs)
-{
-    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
-    services.openPreferences = [store] { return store; };
-    services.dialogs = std::move(dialogs);
-    services.window = &window;
-    auto* screen = new workspace::WorkspaceScreen(
-        std::make_unique<workspace::WorkspaceScreenState>(workspace::WorkspaceScreenInputs{}, services));
-    window.setCentralWidget(screen);
-    window.resize(shell::kMainWindowSize);
-    window.move(0, 0);
-    window.show();
-    return screen;
-}
 
 // The screen built in another language (Korean, or English for Korean) with the overlay open and the recipe
 // panel's advanced settings and protection shown, then switched to `tag` as the settings menu does: with the
@@ -114,8 +98,9 @@ QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
     shell::refreshTextSizes();
 
     shell::MainWindow window;
-    workspace::WorkspaceScreen* screen = showWorkspace(window, std::make_shared<platform::InMemoryPreferencesStore>(),
-                                                       std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
+    workspace::WorkspaceScreen* screen =
+        tools::showShotWorkspace(window, std::make_shared<platform::InMemoryPreferencesStore>(),
+                                 std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     workspace::WorkspaceScreenState& state = screen->state();
@@ -148,7 +133,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
     if (damagedStore)
         co_await store->setString(data::kContactLibraryKey, QStringLiteral("{"));
     auto dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
-    workspace::WorkspaceScreen* screen = showWorkspace(window, store, dialogs);
+    workspace::WorkspaceScreen* screen = tools::showShotWorkspace(window, store, dialogs);
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     co_await pause(400);
