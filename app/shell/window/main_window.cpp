@@ -16,7 +16,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     setMinimumSize(kMainWindowMinimumSize);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The content goes while the window is still whole: a screen inside it tells the window that it stops
+    // listening, which must not reach a window whose own part is already destroyed.
+    delete takeCentralWidget();
+}
 
 void MainWindow::addListener(WindowEventListener* listener)
 {
