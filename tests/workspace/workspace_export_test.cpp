@@ -273,12 +273,13 @@ TEST(WorkspaceExport, ALimitStopNamesTheSourceAndPageThatHitIt)
 {
     ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf"}, {QSizeF(100, 100)});
     fixture.state().sourcePdfPaths.append(
-        fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(200, 300)})));
+        fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(1000, 1500)})));
     fixture.state().rasterizePages = true;
     fixture.state().rasterDpi = 150;
     fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
-    // The pages of a.pdf and the first of book.pdf fit at 150 DPI; the second page of book.pdf does not.
-    fixture.state().stampEngine.budget.maxEmbeddedDecodeBytes = 500'000;
+    // The pages of a.pdf and the first of book.pdf fit at 150 DPI with their stamp images; the second page of
+    // book.pdf (about 26 MB as a bitmap) does not.
+    fixture.state().stampEngine.budget.maxEmbeddedDecodeBytes = 8'000'000;
     fixture.exportNow();
 
     const exporting::ExportProgressSnapshot& last = fixture.last();
