@@ -5,8 +5,11 @@
 
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
+#include "engine/pdf_errors.h"
+#include "export/describe_error.h"
 #include "export/export_progress_notifier.h"
 #include "export/export_summary.h"
+#include "export/export_texts.h"
 #include "localization/korean_translation.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
@@ -33,6 +36,13 @@ struct PhaseShot {
     const char* name;
     ExportProgressSnapshot snapshot;
 };
+
+// A failure as the run describes it on a failure line.
+template <typename Error>
+QString failureText(const Error& error)
+{
+    return exporting::describeError(std::make_exception_ptr(error));
+}
 
 // The snapshot texts as a run composes them: in Korean, translated into the UI language where they are made.
 QList<PhaseShot> phaseShots()
@@ -67,16 +77,17 @@ QList<PhaseShot> phaseShots()
     ExportProgressSnapshot partial = base(ExportPhase::partial, 10, 12);
     partial.failed = 2;
     partial.status = exporting::savedSummaryStatus(10, 2, 63s);
-    partial.failures = {QStringLiteral("홍길동 님 / scan.pdf: the PDF file is damaged"),
-                        QStringLiteral("Anna Kim / scan.pdf: the PDF file is damaged")};
+    const QString damaged = failureText(engine::PdfEngineException(QStringLiteral("damaged PDF: unable to find trailer")));
+    partial.failures = {QStringLiteral("홍길동 님 / scan.pdf: ") + damaged, QStringLiteral("Anna Kim / scan.pdf: ") + damaged};
     partial.completedFolderPaths = {QStringLiteral("/out/batch/영업팀 이준호 님"), QStringLiteral("/out/batch/CONFIDENTIAL")};
     ExportProgressSnapshot failed = base(ExportPhase::failed, 0, 12);
     failed.failed = 12;
     failed.status = exporting::nothingSavedStatus();
-    failed.failures = {QStringLiteral("홍길동 님 / a.pdf: PDF is password-protected")};
+    failed.failures = {QStringLiteral("홍길동 님 / a.pdf: ") + failureText(engine::PdfPasswordRequiredException())};
     ExportProgressSnapshot memoryStopped = base(ExportPhase::memoryStopped, 3, 4);
     memoryStopped.failed = 1;
-    memoryStopped.limitAdvice = translateForState(QStringLiteral("페이지 이미지의 압축 해제 용량이 처리 한도를 넘어요. 원본 이미지 해상도를 줄여 주세요."));
+    memoryStopped.limitAdvice = exporting::limitStopAdvice(
+        engine::PdfLimitException(engine::PdfLimitReason::embeddedDecode, QStringLiteral("/in/book.pdf"), 2), 300);
     ExportProgressSnapshot blocked = base(ExportPhase::preflightBlocked, 0, 0);
     blocked.failed = 1;
     const QString overLimit = QStringLiteral("poster.pdf · ") + translateForState(QStringLiteral("1페이지 처리 한도 초과"));
