@@ -62,6 +62,11 @@ std::optional<QString> PreferencesStore::settingString(const QString& key) const
     return settingValue<QString>(*this, key, "text");
 }
 
+std::optional<bool> PreferencesStore::settingBool(const QString& key) const
+{
+    return settingValue<bool>(*this, key, "boolean");
+}
+
 std::optional<qint64> PreferencesStore::settingInt(const QString& key) const
 {
     return settingValue<qint64>(*this, key, "integer");

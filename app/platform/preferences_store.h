@@ -33,6 +33,7 @@ public:
     // A plain setting's value, which nothing else depends on: a value of another kind reads as none (and is
     // logged with the key), so that one odd setting never stands in the way of the rest.
     std::optional<QString> settingString(const QString& key) const;
+    std::optional<bool> settingBool(const QString& key) const;
     std::optional<qint64> settingInt(const QString& key) const;
 
     QCoro::Task<bool> setString(QString key, QString text) { return setValue(std::move(key), std::move(text)); }

@@ -14,21 +14,11 @@ namespace dorvalink::shell {
 
 namespace {
 
-// The stored value when it is of the wanted kind; none when absent or of another kind.
-template <typename T>
-std::optional<T> storedValue(const platform::PreferencesStore& store, const QString& key)
-{
-    const std::optional<platform::PreferenceValue> value = store.value(key);
-    if (!value || !std::holds_alternative<T>(*value))
-        return std::nullopt;
-    return std::get<T>(*value);
-}
-
 void loadLocaleSetting(LocaleController& controller, const platform::PreferencesStore& store)
 {
     const bool tagStored = store.containsKey(QString(kAppLocalePreferenceKey));
     controller.setNeedsLanguageChoice(!tagStored && !data::hasWorkspacePreferences(store));
-    const std::optional<QString> tag = storedValue<QString>(store, QString(kAppLocalePreferenceKey));
+    const std::optional<QString> tag = store.settingString(QString(kAppLocalePreferenceKey));
     if (!tag)
         return;
     if (const std::optional<QLocale> locale = localeFromTag(*tag))
@@ -37,14 +27,14 @@ void loadLocaleSetting(LocaleController& controller, const platform::Preferences
 
 void loadThemeModeSetting(ThemeModeController& controller, const platform::PreferencesStore& store)
 {
-    const std::optional<QString> name = storedValue<QString>(store, QString(kThemeModePreferenceKey));
+    const std::optional<QString> name = store.settingString(QString(kThemeModePreferenceKey));
     if (const std::optional<ThemeMode> mode = name ? themeModeFromName(*name) : std::nullopt)
         controller.setThemeMode(*mode);
 }
 
 void loadTooltipSetting(TooltipSettings& settings, const platform::PreferencesStore& store)
 {
-    settings.setEnabled(storedValue<bool>(store, QString(kTooltipsPreferenceKey)).value_or(true));
+    settings.setEnabled(store.settingBool(QString(kTooltipsPreferenceKey)).value_or(true));
 }
 
 } // namespace
