@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/json.h"
 #include "data/contact_group_map.h"
 #include "data/watermark_contact.h"
 
@@ -20,10 +19,5 @@ struct ContactLibrary {
 
     friend bool operator==(const ContactLibrary&, const ContactLibrary&) = default;
 };
-
-// {"version": 1, "contacts": [...], "groups": [...]}
-Json contactLibraryToJson(const ContactLibrary& library);
-// Unplaceable memberships (missing targets, cycles) are dropped silently; wrong types raise TypeError.
-ContactLibrary contactLibraryFromJson(const Json& json);
 
 } // namespace dorvalink::data

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/json.h"
+#include "data/contact_library_json.h"
 #include "data/json_fields.h"
 #include "data/sample_library.h"
 #include "data/workspace_preference_keys.h"

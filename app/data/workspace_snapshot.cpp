@@ -1,6 +1,7 @@
 #include "data/workspace_snapshot.h"
 
 #include "common/json.h"
+#include "data/contact_library_json.h"
 #include "data/json_fields.h"
 
 namespace dorvalink::data {

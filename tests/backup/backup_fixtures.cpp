@@ -6,6 +6,7 @@
 #include "backup/workspace_backup_file.h"
 #include "backup/workspace_bundle_json.h"
 #include "backup/workspace_bundles.h"
+#include "data/contact_library_json.h"
 #include "support/run_task.h"
 
 #include <QtEndian>

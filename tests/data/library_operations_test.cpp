@@ -1,5 +1,6 @@
 #include "common/errors.h"
 #include "common/json.h"
+#include "data/contact_library_json.h"
 #include "data/library_operations.h"
 #include "library_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "common/errors.h"
 #include "common/json.h"
+#include "data/contact_library_json.h"
 #include "data/contact_library_storage.h"
 #include "data/preset_store.h"
 #include "data/sample_library.h"

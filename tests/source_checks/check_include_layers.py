@@ -1,11 +1,17 @@
 #!/usr/bin/python3
-"""Fails when an include runs upward through the app's layers.
+"""Fails when an include runs upward through the app's layers, forms a circle, names a project header in
+angle brackets or names a header that does not exist.
 
 The app's folders are layered, lowest first: common, platform, localization, data, engine, export,
 shell, then workspace, backup and account side by side, then root (the app's root and auth gate, where
 they meet), then host. A file may include files of its own
 layer and of the layers below it, never of one above. The native engine (native/folioforge) sits below
 them all and includes nothing of the app. Every folder of app/ must have its place in the order.
+
+Two files that share a name but for the suffix (x.h and x.cpp) are one unit; no unit may reach itself again
+through the includes of its files. A quoted include names a file next to the including one or under an
+include root (a header CMake generates is found by its template, the same name with ".in"); a project header
+is always included with quotes.
 """
 
 import re
@@ -28,6 +34,7 @@ NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<([^>]+)>', re.MULTILINE)
 
 
 def layer_of(root, path):
@@ -53,33 +60,104 @@ def include_roots(root):
 
 
 def resolve(including, name, roots):
-    for base in [including.parent, *roots]:
+    """The file a quoted include names, or the template a generated header is made from; None if neither."""
+    return resolve_in(name, [including.parent, *roots])
+
+
+def resolve_in(name, bases):
+    for base in bases:
         candidate = (base / name).resolve()
         if candidate.is_file():
             return candidate
+        template = candidate.with_name(candidate.name + ".in")
+        if template.is_file():
+            return template
     return None
+
+
+def project_files(root):
+    """Every source file of app/, host/ and native/folioforge with its layer."""
+    for top in ("app", "host", "native"):
+        for path in sorted((root / top).rglob("*")):
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+                continue
+            layer = layer_of(root, path)
+            if layer is not None:
+                yield path, layer
+
+
+def line_of(text, match):
+    return text.count("\n", 0, match.start()) + 1
+
+
+def unit_of(root, path):
+    """x.h and x.cpp are one unit, named by their path without the suffix."""
+    return str(path.relative_to(root).with_suffix(""))
+
+
+def circles(graph):
+    """The units of each include circle (strongly connected parts of more than one unit), sorted."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for other in sorted(graph.get(unit, ())):
+            if other not in index:
+                visit(other)
+                low[unit] = min(low[unit], low[other])
+            elif other in on_stack:
+                low[unit] = min(low[unit], index[other])
+        if low[unit] == index[unit]:
+            part = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                part.append(member)
+                if member == unit:
+                    break
+            if len(part) > 1:
+                found.append(sorted(part))
+
+    for unit in sorted(graph):
+        if unit not in index:
+            visit(unit)
+    return sorted(found)
 
 
 def violations(root):
     roots = include_roots(root)
     found = []
-    for top in ("app", "host", "native"):
-        for path in sorted((root / top).rglob("*")):
-            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+    graph = {}
+    for path, source in project_files(root):
+        text = path.read_text(encoding="utf-8")
+        where = path.relative_to(root)
+        unit = unit_of(root, path)
+        graph.setdefault(unit, set())
+        for match in ANGLE_INCLUDE.finditer(text):
+            target_path = resolve_in(match.group(1), roots)
+            if target_path is not None and root in target_path.parents:
+                found.append(f"{where}:{line_of(text, match)}: includes the project header {match.group(1)} "
+                             f"in angle brackets")
+        for match in INCLUDE.finditer(text):
+            target_path = resolve(path, match.group(1), roots)
+            if target_path is None:
+                found.append(f"{where}:{line_of(text, match)}: includes {match.group(1)}, which no include "
+                             f"root holds")
                 continue
-            source = layer_of(root, path)
-            if source is None:
+            if root not in target_path.parents:
                 continue
-            text = path.read_text(encoding="utf-8")
-            for match in INCLUDE.finditer(text):
-                target_path = resolve(path, match.group(1), roots)
-                if target_path is None or root not in target_path.parents:
-                    continue
-                target = layer_of(root, target_path)
-                if target is not None and target[1] > source[1]:
-                    line = text.count("\n", 0, match.start()) + 1
-                    found.append(f"{path.relative_to(root)}:{line}: {source[0]} includes "
-                                 f"{target_path.relative_to(root)} of {target[0]}, a layer above it")
+            target = layer_of(root, target_path)
+            if target is None:
+                continue
+            if unit_of(root, target_path) != unit:
+                graph[unit].add(unit_of(root, target_path))
+            if target[1] > source[1]:
+                found.append(f"{where}:{line_of(text, match)}: {source[0]} includes "
+                             f"{target_path.relative_to(root)} of {target[0]}, a layer above it")
+    for part in circles(graph):
+        found.append("include circle: " + " \u2194 ".join(part))
     return found
 
 

@@ -35,6 +35,26 @@ class IncludeLayers(unittest.TestCase):
             "a layer above it",
         ])
 
+    def test_circles_angle_brackets_and_missing_headers_are_reported(self):
+        root = tree({
+            # A unit is a header with its source: list.cpp → row.h and row.cpp → list.h close a circle.
+            "app/shell/list.h": "#pragma once\n",
+            "app/shell/list.cpp": '#include "shell/list.h"\n#include "shell/row.h"\n',
+            "app/shell/row.h": "#pragma once\n",
+            "app/shell/row.cpp": '#include "shell/row.h"\n#include "shell/list.h"\n',
+            # A chain without a way back is no circle.
+            "app/shell/chip.h": '#include "shell/row.h"\n',
+            "app/common/text.h": "#pragma once\n#include <QString>\n#include <qpdf/QPDF.hh>\n",
+            "app/common/build_settings.h.in": "#define VERSION \"@VERSION@\"\n",
+            "app/common/version.cpp": '#include "common/build_settings.h"\n#include <common/text.h>\n'
+                                      '#include "common/missing.h"\n',
+        })
+        self.assertEqual(check_include_layers.violations(root), [
+            "app/common/version.cpp:2: includes the project header common/text.h in angle brackets",
+            "app/common/version.cpp:3: includes common/missing.h, which no include root holds",
+            "include circle: app/shell/list \u2194 app/shell/row",
+        ])
+
     def test_a_folder_without_a_place_in_the_order_is_refused(self):
         root = tree({"app/gadgets/gadget.h": "#pragma once\n"})
         with self.assertRaisesRegex(LookupError, "app/gadgets"):

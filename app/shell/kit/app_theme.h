@@ -9,6 +9,7 @@
 // and the AppPalette of the theme's brightness, never from fixed values of their own.
 
 #include "shell/kit/app_palette.h"
+#include "shell/kit/text_style.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,27 +23,6 @@ class QWidget;
 namespace dorvalink::shell {
 
 class LocaleController;
-
-enum class TextRole {
-    titleLarge,
-    titleMedium,
-    titleSmall,
-    bodyLarge,
-    bodyMedium,
-    bodySmall,
-    labelLarge,
-    labelMedium,
-    labelSmall,
-};
-
-struct TextStyle {
-    double size;
-    QFont::Weight weight;
-};
-
-// The theme's text styles, the same in both brightnesses: 13 px, the smallest body and label styles 12 px,
-// the largest title bold. The sizes are design sizes: text_size.h maps them for the UI language.
-TextStyle appTextStyle(TextRole role);
 
 // The colours a theme derives from its seed, surface and text colours.
 struct AppColorScheme {
@@ -71,10 +51,6 @@ struct AppTheme {
 };
 
 AppTheme buildAppTheme(Brightness brightness);
-
-// The theme's font families, with the Noto CJK face of the UI language (Han characters differ between the
-// Korean, Japanese and Chinese forms) and DejaVu Sans as the last resort.
-QStringList appFontFamilies(const QLocale& locale);
 
 // Applies the dark theme to the application: the style, its palette, its style sheet and the body text font
 // at the size of the UI language. When `locale` is given, a language change resizes every text

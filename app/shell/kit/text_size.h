@@ -6,7 +6,7 @@
 // ratio). Every text of the kit and of the screens is sized through here, so a language switch resizes
 // them all at once.
 
-#include "shell/kit/app_theme.h"
+#include "shell/kit/text_style.h"
 
 #include <QFont>
 #include <QLocale>

@@ -6,6 +6,7 @@
 // a drop it accepts (framed in blue), otherwise the column itself (tinted blue).
 
 #include "data/library_drag_payload.h"
+#include "workspace/library/library_row_widget.h"
 #include "workspace/library/watermark_library_panel_state.h"
 
 #include <QAbstractScrollArea>
@@ -22,29 +23,17 @@ class QPropertyAnimation;
 
 namespace dorvalink::workspace {
 
-class LibraryRowWidget;
-
-// What the list needs from the panel around it: the drag it starts and the drag payload it is offered.
-class LibraryDragHost {
-public:
-    virtual ~LibraryDragHost() = default;
-    // Starts a drag of the row's payload; returns once the drag has ended (Qt runs its own loop meanwhile).
-    virtual void startRowDrag(LibraryRowWidget* row, const data::LibraryDragPayload& payload, QPoint hotSpot) = 0;
-    // The payload of a drag this process started, decoded once per drag; none for anything else.
-    virtual std::optional<data::LibraryDragPayload> payloadOf(const QMimeData* mime) = 0;
-};
-
-class LibraryColumnList : public QAbstractScrollArea {
+class LibraryColumnList : public QAbstractScrollArea, public LibraryRowPlace {
     Q_OBJECT
 public:
     LibraryColumnList(WatermarkLibraryPanelState& state, LibraryDragHost& drag, LibraryColumn column, int columnIndex,
                       QWidget* parent = nullptr);
     ~LibraryColumnList() override;
 
-    WatermarkLibraryPanelState& state() const { return m_state; }
-    LibraryDragHost& dragHost() const { return m_drag; }
-    const LibraryColumn& column() const { return m_column; }
-    int columnIndex() const { return m_columnIndex; }
+    WatermarkLibraryPanelState& state() const override { return m_state; }
+    LibraryDragHost& dragHost() const override { return m_drag; }
+    const LibraryColumn& column() const override { return m_column; }
+    int columnIndex() const override { return m_columnIndex; }
     void setColumnIndex(int index) { m_columnIndex = index; }
 
     // The column's items or their labels changed: heights and rows are laid out again.

@@ -10,7 +10,6 @@
 #include "shell/kit/text_size.h"
 #include "shell/kit/translated_texts.h"
 #include "shell/kit/watermark_text_box.h"
-#include "workspace/library/library_column_list.h"
 #include "workspace/models/field_binding.h"
 
 #include <QApplication>
@@ -110,11 +109,11 @@ private:
     bool m_dropHover = false;
 };
 
-LibraryRowWidget::LibraryRowWidget(LibraryColumnList& list, bool isGroup, QWidget* parent)
-    : QWidget(parent), m_list(list), m_isGroup(isGroup)
+LibraryRowWidget::LibraryRowWidget(LibraryRowPlace& place, bool isGroup, QWidget* parent)
+    : QWidget(parent), m_place(place), m_isGroup(isGroup)
 {
     m_box = new LibraryRowBox(isGroup, this);
-    m_box->setObjectName(columnBoxKey(list.column()));
+    m_box->setObjectName(columnBoxKey(place.column()));
     auto* content = new QHBoxLayout(m_box);
     content->setContentsMargins(10, 8, 10, 8);
     content->setSpacing(8);
@@ -141,7 +140,7 @@ LibraryRowWidget::LibraryRowWidget(LibraryColumnList& list, bool isGroup, QWidge
             m_box,
             [this] {
                 if (m_item)
-                    state().runDetached(state().removeRow(*m_item, m_list.column()));
+                    state().runDetached(state().removeRow(*m_item, m_place.column()));
             },
             QString(), this);
         (new shell::TranslatedTexts(m_chip))->setToolTip(m_chip->removeButton(), QStringLiteral("제거"));
@@ -151,7 +150,7 @@ LibraryRowWidget::LibraryRowWidget(LibraryColumnList& list, bool isGroup, QWidge
 
 WatermarkLibraryPanelState& LibraryRowWidget::state() const
 {
-    return m_list.state();
+    return m_place.state();
 }
 
 void LibraryRowWidget::showItem(const data::LibraryItemRef& item, int index)
@@ -159,7 +158,7 @@ void LibraryRowWidget::showItem(const data::LibraryItemRef& item, int index)
     const bool sameItem = m_item == item;
     m_item = item;
     m_index = index;
-    setObjectName(libraryRowKey(m_list.column(), item));
+    setObjectName(libraryRowKey(m_place.column(), item));
     if (!sameItem) {
         m_selectOnRelease = false;
         m_pressPoint.reset();
@@ -176,14 +175,14 @@ void LibraryRowWidget::showItem(const data::LibraryItemRef& item, int index)
 
 bool LibraryRowWidget::isInEdit() const
 {
-    return m_item && state().isRowInEdit(m_list.column(), *m_item);
+    return m_item && state().isRowInEdit(m_place.column(), *m_item);
 }
 
 void LibraryRowWidget::refreshState()
 {
     if (!m_item)
         return;
-    const bool selected = state().isRowSelected(m_list.column(), *m_item);
+    const bool selected = state().isRowSelected(m_place.column(), *m_item);
     m_box->setLook(selected, m_hoveredForDrop);
     showOnFill(m_isGroup && selected);
     showEditor(isInEdit());
@@ -207,7 +206,7 @@ void LibraryRowWidget::setDropHover(bool hovered)
 {
     m_hoveredForDrop = hovered;
     if (m_item)
-        m_box->setLook(state().isRowSelected(m_list.column(), *m_item), hovered);
+        m_box->setLook(state().isRowSelected(m_place.column(), *m_item), hovered);
 }
 
 void LibraryRowWidget::setDragSource(bool dragged)
@@ -383,7 +382,7 @@ void LibraryRowWidget::mousePressEvent(QMouseEvent* event)
     event->accept();
     const LibraryModifiers modifiers = modifiersOf(event);
     if (event->button() == Qt::RightButton) {
-        state().runDetached(state().rightClickRow(*m_item, m_list.column(), m_list.columnIndex(), modifiers,
+        state().runDetached(state().rightClickRow(*m_item, m_place.column(), m_place.columnIndex(), modifiers,
                                           event->globalPosition().toPoint()));
         return;
     }
@@ -394,7 +393,7 @@ void LibraryRowWidget::mousePressEvent(QMouseEvent* event)
     // Control is also the copy modifier of a drag: its press waits for the release.
     m_selectOnRelease = modifiers.commandOrControl && !modifiers.shift;
     if (!m_selectOnRelease)
-        state().selectLibraryItem(*m_item, m_list.column(), m_list.columnIndex(), modifiers);
+        state().selectLibraryItem(*m_item, m_place.column(), m_place.columnIndex(), modifiers);
 }
 
 void LibraryRowWidget::mouseMoveEvent(QMouseEvent* event)
@@ -404,10 +403,10 @@ void LibraryRowWidget::mouseMoveEvent(QMouseEvent* event)
     if ((event->position().toPoint() - *m_pressPoint).manhattanLength() < QApplication::startDragDistance())
         return;
     m_dragStarted = true;
-    const data::LibraryDragPayload payload = state().dragPayloadForRow(*m_item, m_list.column());
+    const data::LibraryDragPayload payload = state().dragPayloadForRow(*m_item, m_place.column());
     const QPoint hotSpot = *m_pressPoint;
     m_pressPoint.reset();
-    m_list.dragHost().startRowDrag(this, payload, hotSpot); // `this` may be gone afterwards
+    m_place.dragHost().startRowDrag(this, payload, hotSpot); // `this` may be gone afterwards
 }
 
 void LibraryRowWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -417,7 +416,7 @@ void LibraryRowWidget::mouseReleaseEvent(QMouseEvent* event)
     m_pressPoint.reset();
     m_dragStarted = false;
     if (select && m_item)
-        state().selectLibraryItem(*m_item, m_list.column(), m_list.columnIndex(), modifiersOf(event));
+        state().selectLibraryItem(*m_item, m_place.column(), m_place.columnIndex(), modifiersOf(event));
 }
 
 void LibraryRowWidget::mouseDoubleClickEvent(QMouseEvent* event)
@@ -427,7 +426,7 @@ void LibraryRowWidget::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    state().addRowToTask(*m_item, m_list.column());
+    state().addRowToTask(*m_item, m_place.column());
 }
 
 } // namespace dorvalink::workspace

@@ -3,9 +3,10 @@
 // One row of a library column, recycled for whichever item scrolls into its place: an entry's row (the
 // whole watermark text in an outlined box, with a remove button on hover) or a group's row (icon, name on one
 // line and a chevron). While its item is in inline edit in this column, the label gives way to the editor.
-// The row turns pointer input into the panel state's operations; drags go through the column list.
+// The row turns pointer input into the panel state's operations; drags go through the place it sits in.
 
 #include "data/library_item_ref.h"
+#include "workspace/library/library_drag_host.h"
 #include "workspace/library/watermark_library_panel_state.h"
 
 #include <QPointer>
@@ -24,8 +25,18 @@ class RemovableChip;
 
 namespace dorvalink::workspace {
 
-class LibraryColumnList;
 class LibraryRowBox;
+
+// Where a row sits: the panel's state, the column it lists and that column's place, and the drag a row
+// starts. The column list is the one place.
+class LibraryRowPlace {
+public:
+    virtual ~LibraryRowPlace() = default;
+    virtual WatermarkLibraryPanelState& state() const = 0;
+    virtual const LibraryColumn& column() const = 0;
+    virtual int columnIndex() const = 0;
+    virtual LibraryDragHost& dragHost() const = 0;
+};
 
 // A row filled with the selection colour draws its label and icons in the colour meant for that fill;
 // unfilled, they take their own colours again.
@@ -34,7 +45,7 @@ void showInkOfSelectionFill(QLabel* label, const QList<shell::AppIcon*>& icons, 
 class LibraryRowWidget : public QWidget {
     Q_OBJECT
 public:
-    LibraryRowWidget(LibraryColumnList& list, bool isGroup, QWidget* parent);
+    LibraryRowWidget(LibraryRowPlace& place, bool isGroup, QWidget* parent);
 
     bool isGroupRow() const { return m_isGroup; }
     const std::optional<data::LibraryItemRef>& item() const { return m_item; }
@@ -69,7 +80,7 @@ private:
     void refreshError();
     void showOnFill(bool filled);
 
-    LibraryColumnList& m_list;
+    LibraryRowPlace& m_place;
     bool m_isGroup;
     std::optional<data::LibraryItemRef> m_item;
     int m_index = -1;

@@ -7,7 +7,7 @@
 #include "engine_codec.h"
 #include "form_flattening.h"
 #include "image_stamp.h"
-#include "lane.h"
+#include "lane_job.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFExc.hh>

@@ -3,9 +3,9 @@
 // One lane: a worker thread with a FIFO job queue and the documents and editors it has opened. qpdf objects
 // never leave their lane's thread.
 
-#include "channel_io.h"
 #include "engine_handles.h"
 #include "folioforge.h"
+#include "lane_job.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,27 +17,6 @@
 #include <vector>
 
 namespace folioforge {
-
-struct ReadChannelRef {
-    void* buffer = nullptr;
-    folioforge_channel_callback callback = nullptr;
-    std::int64_t length = 0;
-    bool retained = false;
-};
-
-struct WriteChannelRef {
-    void* buffer = nullptr;
-    folioforge_channel_callback callback = nullptr;
-};
-
-struct LaneJob {
-    std::int64_t id = 0;
-    std::vector<std::uint8_t> request;
-    std::vector<ReadChannelRef> sources;
-    std::vector<WriteChannelRef> sinks;
-    std::int64_t replyPort = 0;
-    JobCancellation cancellation;
-};
 
 using ReplySender = void (*)(std::int64_t port, const std::vector<std::uint8_t>& reply) noexcept;
 
