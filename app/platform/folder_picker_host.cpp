@@ -1,6 +1,7 @@
 #include "platform/folder_picker_host.h"
 
 #include "platform/file_entries.h"
+#include "platform/host_channels.h"
 
 #include <QStandardPaths>
 #include <QVariantList>
@@ -48,13 +49,13 @@ FolderPickerHost::FolderPickerHost(std::shared_ptr<FileDialogs> dialogs, OutputD
 
 QCoro::Task<MethodReply> FolderPickerHost::handle(MethodCall call)
 {
-    if (call.method == QLatin1String("choosePdfFiles"))
+    if (call.method == QLatin1String(kChoosePdfFilesMethod))
         co_return co_await choosePdfFiles(std::move(call.arguments));
-    if (call.method == QLatin1String("restoreOutputDirectory")) {
+    if (call.method == QLatin1String(kRestoreOutputDirectoryMethod)) {
         const std::optional<QString> folder = m_bookmark.restore();
         co_return MethodReply::success(folder ? QVariant(*folder) : QVariant());
     }
-    if (call.method == QLatin1String("chooseDirectory"))
+    if (call.method == QLatin1String(kChooseDirectoryMethod))
         co_return co_await chooseDirectory(std::move(call.arguments));
     co_return MethodReply::notImplemented();
 }

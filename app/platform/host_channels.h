@@ -6,7 +6,10 @@ namespace dorvalink::platform {
 
 // "play" with a WAV file's bytes, "stop".
 inline constexpr auto kCompletionSoundChannel = "com.kestrowline.app/completion_sound";
-// "choosePdfFiles", "chooseDirectory", "restoreOutputDirectory".
 inline constexpr auto kFolderPickerChannel = "com.kestrowline.app/folder_picker";
+// The folder picker's methods.
+inline constexpr auto kChoosePdfFilesMethod = "choosePdfFiles";
+inline constexpr auto kChooseDirectoryMethod = "chooseDirectory";
+inline constexpr auto kRestoreOutputDirectoryMethod = "restoreOutputDirectory";
 
 } // namespace dorvalink::platform

@@ -5,23 +5,10 @@
 #include "data/workspace_preference_keys.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
-#include "platform/host_channels.h"
-#include "platform/method_channel.h"
+#include "platform/folder_picker.h"
 #include "workspace/bottom_bar/folder_path_label.h"
 
 namespace dorvalink::workspace {
-
-namespace {
-
-// The folder the host answered; none when the user cancelled (or the answer names no folder).
-std::optional<QString> chosenFolderOf(const QVariant& reply)
-{
-    if (reply.typeId() != QMetaType::QString || reply.toString().isEmpty())
-        return std::nullopt;
-    return reply.toString();
-}
-
-} // namespace
 
 QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
 {
@@ -30,17 +17,13 @@ QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
         co_return;
     rebuild(WorkspaceConcern::screen, [this] { isFolderPickerOpen = true; });
 
-    const platform::MethodChannel channel(QString::fromLatin1(platform::kFolderPickerChannel), m_services.channels);
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("title"),
-                     shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")));
-    arguments.insert(QStringLiteral("initialDirectory"), outputDirectory ? QVariant(*outputDirectory) : QVariant());
+    const platform::FolderPicker picker(m_services.channels);
     std::optional<QString> chosen;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("chooseDirectory"), arguments);
-        const QVariant reply = co_await std::move(call);
-        chosen = chosenFolderOf(reply);
+        QCoro::Task<std::optional<QString>> choosing = picker.chooseDirectory(
+            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), outputDirectory);
+        chosen = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -6,8 +6,7 @@
 #include "data/workspace_preference_keys.h"
 #include "engine/pdf_errors.h"
 #include "localization/korean_translation.h"
-#include "platform/host_channels.h"
-#include "platform/method_channel.h"
+#include "platform/folder_picker.h"
 #include "shell/kit/focused_text_field.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
@@ -25,31 +24,18 @@ namespace {
 // The scroll offset that brings a row of the list to its top: rows are 46 px apart by 2 px.
 constexpr double kSourceRowPitch = 48.0;
 
-QStringList textList(const QVariant& reply)
-{
-    QStringList texts;
-    for (const QVariant& item : reply.toList()) {
-        if (item.typeId() == QMetaType::QString)
-            texts.append(item.toString());
-    }
-    return texts;
-}
-
 } // namespace
 
 QCoro::Task<void> WorkspaceScreenState::pickSourcePdfs()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const platform::MethodChannel channel(QString::fromLatin1(platform::kFolderPickerChannel), m_services.channels);
-    QVariantMap arguments;
-    arguments.insert(QStringLiteral("title"), shell::translateForState(QStringLiteral("PDF 추가")));
-    arguments.insert(QStringLiteral("initialDirectory"), lastPdfDirectory ? QVariant(*lastPdfDirectory) : QVariant());
+    const platform::FolderPicker picker(m_services.channels);
     QStringList picked;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("choosePdfFiles"), arguments);
-        const QVariant reply = co_await std::move(call);
-        picked = textList(reply);
+        QCoro::Task<QStringList> choosing =
+            picker.choosePdfFiles(shell::translateForState(QStringLiteral("PDF 추가")), lastPdfDirectory);
+        picked = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -14,8 +14,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "platform/host_channels.h"
-#include "platform/method_channel.h"
+#include "platform/folder_picker.h"
 
 #include <algorithm>
 
@@ -93,12 +92,12 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
 
 QCoro::Task<std::optional<QString>> WorkspaceScreenState::restoreOutputDirectoryFromHost()
 {
-    const platform::MethodChannel channel(QString::fromLatin1(platform::kFolderPickerChannel), m_services.channels);
+    const platform::FolderPicker picker(m_services.channels);
     try {
-        QCoro::Task<QVariant> call = channel.invokeMethod(QStringLiteral("restoreOutputDirectory"));
-        const QVariant reply = co_await std::move(call);
-        if (reply.typeId() == QMetaType::QString && !reply.toString().isEmpty())
-            co_return reply.toString();
+        QCoro::Task<std::optional<QString>> restoring = picker.restoreOutputDirectory();
+        std::optional<QString> folder = co_await std::move(restoring);
+        if (folder)
+            co_return std::move(folder);
     } catch (...) {
         // The host could not re-open the folder: the stored path stays.
     }
