@@ -48,7 +48,7 @@ workspace::WorkspaceScreenInputs signedInWorkspaceInputs(const std::shared_ptr<A
 {
     workspace::WorkspaceScreenInputs inputs;
     if (const std::optional<account::SignedInAccount>& account = controller->state().account)
-        inputs.account = workspace::WorkspaceAccount{account->user.id, account->user.email};
+        inputs.account = workspace::SignedInUser{account->user.id, account->user.email};
     inputs.isPasswordRecoveryPending = [weak = std::weak_ptr<AccountController>(controller)] {
         const std::shared_ptr<AccountController> live = weak.lock();
         return live && !live->isDisposed() && live->passwordRecovery();

@@ -15,14 +15,14 @@
 namespace dorvalink::workspace {
 
 // The signed-in account as the workspace shows it.
-struct WorkspaceAccount {
+struct SignedInUser {
     QString userId;
     QString email;
 };
 
 struct WorkspaceScreenInputs {
     // None when signed out (the local workspace).
-    std::optional<WorkspaceAccount> account;
+    std::optional<SignedInUser> account;
     // The top bar's account button: the account dialog and what the user chooses there (signed in only).
     std::function<QCoro::Task<void>()> openAccountDialog;
     // Whether a password-recovery sign-in still waits for its new password, asked afresh each time (none:

@@ -194,7 +194,7 @@ TEST(WorkspaceTopBar, AccountControlsSignInWhenSignedOutAndOpenTheAccountOtherwi
     }
     {
         workspace::WorkspaceScreenInputs inputs;
-        inputs.account = workspace::WorkspaceAccount{QStringLiteral("u1"), QStringLiteral("someone@example.com")};
+        inputs.account = workspace::SignedInUser{QStringLiteral("u1"), QStringLiteral("someone@example.com")};
         TopBarFixture top(inputs);
         top.find<QToolButton>("workspace-account-button")->click();
         top.find("workspace-account-entry")->trigger();

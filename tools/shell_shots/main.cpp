@@ -181,7 +181,7 @@ void shootAppScreens(const QString& tag, const QString& theme)
     services.dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
     services.window = &window;
     workspace::WorkspaceScreenInputs inputs;
-    inputs.account = workspace::WorkspaceAccount{QStringLiteral("u1"), QStringLiteral("someone@example.com")};
+    inputs.account = workspace::SignedInUser{QStringLiteral("u1"), QStringLiteral("someone@example.com")};
     auto* screen = new workspace::WorkspaceScreen(std::make_unique<workspace::WorkspaceScreenState>(inputs, services),
                                                   pages);
     pages->addWidget(screen);

@@ -120,7 +120,7 @@ void WorkspaceTopBar::sync()
     shell::appTooltip(m_undo, m_state.historyButtonTooltip(false));
     shell::appTooltip(m_redo, m_state.historyButtonTooltip(true));
 
-    const std::optional<WorkspaceAccount>& account = m_state.inputs().account;
+    const std::optional<SignedInUser>& account = m_state.inputs().account;
     const QString label = account ? account->email : texts.signInButton();
     m_account->setText(m_account->fontMetrics().elidedText(label, Qt::ElideRight, kAccountLabelWidth));
     shell::appTooltip(m_account, account ? texts.viewAccountInformationButton() + QStringLiteral("\n") + account->email
