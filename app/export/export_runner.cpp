@@ -168,7 +168,11 @@ ExportOutputContext outputContextOf(const SessionRef& session)
 {
     ExportOutputContext context;
     context.isStopRequested = [run = session->run] { return run->stopRequested(); };
-    context.beginOutput = [session](const QString& fileName) { return session->progress->beginOutput(fileName); };
+    // The output's raster progress keeps the session too: the stamp run holds it across its waits.
+    context.beginOutput = [session](const QString& fileName) -> RasterProgress {
+        RasterProgress counting = session->progress->beginOutput(fileName);
+        return [session, counting](int pagesDone, int pagesTotal) { counting(pagesDone, pagesTotal); };
+    };
     context.stamp = [session](OutputStampRequest request) { return stampOneOutput(session, std::move(request)); };
     context.runOutputFinalizeStage = [recorder = session->recorder](StageStep step) {
         return engine::runOptionalStage<void>(recorder.get(), PdfExportStage::outputFinalize, std::move(step));
@@ -228,14 +232,13 @@ QCoro::Task<void> runBatch(SessionRef session)
 QCoro::Task<void> publishOutcome(SessionRef session)
 {
     const ExportRun& run = *session->run;
-    ExportProgress& progress = *session->progress;
     if (run.limitStopped()) {
-        progress.publishProgress(ExportPhase::memoryStopped);
+        session->progress->publishProgress(ExportPhase::memoryStopped);
     } else if (run.diskFull()) {
-        progress.publishProgress(run.completed() > 0 ? ExportPhase::partial : ExportPhase::failed,
-                                 diskFullStatus(run.completed(), run.failed(), run.notAttempted()));
+        session->progress->publishProgress(run.completed() > 0 ? ExportPhase::partial : ExportPhase::failed,
+                                           diskFullStatus(run.completed(), run.failed(), run.notAttempted()));
     } else if (run.wasStopped()) {
-        progress.publishProgress(ExportPhase::stopped);
+        session->progress->publishProgress(ExportPhase::stopped);
     } else if (session->saved > 0) {
         if (session->hooks.rememberSettings) {
             QCoro::Task<void> remembering = session->hooks.rememberSettings();
@@ -243,18 +246,17 @@ QCoro::Task<void> publishOutcome(SessionRef session)
             throwWhenGone(*session);
         }
         const int failures = int(session->values.failureLines.size());
-        progress.publishProgress(failures > 0 ? ExportPhase::partial : ExportPhase::success,
-                                 savedSummaryStatus(session->saved, failures, progress.elapsed()));
+        session->progress->publishProgress(failures > 0 ? ExportPhase::partial : ExportPhase::success,
+                                           savedSummaryStatus(session->saved, failures, session->progress->elapsed()));
     } else {
-        progress.publishProgress(ExportPhase::failed, nothingSavedStatus());
+        session->progress->publishProgress(ExportPhase::failed, nothingSavedStatus());
     }
 }
 
 QCoro::Task<void> runSteps(SessionRef session)
 {
-    ExportProgress& progress = *session->progress;
     session->values.batchFolder = createBatchFolder(session->request.outputFolder, session->environment.now());
-    progress.publishProgress();
+    session->progress->publishProgress();
     throwWhenStopRequested(*session);
 
     QCoro::Task<void> measuring = measureWorkload(session);
