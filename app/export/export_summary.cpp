@@ -26,9 +26,14 @@ QString savedSummaryStatus(int saved, int failureCount, std::chrono::microsecond
     return status;
 }
 
+QString outOfSpaceText()
+{
+    return QStringLiteral("저장 공간이 부족하여 작업을 중단했습니다. 이미 저장된 PDF는 유지됩니다.");
+}
+
 QString diskFullStatus(int completed, int failed, int notAttempted)
 {
-    return translateForState(QStringLiteral("저장 공간이 부족하여 작업을 중단했습니다. 이미 저장된 PDF는 유지됩니다."))
+    return translateForState(outOfSpaceText())
            + QLatin1Char('\n')
            + translateForState(
                QStringLiteral("완료 %1개 · 실패 %2개 · 미시도 %3개").arg(completed).arg(failed).arg(notAttempted));

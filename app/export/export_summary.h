@@ -17,6 +17,9 @@ QString formatElapsed(std::chrono::microseconds elapsed);
 // A run that saved PDFs: how many, how many could not be made, and how long it took.
 QString savedSummaryStatus(int saved, int failureCount, std::chrono::microseconds elapsed);
 
+// What a full disk means for the run, in Korean (translated where it is shown).
+QString outOfSpaceText();
+
 // A run stopped by a full disk, with its counts.
 QString diskFullStatus(int completed, int failed, int notAttempted);
 

@@ -2,23 +2,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "engine/run/stamp_pdf.h"
-
 namespace dorvalink::workspace {
-
-QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job)
-{
-    engine::StampPdfOptions options;
-    options.recorder = job.recorder;
-    options.preparedFonts = job.preparedFonts;
-    options.rasterProgress = job.request.rasterProgress;
-    options.engineCancel = job.engineCancel;
-    // The stamp run shares the input cache and the recorder for as long as it uses them.
-    QCoro::Task<QByteArray> stamping =
-        engine::stampPdf(job.engine, job.inputCache, job.request.sourcePath, job.settings, job.isStopRequested,
-                         job.sourcePassword, job.request.watermarkText, std::move(options));
-    co_return co_await std::move(stamping);
-}
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
 {
@@ -68,13 +52,12 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
     refreshPreviewIfIdle();
 }
 
-QCoro::Task<void> WorkspaceScreenState::rememberLastExportSettings()
+QCoro::Task<void> WorkspaceScreenState::rememberLastExportSettings(data::WatermarkSettings settings)
 {
     const QPointer<WorkspaceScreenState> state = self();
     // Nothing can be stored while the workspace is read-only; the run says nothing about it.
     if (isWorkspaceReadOnly)
         co_return;
-    const data::WatermarkSettings settings = buildWatermarkSettings();
     QCoro::Task<bool> persist = persistRecipes([settings](const data::SavedPresets& stored) {
         data::SavedPresets updated = stored;
         updated.lastUsed = settings;

@@ -72,7 +72,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     if (!m_services.temporaryFolder)
         m_services.temporaryFolder = [] { return QDir::tempPath(); };
     if (!m_services.stampOutput)
-        m_services.stampOutput = stampOutputWithEngine;
+        m_services.stampOutput = exporting::stampOutputWithEngine;
     if (!m_services.preferencesFolder)
         m_services.preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();

@@ -31,7 +31,10 @@
 #include "engine/fonts/system_font_entry.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
+#include "export/export_refusal.h"
+#include "export/export_request.h"
 #include "export/export_run.h"
+#include "export/export_runner.h"
 #include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/bottom_bar/export_button_face.h"
@@ -380,21 +383,22 @@ public:
     QCoro::Task<void> startExport();
     // The run itself; `completer` settles when the run's work has ended.
     QCoro::Task<void> runExport(std::shared_ptr<exporting::ExportRun> run, SharedPromise<void> completer);
-    // Closes the running export's progress dialog, if one is open (the quit step; the export harness).
+    // What an export of the screen as it is now would make: the task's texts, the sources and their
+    // passwords, the recipe, the open password and the output folder.
+    exporting::ExportRequest buildExportRequest() const;
+    // What the export runner reaches through the screen's services, and what it tells the screen.
+    exporting::ExportRunEnvironment exportRunEnvironment() const;
+    exporting::ExportRunHooks exportRunHooks(const exporting::ExportRequest& request);
+    QCoro::Task<void> showExportRefusal(exporting::ExportRefusal refusal);
+    // Closes the running export's progress dialog, if one is open (the quit step).
     void closeExportProgressDialog();
     // Stores the settings of a run that saved a PDF as the recipes' last-used settings.
-    QCoro::Task<void> rememberLastExportSettings();
+    QCoro::Task<void> rememberLastExportSettings(data::WatermarkSettings settings);
 
     // ---- Fonts (workspace_fonts.cpp) -------------------------------------------------------------------------
 
     // The font list and caches as a fallback search reads them now.
     engine::FontFallbackSources fontFallbackSources() const;
-    // The selected font's bytes for the text (none for the system font); the font notice follows while
-    // mounted.
-    QCoro::Task<std::optional<QByteArray>> loadSelectedFontBytes(std::optional<QString> fontPath, QString text);
-    // A fallback font for the characters the selected font lacks; the notice follows while mounted.
-    QCoro::Task<std::optional<QByteArray>> findFallbackFontForText(std::optional<engine::FontCoverage> coverage,
-                                                                   std::optional<QString> fontPath, QString text);
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
     // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------

@@ -1,20 +1,14 @@
 #pragma once
 
-// Everything the workspace screen state reaches outside itself, in one place so that tests and the export
-// harness hand in their own: the preferences store, the font folders, the dialogs, the window, the host
-// channels, the free-space probe, the clocks, how each output is stamped, and the backups' file dialogs.
+// Everything the workspace screen state reaches outside itself, in one place so that tests and tools hand in
+// their own: the preferences store, the font folders, the dialogs, the window, the host channels, the
+// free-space probe, the clocks, how each output is stamped, and the backups' file dialogs.
 
 #include "account/release/release_fetch.h"
-#include "engine/engine_cancel_group.h"
-#include "engine/run/pdf_input_cache.h"
-#include "engine/run/pdf_stamp_engine.h"
-#include "engine/stamp/prepared_fonts.h"
-#include "engine/stamp_settings.h"
-#include "export/export_stage_recorder.h"
 #include "export/free_space_check.h"
 #include "export/monotonic_clock.h"
 #include "export/output_folder_opener.h"
-#include "export/export_one_output.h"
+#include "export/output_stamper.h"
 #include "platform/preferences_store.h"
 #include "workspace/preview/preview_service.h"
 
@@ -38,33 +32,13 @@ namespace dorvalink::workspace {
 
 class WorkspaceDialogs;
 
-// What one output of an export hands to the stamping: the engine, the run's shared pieces (owned with the
-// run, so a stamping that outlives the screen still has them) and this output's source and text.
-struct OutputStampJob {
-    engine::PdfStampEngine engine;
-    std::shared_ptr<engine::PdfInputCache> inputCache;
-    std::shared_ptr<exporting::ExportStageRecorder> recorder;
-    engine::StampSettings settings;
-    std::optional<engine::PreparedFonts> preparedFonts;
-    std::function<bool()> isStopRequested;
-    // The run's engine cancel group: the stop cancels the engine job in flight.
-    engine::EngineCancelGroupPtr engineCancel;
-    std::optional<QString> sourcePassword;
-    exporting::OutputStampRequest request;
-};
-
-// Stamps one output; the default is the engine's stamp run.
-using OutputStamper = std::function<QCoro::Task<QByteArray>(OutputStampJob job)>;
-
-QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job);
-
 struct WorkspaceServices {
     // The preferences store the start-up restore opens.
     std::function<std::shared_ptr<platform::PreferencesStore>()> openPreferences;
     // Where the start-up font scan looks.
     QStringList fontFolders;
     std::shared_ptr<WorkspaceDialogs> dialogs;
-    // The window the screen lives in; none for a screen state without a window (the export harness).
+    // The window the screen lives in; none for a screen state without a window (tests, tools).
     shell::WindowManager* window = nullptr;
     // The host channels; none means the process-wide registry.
     platform::ChannelRegistry* channels = nullptr;
@@ -79,7 +53,7 @@ struct WorkspaceServices {
     // import overwrites them; empty means the folder of the app's preferences file.
     std::function<QString()> preferencesFolder;
     exporting::ProgramLauncher launcher = exporting::launchDetached;
-    OutputStamper stampOutput = stampOutputWithEngine;
+    exporting::OutputStamper stampOutput = exporting::stampOutputWithEngine;
     // The previews' and the page viewer's way to the engine; none means the screen's stamping engine.
     std::shared_ptr<PreviewService> previewService;
     // The export's progress tick.

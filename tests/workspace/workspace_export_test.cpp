@@ -79,12 +79,12 @@ void expectReadableByQpdf(const QStringList& files)
 }
 
 // The engine's stamping, failing for sources whose name contains `failing`.
-workspace::OutputStamper stamperFailingFor(QString failing)
+exporting::OutputStamper stamperFailingFor(QString failing)
 {
-    return [failing](workspace::OutputStampJob job) -> QCoro::Task<QByteArray> {
+    return [failing](exporting::OutputStampJob job) -> QCoro::Task<QByteArray> {
         if (job.request.sourcePath.contains(failing))
             throw engine::PdfStageException(QStringLiteral("원본 PDF 열기"), QStringLiteral("damaged"));
-        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        QCoro::Task<QByteArray> stamping = exporting::stampOutputWithEngine(std::move(job));
         co_return co_await std::move(stamping);
     };
 }
@@ -192,8 +192,8 @@ TEST(WorkspaceExport, AStopMidRunLeavesOnlyCompleteOutputs)
     int stamped = 0;
     const auto dialogs = fixture.fixture.dialogs;
     fixture.fixture.stamper =
-        [&stamped, dialogs](workspace::OutputStampJob job) -> QCoro::Task<QByteArray> {
-        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        [&stamped, dialogs](exporting::OutputStampJob job) -> QCoro::Task<QByteArray> {
+        QCoro::Task<QByteArray> stamping = exporting::stampOutputWithEngine(std::move(job));
         QByteArray bytes = co_await std::move(stamping);
         if (++stamped == 2)
             dialogs->pressStop(); // the second output's bytes are dropped
@@ -302,9 +302,9 @@ TEST(WorkspaceExport, ClosingTheWindowDuringARunStopsItWaitsAndQuitsWithoutAskin
     fixture.fixture.dialogs->closeProgressWhenFinished = false;
     SharedPromise<void> firstStarted;
     fixture.fixture.stamper =
-        [firstStarted](workspace::OutputStampJob job) mutable -> QCoro::Task<QByteArray> {
+        [firstStarted](exporting::OutputStampJob job) mutable -> QCoro::Task<QByteArray> {
         firstStarted.resolve();
-        QCoro::Task<QByteArray> stamping = workspace::stampOutputWithEngine(std::move(job));
+        QCoro::Task<QByteArray> stamping = exporting::stampOutputWithEngine(std::move(job));
         co_return co_await std::move(stamping);
     };
 

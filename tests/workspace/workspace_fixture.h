@@ -164,7 +164,7 @@ struct WorkspaceFixture {
         services.channels = &channels;
         // What the tests change while the state lives goes through these members.
         services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
-        services.stampOutput = [this](workspace::OutputStampJob job) { return stamper(std::move(job)); };
+        services.stampOutput = [this](exporting::OutputStampJob job) { return stamper(std::move(job)); };
         // No workspace test reaches the release server: a request would fail the test.
         services.releaseStatusQuery = account::networkReleaseStatusQuery({unreachableNetwork()});
         if (adjust)
@@ -190,7 +190,7 @@ struct WorkspaceFixture {
     exporting::FreeBytesProbe freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
         co_return std::nullopt;
     };
-    workspace::OutputStamper stamper = workspace::stampOutputWithEngine;
+    exporting::OutputStamper stamper = exporting::stampOutputWithEngine;
     FakeWindow window;
     platform::ChannelRegistry channels;
     std::unique_ptr<TestWorkspaceState> state;

@@ -1,26 +1,31 @@
-// An export from the command line, run by the workspace screen's own state without a window: every text
-// of the texts file stamped on every source into a batch folder under the output folder, with the same
-// checks, progress and summary as the export button. Prints a progress line on standard error and the
-// summary at the end; exits 0 only when every planned output was written. Ctrl+C stops the run like the
-// dialog's Stop button.
+// An export from the command line through the export runner, without a screen: every text of the texts
+// file stamped on every source into a batch folder under the output folder, with the same checks, progress
+// and summary as the export button. A refused run writes nothing, not even the output folder. Prints a
+// progress line on standard error and the summary at the end; exits 0 only when every planned output was
+// written. Ctrl+C stops the run like the dialog's Stop button.
 
 #include "export_arguments.h"
 
 #include "common/errors.h"
-#include "data/contact_library.h"
+#include "engine/fonts/font_bytes_cache.h"
+#include "engine/fonts/font_coverage_cache.h"
+#include "engine/fonts/system_font_scan.h"
 #include "export/export_progress_notifier.h"
-#include "platform/in_memory_preferences_store.h"
+#include "export/export_refusal.h"
+#include "export/export_runner.h"
+#include "export/output_folder_opener.h"
+#include "localization/korean_translation.h"
 #include "platform/host_channel_handlers.h"
 #include "platform/page_memory_reuse.h"
 #include "shell/kit/app_theme.h"
 #include "shell/window/main_window.h"
 #include "workspace/text_workspace_dialogs.h"
 #include "workspace/widget_workspace_dialogs.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTimer>
 
@@ -124,65 +129,110 @@ private:
     std::optional<exporting::ExportProgressSnapshot>& m_last;
 };
 
-data::ContactLibrary libraryOfTexts(const QStringList& texts)
+exporting::ExportRequest requestOf(const tools::ExportArguments& arguments, const QStringList& texts)
 {
-    QList<data::WatermarkContact> contacts;
+    exporting::ExportRequest request;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         data::WatermarkContact contact;
         contact.id = QStringLiteral("text-%1").arg(i + 1);
         contact.name = texts[i];
         contact.watermarkText = texts[i];
         contact.emailGreeting = texts[i];
-        contacts.append(contact);
+        request.texts.append(contact);
     }
-    return data::ContactLibrary(contacts, {});
+    for (const QString& source : arguments.sources) {
+        const QString path = QFileInfo(source).absoluteFilePath();
+        request.sourcePdfs.append(path);
+        if (arguments.options.sourcePassword)
+            request.sourcePasswords.insert(path, *arguments.options.sourcePassword);
+    }
+    request.recipe = arguments.options.recipe;
+    request.openPassword = arguments.options.openPassword;
+    request.outputFolder = QFileInfo(arguments.outputFolder).absoluteFilePath();
+    return request;
 }
 
-QCoro::Task<int> runExport(workspace::WorkspaceScreenState& state, tools::ExportArguments arguments,
+// The output folder need not exist yet (the run makes it with its batch folder), so its free space is that
+// of the nearest folder above it that does.
+exporting::FreeBytesProbe nearestFolderFreeBytes()
+{
+    return [system = exporting::systemFreeBytesProbe()](const QString& folder) {
+        QFileInfo existing(folder);
+        while (!existing.isDir() && !existing.isRoot())
+            existing.setFile(existing.absolutePath());
+        return system(existing.absoluteFilePath());
+    };
+}
+
+QCoro::Task<exporting::ExportRunEnvironment> environmentFor(const data::WatermarkSettings& recipe)
+{
+    exporting::ExportRunEnvironment environment;
+    environment.freeBytes = nearestFolderFreeBytes();
+    environment.temporaryFolder = QDir::tempPath();
+    QCoro::Task<QList<engine::SystemFontEntry>> scanning =
+        engine::scanSystemFonts(engine::systemFontFolders(), recipe.fontPath, recipe.fontFamily);
+    environment.fontSources.fontChoices = co_await std::move(scanning);
+    environment.fontSources.coverageCache = std::make_shared<engine::FontCoverageCache>();
+    environment.fontSources.bytesCache = std::make_shared<engine::FontBytesCache>();
+    environment.fontSources.translateForState = [](const QString& text) { return shell::translateForState(text); };
+    co_return environment;
+}
+
+// The run's refusal before anything is written, or none.
+QCoro::Task<std::optional<exporting::ExportRefusal>> refusalOf(exporting::ExportRequest request, QString temporaryFolder,
+                                                               exporting::FreeBytesProbe freeBytes)
+{
+    if (std::optional<exporting::ExportRefusal> refusal = exporting::firstExportRefusal(request))
+        co_return refusal;
+    QCoro::Task<std::optional<exporting::ExportRefusal>> checking =
+        exporting::checkExportFreeSpace(*request.outputFolder, std::move(temporaryFolder), std::move(freeBytes));
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<int> runExport(std::shared_ptr<workspace::WorkspaceDialogs> dialogs, tools::ExportArguments arguments,
                            QStringList texts, std::function<std::optional<exporting::ExportProgressSnapshot>()> last)
 {
-    state.start();
-    const SharedPromise<void> restored = state.workspaceRestore;
-    co_await restored;
-    const SharedPromise<void> scanned = state.fontScan;
-    co_await scanned;
-
-    state.library = libraryOfTexts(texts);
-    state.taskContactIds.clear();
-    for (const data::WatermarkContact& contact : std::as_const(state.library.contacts))
-        state.taskContactIds.append(contact.id);
-    state.sourcePdfPaths.clear();
-    for (const QString& source : std::as_const(arguments.sources)) {
-        const QString path = QFileInfo(source).absoluteFilePath();
-        state.sourcePdfPaths.append(path);
-        if (arguments.options.sourcePassword)
-            state.sourcePdfPasswords.insert(path, *arguments.options.sourcePassword);
+    exporting::ExportRequest request = requestOf(arguments, texts);
+    QCoro::Task<exporting::ExportRunEnvironment> preparing = environmentFor(request.recipe);
+    exporting::ExportRunEnvironment environment = co_await std::move(preparing);
+    QCoro::Task<std::optional<exporting::ExportRefusal>> checking =
+        refusalOf(request, environment.temporaryFolder, environment.freeBytes);
+    const std::optional<exporting::ExportRefusal> refusal = co_await std::move(checking);
+    if (refusal) {
+        QCoro::Task<void> shown = dialogs->showMessage(shell::translateForState(refusal->message));
+        co_await std::move(shown);
+        std::fprintf(stderr, "No export ran.\n");
+        co_return 1;
     }
-    QDir().mkpath(arguments.outputFolder);
-    state.outputDirectory = QFileInfo(arguments.outputFolder).absoluteFilePath();
-    state.applySettingsToScreen(arguments.options.recipe);
-    state.openPasswordController.setText(arguments.options.openPassword);
+
+    const auto run = std::make_shared<exporting::ExportRun>();
+    const exporting::ExportRunner runner(std::move(request), run, std::move(environment), {});
+    const std::shared_ptr<exporting::ExportProgressNotifier> snapshots = runner.snapshots();
+    workspace::ExportProgressDialogInputs dialogInputs;
+    dialogInputs.snapshots = snapshots;
+    dialogInputs.onStop = runner.stopButtonHandler();
+    dialogInputs.openFolder = [](QString folderPath) { return exporting::openOutputFolder(std::move(folderPath)); };
+    const workspace::ExportProgressDialogHandle dialog = dialogs->showExportProgress(std::move(dialogInputs));
 
     QTimer stopWatch;
-    QObject::connect(&stopWatch, &QTimer::timeout, [&state] {
+    QObject::connect(&stopWatch, &QTimer::timeout, [run, noteStop = runner.stopNoticeHandler()] {
         if (!interrupted.exchange(false))
             return;
         // What the dialog's Stop button does.
-        if (state.exportRun)
-            state.exportRun->requestStop();
-        if (state.exportStopCallback)
-            state.exportStopCallback();
+        run->requestStop();
+        noteStop();
     });
     stopWatch.start(50);
 
-    QCoro::Task<void> exporting = state.startExport();
-    if (state.exportCompleter) {
-        const SharedPromise<void> runEnded = *state.exportCompleter;
-        co_await runEnded;
-        // Like a user who closes the finished run's dialog at once.
-        state.closeExportProgressDialog();
-    }
-    co_await std::move(exporting);
+    QCoro::Task<void> running = runner.run();
+    co_await std::move(running);
+    stopWatch.stop();
+    // Like a user who closes the finished run's dialog at once.
+    if (dialog.close)
+        dialog.close();
+    SharedPromise<void> closed = dialog.closed;
+    co_await closed;
+    snapshots->dispose();
 
     const std::optional<exporting::ExportProgressSnapshot> summary = last();
     if (!summary) {
@@ -231,9 +281,7 @@ int main(int argc, char** argv)
     ProgressPrinter printer;
     std::optional<exporting::ExportProgressSnapshot> lastShown;
     std::unique_ptr<shell::MainWindow> window;
-    workspace::WorkspaceServices services = workspace::WorkspaceServices::forApplication();
-    const auto store = std::make_shared<platform::InMemoryPreferencesStore>();
-    services.openPreferences = [store] { return store; };
+    std::shared_ptr<workspace::WorkspaceDialogs> dialogs;
     std::shared_ptr<workspace::TextWorkspaceDialogs> textDialogs;
     if (arguments.dialog) {
         shell::installAppTheme();
@@ -242,11 +290,11 @@ int main(int argc, char** argv)
         platform::HostServices host;
         host.mainWindow = window.get();
         platform::installHostChannelHandlers(host);
-        services.dialogs = std::make_shared<PrintingWidgetDialogs>(window.get(), printer, lastShown);
+        dialogs = std::make_shared<PrintingWidgetDialogs>(window.get(), printer, lastShown);
     } else {
         textDialogs = std::make_shared<workspace::TextWorkspaceDialogs>([&printer](const QString& line) { printer.print(line); });
         textDialogs->keepEverySnapshot = false;
-        services.dialogs = textDialogs;
+        dialogs = textDialogs;
     }
     const auto last = [&]() -> std::optional<exporting::ExportProgressSnapshot> {
         if (textDialogs && textDialogs->lastProgressSnapshot)
@@ -254,26 +302,23 @@ int main(int argc, char** argv)
         return lastShown;
     };
 
-    workspace::WorkspaceScreenInputs inputs;
-    inputs.localMode = false;
-    auto state = std::make_unique<workspace::WorkspaceScreenState>(std::move(inputs), std::move(services));
-
     int exitCode = 1;
     QTimer::singleShot(0, [&] {
-        [](workspace::WorkspaceScreenState* state, tools::ExportArguments arguments, QStringList texts,
+        [](std::shared_ptr<workspace::WorkspaceDialogs> dialogs, tools::ExportArguments arguments, QStringList texts,
            std::function<std::optional<exporting::ExportProgressSnapshot>()> last, int* exitCode) -> QCoro::Task<void> {
             try {
-                QCoro::Task<int> running = runExport(*state, std::move(arguments), std::move(texts), std::move(last));
+                QCoro::Task<int> running = runExport(std::move(dialogs), std::move(arguments), std::move(texts), std::move(last));
                 *exitCode = co_await std::move(running);
             } catch (...) {
                 std::fprintf(stderr, "%s\n", qPrintable(errorTextForm(std::current_exception())));
             }
             QCoreApplication::exit(*exitCode);
-        }(state.get(), arguments, texts, last, &exitCode);
+        }(dialogs, arguments, texts, last, &exitCode);
     });
     app.exec();
     printer.endLine();
-    state.reset();
+    dialogs.reset();
+    textDialogs.reset();
     window.reset();
 
     if (arguments.memory) {

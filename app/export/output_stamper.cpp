@@ -1,0 +1,21 @@
+#include "export/output_stamper.h"
+
+#include "engine/run/stamp_pdf.h"
+
+namespace dorvalink::exporting {
+
+QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job)
+{
+    engine::StampPdfOptions options;
+    options.recorder = job.recorder;
+    options.preparedFonts = job.preparedFonts;
+    options.rasterProgress = job.request.rasterProgress;
+    options.engineCancel = job.engineCancel;
+    // The stamp run shares the input cache and the recorder for as long as it uses them.
+    QCoro::Task<QByteArray> stamping =
+        engine::stampPdf(job.engine, job.inputCache, job.request.sourcePath, job.settings, job.isStopRequested,
+                         job.sourcePassword, job.request.watermarkText, std::move(options));
+    co_return co_await std::move(stamping);
+}
+
+} // namespace dorvalink::exporting
