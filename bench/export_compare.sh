@@ -1,66 +1,92 @@
 #!/usr/bin/env bash
-# Times whole exports through the export harness against qpdf, side by side in one run:
-#   N outputs   dorvalink_export --texts (N texts) --out DIR FILE   vs  N sequential qpdf --overlay runs
-# and reports what the progress dialog costs (--dialog against the printing presenter) and the resident
-# memory before, at the peak of and after a large run and a rasterising run.
-# Usage: bench/export_compare.sh [FILE.pdf]   (default: the corpus's 14-page text paper)
-# Environment: COUNTS (default "100 500"), RUNS (best of, default 1), FONT (the recipe's font file).
+# Times whole exports through the export harness against an in-process floor, side by side in one run:
+#   per output      dorvalink_export, COUNT outputs of FILE   vs  export_floor (libqpdf alone: one parse, the
+#                   same stamp planes as one shared form, object streams, fsync), one and two threads;
+#                   plain and AES-128 (--protect)
+#   processes       COUNT outputs of the first file           vs  COUNT sequential qpdf --overlay runs, with the
+#                   machine's cost of one lseek (a qpdf process makes tens of thousands of them)
+#   dialog          what the progress dialog costs (--dialog against the printing presenter)
+# Runs alternate (ours, floor, ours, floor, …) so that a slower spell of the machine weighs on both alike,
+# and each figure is the best of RUNS.
+# Usage: bench/export_compare.sh [FILE.pdf ...]   (default: the corpus's 14-page paper, its 352-page book and
+# that book seven times over, 2,464 pages, made once)
+# Environment: CORPUS (default ../shared/corpus beside the project), COUNT (default 100), RUNS (default 3),
+# FONT (the recipe's font file), MODES (default "plain aes128").
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 CORPUS="${CORPUS:-$ROOT/../shared/corpus}"
-EXPORT="${EXPORT:-$ROOT/build/release/tools/workspace/dorvalink_export}"
-FILE="${1:-$CORPUS/text-14p-tracemonkey.pdf}"
-COUNTS="${COUNTS:-100 500}"
-RUNS="${RUNS:-1}"
-FONT="${FONT:-/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf}"
+. "$ROOT/bench/compare_helpers.sh"
+COUNT="${COUNT:-100}"
+RUNS="${RUNS:-3}"
+MODES="${MODES:-plain aes128}"
 
-[ -x "$EXPORT" ] || "$ROOT/dev" build >/dev/null
-command -v qpdf >/dev/null || { echo "qpdf is missing: run ./dev setup" >&2; exit 1; }
+require_corpus
+require_programs "$EXPORT" "$STAMP" "$FLOOR" "$LSEEK_COST"
+require_tools qpdf
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WORK"
-. "$ROOT/bench/compare_helpers.sh"
 write_overlay_stamp
 
-texts_file() { # count → path of a texts file with that many recipients
-  local path="$WORK/texts-$1.txt"
-  [ -f "$path" ] || for i in $(seq "$1"); do echo "Recipient $i · CONFIDENTIAL"; done >"$path"
-  echo "$path"
-}
+if [ "$#" -eq 0 ]; then
+  set -- "$CORPUS/text-14p-tracemonkey.pdf" "$CORPUS/large-352p-freeculture-linearized.pdf" "$(write_long_book)"
+fi
 
-qpdf_runs() { # count: that many overlays of the same file, one process each
+texts="$WORK/texts.txt"
+for i in $(seq "$COUNT"); do echo "Recipient $i · CONFIDENTIAL"; done >"$texts"
+
+# Milliseconds per output of a whole run of COUNT outputs (seconds × 1000 / COUNT), or the failure.
+per_output() { awk -v s="$1" -v n="$COUNT" 'BEGIN { if (s + 0 > 0) printf "%.1f", s * 1000 / n; else print s }'; }
+
+qpdf_runs() { # COUNT overlays of the same file, one process each
   mkdir -p "$WORK/out"
-  for i in $(seq "$1"); do
-    qpdf "$FILE" --overlay "$WORK/stamp.pdf" --repeat=1 -- "$WORK/out/peer-$i.pdf"
+  for i in $(seq "$COUNT"); do
+    qpdf "$1" --overlay "$WORK/stamp.pdf" --repeat=1 -- "$WORK/out/peer-$i.pdf"
   done
 }
 
-echo "file: $(basename "$FILE")"
-printf '%-30s %9s %9s %7s\n' outputs 'ours (s)' 'qpdf (s)' ratio
-for count in $COUNTS; do
-  texts="$(texts_file "$count")"
-  ours=$(best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")
-  peer=$(best_of "$WORK/out" qpdf_runs "$count")
-  printf '%-30s %9s %9s %7s\n' "$count" "$ours" "$peer" "$(ratio "$ours" "$peer")"
+echo "$COUNT outputs per run, best of $RUNS, per output in ms"
+printf '%-42s %-7s %9s %9s %7s %9s\n' file mode ours floor ratio 'floor 2T'
+for file in "$@"; do
+  name="$(basename "$file")"
+  # The floor draws the stamp of ours: the form of this file's first output.
+  "$STAMP" "$file" "$WORK/stamped.pdf" --text "Recipient 1 · CONFIDENTIAL" --font "$FONT" >/dev/null 2>&1 ||
+    { printf '%-42s stamping failed\n' "$name"; continue; }
+  for mode in $MODES; do
+    ours_flags=() floor_flags=()
+    [ "$mode" = aes128 ] && ours_flags=(--protect) floor_flags=(--aes)
+    ours="" floor="" floor2=""
+    for _ in $(seq "$RUNS"); do
+      ours=$(lesser "$ours" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" \
+        --font "$FONT" "${ours_flags[@]}" "$file")")
+      floor=$(lesser "$floor" "$(RUNS=1 best_of "$WORK/floor" "$FLOOR" "$file" \
+        "$WORK/stamped.pdf" "$WORK/floor" --count "$COUNT" "${floor_flags[@]}")")
+      floor2=$(lesser "$floor2" "$(RUNS=1 best_of "$WORK/floor" "$FLOOR" "$file" \
+        "$WORK/stamped.pdf" "$WORK/floor" --count "$COUNT" --threads 2 "${floor_flags[@]}")")
+    done
+    printf '%-42s %-7s %9s %9s %7s %9s\n' "$name" "$mode" "$(per_output "$ours")" "$(per_output "$floor")" \
+      "$(ratio "$ours" "$floor")" "$(per_output "$floor2")"
+  done
 done
-
-count="${COUNTS%% *}"
-texts="$(texts_file "$count")"
-# The two alternate, run by run, so that a slower spell of the machine weighs on both alike.
-plain="" dialog=""
-for _ in $(seq "$RUNS"); do
-  plain=$(lesser "$plain" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$FILE")")
-  dialog=$(lesser "$dialog" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$FILE")")
-done
-cost=$(awk -v d="$dialog" -v p="$plain" 'BEGIN { if (p + 0 > 0 && d + 0 > 0) printf "%+.1f%%", (d - p) * 100 / p; else printf "-" }')
-printf '%-30s %9s %9s %7s\n' "$count with the dialog" "$dialog" "$plain" "$cost"
 
 echo
-largest="${COUNTS##* }"
-echo "memory, $largest outputs:"
-"$EXPORT" --texts "$(texts_file "$largest")" --out "$WORK/out" --font "$FONT" --memory "$FILE" 2>/dev/null | tail -n 1
-rm -rf "$WORK/out"
-echo "memory, 10 outputs rasterised at 150 DPI:"
-"$EXPORT" --texts "$(texts_file 10)" --out "$WORK/out" --font "$FONT" --raster 150 --memory "$FILE" 2>/dev/null | tail -n 1
+first="$1"
+ours="" peer=""
+for _ in $(seq "$RUNS"); do
+  ours=$(lesser "$ours" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$first")")
+  peer=$(lesser "$peer" "$(RUNS=1 best_of "$WORK/out" qpdf_runs "$first")")
+done
+echo "$COUNT outputs of $(basename "$first") against $COUNT qpdf --overlay processes; one lseek costs" \
+  "$("$LSEEK_COST" | awk '{ print $2 }') ns here"
+printf '%-30s %9s %9s %7s\n' '' 'ours (s)' 'qpdf (s)' ratio
+printf '%-30s %9s %9s %7s\n' "$COUNT outputs" "$ours" "$peer" "$(ratio "$ours" "$peer")"
+
+plain="" dialog=""
+for _ in $(seq "$RUNS"); do
+  plain=$(lesser "$plain" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" "$first")")
+  dialog=$(lesser "$dialog" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" --font "$FONT" --dialog "$first")")
+done
+cost=$(awk -v d="$dialog" -v p="$plain" 'BEGIN { if (p + 0 > 0 && d + 0 > 0) printf "%+.1f%%", (d - p) * 100 / p; else printf "-" }')
+printf '%-30s %9s %9s %7s\n' "$COUNT with the dialog" "$dialog" "$plain" "$cost"

@@ -16,7 +16,7 @@ inline constexpr std::int64_t kMinFreeBytes = 16 * 1024 * 1024;
 // Free bytes of the volume that holds a folder; none when unknown. May fail (a time-out).
 using FreeBytesProbe = std::function<QCoro::Task<std::optional<std::int64_t>>(const QString& folder)>;
 
-// The probe that asks the system ("df").
+// The probe that asks the system (statvfs, on a thread of its own with a time limit).
 FreeBytesProbe systemFreeBytesProbe();
 
 // Fails with DiskFullException when the volume of any of the folders has less than `minBytes` free. Each

@@ -1,83 +1,77 @@
 #include "platform/free_space.h"
 
 #include "common/errors.h"
-#include "common/text.h"
+#include "platform/file_entries.h"
 
 #include <QCoro/QCoroFuture>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <future>
 #include <limits>
+#include <system_error>
+#include <thread>
+
+#include <sys/statvfs.h>
 
 namespace dorvalink::platform {
 namespace {
 
-struct DfOutcome {
-    enum class Kind { notStarted, timedOut, exited } kind = Kind::notStarted;
-    int exitCode = -1;
-    QString output;
+struct VolumeReading {
+    bool timedOut = false;
+    std::optional<std::int64_t> freeBytes;
 };
 
-// Runs on a worker thread: QProcess's blocking waits need no event loop there, and the UI thread only
-// awaits the result.
-DfOutcome runDf(const QString& program, const QString& folder, std::chrono::milliseconds timeout)
+// Runs on a pool thread: the reader gets a detached thread of its own, which owns everything it touches,
+// so a reader stuck in the kernel never holds a pool thread or the caller past the time limit.
+VolumeReading readWithin(const VolumeFreeBytesReader& reader, const QByteArray& nativeFolder,
+                         std::chrono::milliseconds timeout)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    QElapsedTimer clock;
-    clock.start();
-    // "--" keeps a folder whose name starts with "-" from being read as an option.
-    process.start(program, {QStringLiteral("-Pk"), QStringLiteral("--"), folder}, QIODevice::ReadOnly);
-    const int limit = static_cast<int>(timeout.count());
-    if (!process.waitForStarted(limit))
-        return {DfOutcome::Kind::notStarted, -1, {}};
-    const int remaining = std::max<qint64>(0, limit - clock.elapsed());
-    if (!process.waitForFinished(remaining)) {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(-1); // reaps the killed process so that nothing is left behind
-            return {DfOutcome::Kind::timedOut, -1, {}};
-        }
+    std::packaged_task<std::optional<std::int64_t>()> reading([reader, nativeFolder] { return reader(nativeFolder); });
+    std::future<std::optional<std::int64_t>> answer = reading.get_future();
+    try {
+        std::thread(std::move(reading)).detach();
+    } catch (const std::system_error&) {
+        return {}; // no thread to ask on: the free space is unknown
     }
-    if (process.exitStatus() != QProcess::NormalExit)
-        return {DfOutcome::Kind::exited, -1, {}};
-    return {DfOutcome::Kind::exited, process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput())};
+    if (answer.wait_for(timeout) != std::future_status::ready)
+        return {true, std::nullopt};
+    try {
+        return {false, answer.get()};
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace
 
-std::optional<std::int64_t> parseDfAvailableBytes(const QString& output)
+std::optional<std::int64_t> availableBytesOf(std::uint64_t availableBlocks, std::uint64_t blockSize)
 {
-    const QStringList lines = trimText(output).split(QLatin1Char('\n'));
-    if (lines.size() < 2)
+    constexpr std::uint64_t kKiB = 1024;
+    constexpr std::uint64_t kMaxKiB = std::uint64_t(std::numeric_limits<std::int64_t>::max()) / kKiB;
+    if (blockSize != 0 && availableBlocks > std::numeric_limits<std::uint64_t>::max() / blockSize)
         return std::nullopt;
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const QStringList fields = trimText(lines.last()).split(blanks);
-    if (fields.size() < 4)
+    const std::uint64_t kibibytes = (availableBlocks * blockSize + kKiB - 1) / kKiB;
+    if (kibibytes > kMaxKiB)
         return std::nullopt;
-    bool ok = false;
-    const qlonglong kibibytes = fields[3].toLongLong(&ok);
-    if (!ok || kibibytes > std::numeric_limits<std::int64_t>::max() / 1024)
-        return std::nullopt;
-    return static_cast<std::int64_t>(kibibytes) * 1024;
+    return static_cast<std::int64_t>(kibibytes * kKiB);
 }
 
-QCoro::Task<std::optional<std::int64_t>> freeBytesOfVolume(QString folder, DfCommand command)
+std::optional<std::int64_t> readVolumeFreeBytes(const QByteArray& nativeFolder)
 {
-    const DfOutcome outcome = co_await QtConcurrent::run(runDf, command.program, folder, command.timeout);
-    switch (outcome.kind) {
-    case DfOutcome::Kind::notStarted:
-        co_return std::nullopt;
-    case DfOutcome::Kind::timedOut:
+    struct statvfs volume {};
+    if (::statvfs(nativeFolder.constData(), &volume) != 0)
+        return std::nullopt;
+    const std::uint64_t blockSize = volume.f_frsize != 0 ? volume.f_frsize : volume.f_bsize;
+    return availableBytesOf(volume.f_bavail, blockSize);
+}
+
+QCoro::Task<std::optional<std::int64_t>> freeBytesOfVolume(QString folder, VolumeQuery query)
+{
+    QFuture<VolumeReading> asking = QtConcurrent::run(readWithin, query.reader, nativePath(folder), query.timeout);
+    const VolumeReading reading = co_await asking;
+    if (reading.timedOut)
         throw StateError(QStringLiteral("Free-space query timed out: %1").arg(folder));
-    case DfOutcome::Kind::exited:
-        break;
-    }
-    if (outcome.exitCode != 0)
-        co_return std::nullopt;
-    co_return parseDfAvailableBytes(outcome.output);
+    co_return reading.freeBytes;
 }
 
 } // namespace dorvalink::platform

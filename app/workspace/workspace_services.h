@@ -42,7 +42,7 @@ struct WorkspaceServices {
     shell::WindowManager* window = nullptr;
     // The host channels; none means the process-wide registry.
     platform::ChannelRegistry* channels = nullptr;
-    // Free space of a folder's volume; empty asks "df".
+    // Free space of a folder's volume; empty asks the system.
     exporting::FreeBytesProbe freeBytes;
     exporting::MonotonicClock clock = exporting::steadyClock();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

@@ -11,42 +11,47 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <condition_variable>
+#include <limits>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 
 using namespace dorvalink;
 using namespace dorvalink::exporting;
 using dorvalink::test::runTask;
 using dorvalink::test::TempDir;
 
-TEST(FreeSpaceTest, ReadsTheFourthColumnOfTheLastLine)
+TEST(FreeSpaceTest, CountsAvailableBlocksInWholeKibibytes)
 {
     struct Case {
-        const char* output;
+        std::uint64_t blocks;
+        std::uint64_t blockSize;
         std::optional<std::int64_t> expected;
     };
     const Case cases[] = {
-        {"Filesystem 1024-blocks Used Available Capacity Mounted on\n/dev/sda1 100 50 1000 50% /\n", 1'024'000},
-        {"Filesystem 1024-blocks Used Available Capacity Mounted on\n", std::nullopt},
-        {"Filesystem 1024-blocks Used Available\n/dev/sda1 100 50\n", std::nullopt},
-        {"Filesystem 1024-blocks Used Available\n/dev/sda1 100 50 lots 1% /\n", std::nullopt},
-        {"header\n  tmpfs\t2048  0\t2048 0% /tmp/my folder  \n", 2'097'152},
-        {"header\nfs 1 1 99999999999999999999 1% /\n", std::nullopt},
-        {"", std::nullopt},
+        {250, 4096, 1'024'000},
+        {0, 4096, 0},
+        {1, 512, 1024}, // half a KiB shows as a whole one
+        {3, 512, 2048},
+        {7, 0, 0},
+        {std::uint64_t(1) << 53, 1024, std::nullopt}, // 2^63 bytes
+        {std::numeric_limits<std::uint64_t>::max(), 4096, std::nullopt},
+        {(std::uint64_t(1) << 51) - 1, 4096, std::numeric_limits<std::int64_t>::max() - 4095},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::parseDfAvailableBytes(QString::fromUtf8(c.output)), c.expected) << c.output;
+        EXPECT_EQ(platform::availableBytesOf(c.blocks, c.blockSize), c.expected) << c.blocks << " x " << c.blockSize;
 }
 
 TEST(FreeSpaceTest, AsksTheSystemAndGivesNoneWhenItCannot)
 {
     TempDir dir;
     const auto free = runTask(platform::freeBytesOfVolume(dir.path()));
-    ASSERT_TRUE(free.has_value()) << "df gave no free space for " << dir.path().toStdString();
+    ASSERT_TRUE(free.has_value()) << "no free space for " << dir.path().toStdString();
     EXPECT_GT(*free, 0);
+    EXPECT_EQ(*free % 1024, 0);
 
     EXPECT_EQ(runTask(platform::freeBytesOfVolume(dir.filePath(QStringLiteral("missing")))), std::nullopt);
-    EXPECT_EQ(runTask(platform::freeBytesOfVolume(dir.path(), {QStringLiteral("/nonexistent/df")})), std::nullopt);
 }
 
 TEST(FreeSpaceTest, AFolderNamedLikeAnOptionIsAskedAsAFolder)
@@ -55,24 +60,43 @@ TEST(FreeSpaceTest, AFolderNamedLikeAnOptionIsAskedAsAFolder)
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("-h"))));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    // Read as the option "-h", df would print sizes like "12G", which give no number.
     const auto free = runTask(platform::freeBytesOfVolume(QStringLiteral("-h")));
     QDir::setCurrent(previous);
     EXPECT_TRUE(free.has_value());
 }
 
-TEST(FreeSpaceTest, ASlowProgramIsKilledAfterTheTimeLimit)
+TEST(FreeSpaceTest, AReaderThatHangsIsGivenUpOnAfterTheTimeLimit)
 {
+    // Stands for a mount whose server is gone: the reader returns only once the test lets it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        QByteArray asked;
+    };
+    const auto gate = std::make_shared<Gate>();
+    const platform::VolumeFreeBytesReader hanging = [gate](const QByteArray& folder) -> std::optional<std::int64_t> {
+        std::unique_lock lock(gate->mutex);
+        gate->asked = folder;
+        gate->opened.wait(lock, [&] { return gate->open; });
+        return 1;
+    };
     TempDir dir;
-    const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    const QString script = dir.writeFile(QStringLiteral("slow-df"),
-                                         QStringLiteral("#!/bin/sh\necho $$ > '%1'\nexec sleep 30\n").arg(pidFile).toUtf8());
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_THROW(runTask(platform::freeBytesOfVolume(dir.path(), {hanging, std::chrono::milliseconds(100)})), StateError);
+    {
+        std::lock_guard lock(gate->mutex);
+        EXPECT_EQ(gate->asked, QFile::encodeName(dir.path()));
+        gate->open = true;
+    }
+    gate->opened.notify_all();
 
-    EXPECT_THROW(runTask(platform::freeBytesOfVolume(dir.path(), {script, std::chrono::milliseconds(1000)})), StateError);
-    const qint64 pid = dorvalink::test::readWholeFile(pidFile).trimmed().toLongLong();
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0) << "the timed-out program is still running";
+    // The hung thread held nothing the next question needs.
+    const platform::VolumeFreeBytesReader quick = [](const QByteArray&) -> std::optional<std::int64_t> { return 4096; };
+    EXPECT_EQ(runTask(platform::freeBytesOfVolume(dir.path(), {quick, std::chrono::milliseconds(100)})), 4096);
+    const platform::VolumeFreeBytesReader failing = [](const QByteArray&) -> std::optional<std::int64_t> {
+        throw std::runtime_error("no answer");
+    };
+    EXPECT_EQ(runTask(platform::freeBytesOfVolume(dir.path(), {failing, std::chrono::milliseconds(100)})), std::nullopt);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "engine/raster/banded_png.h"
 #include "engine/raster/banded_zlib.h"
+#include "engine/stamp/ink_plane_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,20 @@ bool isEverywhereOpaque(const QImage& image, unsigned opacity)
                 return false;
     }
     return true;
+}
+
+// The colour plane: every pixel is the ink, so the plane depends only on the size and the ink.
+QByteArray deflateInkPlane(int width, int height, QColor ink)
+{
+    QByteArray inkRow(qsizetype(width) * 3, Qt::Uninitialized);
+    for (qsizetype x = 0; x < width; ++x) {
+        inkRow[3 * x] = char(ink.red());
+        inkRow[3 * x + 1] = char(ink.green());
+        inkRow[3 * x + 2] = char(ink.blue());
+    }
+    return deflateRowBands(height, inkRow.size(), kColourCompressionLevel, [&inkRow](int, unsigned char* target) {
+        std::memcpy(target, inkRow.constData(), size_t(inkRow.size()));
+    });
 }
 
 bool isUsable(const QImage& painted)
@@ -71,15 +86,8 @@ StampPlanes encodeStampPlanes(const QImage& painted, QColor ink, double opacity)
     StampPlanes planes;
     planes.pixelWidth = width;
     planes.pixelHeight = height;
-    QByteArray inkRow(qsizetype(width) * 3, Qt::Uninitialized);
-    for (qsizetype x = 0; x < width; ++x) {
-        inkRow[3 * x] = char(ink.red());
-        inkRow[3 * x + 1] = char(ink.green());
-        inkRow[3 * x + 2] = char(ink.blue());
-    }
-    planes.rgb = deflateRowBands(height, inkRow.size(), kColourCompressionLevel, [&inkRow](int, unsigned char* target) {
-        std::memcpy(target, inkRow.constData(), size_t(inkRow.size()));
-    });
+    const InkPlaneKey inkPlane{width, height, ink.rgb()};
+    planes.rgb = sharedInkPlaneCache().bytesFor(inkPlane, [&] { return deflateInkPlane(width, height, ink); });
     if (planes.rgb.isEmpty() || isEverywhereOpaque(painted, scaledOpacity))
         return planes;
     planes.alpha = deflateRowBands(height, width, kAlphaCompressionLevel, [&](int row, unsigned char* target) {
