@@ -8,6 +8,8 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +37,22 @@ std::optional<PdfLimitReason> limitReasonOf(const QByteArray& pdf, int dpi)
 }
 
 int pixels(double points, int dpi) { return int(std::ceil(points * dpi / 72)); }
+
+// The RGB samples of a rendered page, taken pixel by pixel.
+QByteArray rgbSamplesOf(const QImage& page)
+{
+    QByteArray rgb(qsizetype(page.width()) * page.height() * 3, Qt::Uninitialized);
+    char* out = rgb.data();
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            *out++ = char(qRed(row[x]));
+            *out++ = char(qGreen(row[x]));
+            *out++ = char(qBlue(row[x]));
+        }
+    }
+    return rgb;
+}
 
 } // namespace
 
@@ -95,6 +113,37 @@ TEST(RasterizePdfPages, GivesOneImagePerPageWithTheSourceGeometry)
     EXPECT_DOUBLE_EQ(pages[1].mediaWidth, 595);
     EXPECT_DOUBLE_EQ(pages[1].mediaHeight, 842);
     EXPECT_EQ(pages[1].images, (std::vector<std::pair<int, int>>{{pixels(842, 150), pixels(595, 150)}}));
+    EXPECT_EQ(test::liveEngineHandles(), 0);
+}
+
+TEST(RasterizePdfPages, EveryImageHoldsExactlyThePixelsItsPageRendersTo)
+{
+    // Scanned images with form fields, every quarter turn, and pages of different sizes one after another:
+    // each page's image, decoded, is the renderer's own picture of that page, drawn here one page at a time.
+    struct Case { const char* file; int dpi; };
+    const Case cases[] = {
+        {"scan-8p-jbig2-ocr-layer.pdf", 150},
+        {"rotate-0-90-180-270-360-arabic.pdf", 150},
+        {"boxes-nonzero-origin-3p.pdf", 300},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        QFile file(test::corpusFile(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray source = file.readAll();
+        const QString path = dir.writeFile(QStringLiteral("image.pdf"), rasterize(source, c.dpi));
+        const auto images = test::decodedPageImages(path);
+        const auto facts = test::inspectPages(path);
+
+        const auto document = runTask(RenderDocument::open(runTask(normalizePdfForRaster(PdfStampEngine{}, source))));
+        ASSERT_EQ(int(images.size()), document->pageCount()) << c.file;
+        for (int page = 0; page < document->pageCount(); ++page) {
+            ASSERT_EQ(images[size_t(page)].size(), 1u) << c.file << " page " << page + 1;
+            const auto [width, height] = facts[size_t(page)].images.at(0);
+            const QImage rendered = runTask(document->renderPage(page, QSize(width, height)));
+            EXPECT_TRUE(images[size_t(page)][0] == rgbSamplesOf(rendered)) << c.file << " page " << page + 1;
+        }
+    }
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 
