@@ -1,5 +1,6 @@
 #include "engine/run/page_rasterizer.h"
 
+#include "common/async.h"
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
@@ -196,6 +197,34 @@ TEST(RasterizePdfPages, ReportsTheRenderersReadsToItsRecorderOnly)
     EXPECT_THROW(rasterize(source, 150, {}, [calls = 0]() mutable { return ++calls > 3; }), JobCancelledException);
     const auto document = runTask(RenderDocument::open(source));
     EXPECT_FALSE(outside.empty());
+}
+
+TEST(RasterizePdfPages, AStopAtAnyStageLeavesNothingRunning)
+{
+    // Three pages, so that a stop during one page's work finds the next page's render under way. Work left
+    // running after the run would report its reads to the hook outside the run once the run has ended.
+    const QByteArray source = test::makePdf({{200, 200}, {200, 200}, {200, 200}});
+    struct Case { PdfExportStage stage; int start; };
+    const Case cases[] = {
+        {PdfExportStage::rasterGeometry, 1}, {PdfExportStage::pdfiumOpen, 1},
+        {PdfExportStage::embeddedDecodeCheck, 1}, {PdfExportStage::pdfiumRender, 2},
+        {PdfExportStage::rasterTransfer, 2}, {PdfExportStage::rasterCompress, 2},
+        {PdfExportStage::imageEmbed, 2}, {PdfExportStage::imagePdfSave, 1},
+    };
+    for (const Case& c : cases) {
+        int heardOutside = 0;
+        const ScopedReadStatsHook outer([&](const Json&) { ++heardOutside; });
+        int starts = 0;
+        const auto recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
+            if (started == c.stage && ++starts == c.start)
+                throw JobCancelledException();
+        });
+        EXPECT_THROW(runTask(rasterizePdfPages(PdfStampEngine{}, source, 150, recorder, {}, {})), JobCancelledException)
+            << qPrintable(pdfExportStageName(c.stage));
+        runTask(delayFor(std::chrono::milliseconds(100)));
+        EXPECT_EQ(heardOutside, 0) << qPrintable(pdfExportStageName(c.stage));
+        EXPECT_EQ(test::liveEngineHandles(), 0) << qPrintable(pdfExportStageName(c.stage));
+    }
 }
 
 TEST(RasterizePdfPages, StopsAtEveryCancellationCheckAndReleasesEverything)

@@ -208,27 +208,46 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         toRecorder = [recorder](const Json& stats) { recorder->setReadStats(stats); };
     const ScopedReadStatsHook readStats(std::move(toRecorder));
 
+    // The page geometry, the renderer's open and the embedded-image estimate read the same normalised bytes
+    // side by side: the two parses on workers, the open on the render thread. Each is awaited whatever the
+    // others end with, so none outlives the run; the first failure in stage order is the run's.
     const StageStep<std::vector<PageGeometry>> readGeometry = [&] {
         return onWorker([normalised] { return readPageGeometries(normalised); });
     };
-    QCoro::Task<std::vector<PageGeometry>> geometryReading =
-        runOptionalStage<std::vector<PageGeometry>>(recorder.get(), PdfExportStage::rasterGeometry, readGeometry);
-    const std::vector<PageGeometry> geometries = co_await std::move(geometryReading);
-
     const StageStep<std::shared_ptr<RenderDocument>> open = [&] { return RenderDocument::open(normalised); };
-    QCoro::Task<std::shared_ptr<RenderDocument>> opening =
-        runOptionalStage<std::shared_ptr<RenderDocument>>(recorder.get(), PdfExportStage::pdfiumOpen, open);
-    const std::shared_ptr<RenderDocument> document = co_await std::move(opening);
-    if (document->pageCount() != int(geometries.size()))
-        throw StateError(QStringLiteral("Raster page count mismatch"));
-
-    RasterPdfBuilder builder(engine.budget);
     const StageStep<std::vector<std::int64_t>> estimate = [&] {
         return onWorker([normalised] { return estimatePageImageMemory(normalised); });
     };
+    QCoro::Task<std::vector<PageGeometry>> geometryReading =
+        runOptionalStage<std::vector<PageGeometry>>(recorder.get(), PdfExportStage::rasterGeometry, readGeometry);
+    QCoro::Task<std::shared_ptr<RenderDocument>> opening =
+        runOptionalStage<std::shared_ptr<RenderDocument>>(recorder.get(), PdfExportStage::pdfiumOpen, open);
     QCoro::Task<std::vector<std::int64_t>> estimating =
         runOptionalStage<std::vector<std::int64_t>>(recorder.get(), PdfExportStage::embeddedDecodeCheck, estimate);
-    const std::vector<std::int64_t> imageEstimates = co_await std::move(estimating);
+    std::exception_ptr failure;
+    std::vector<PageGeometry> geometries;
+    std::shared_ptr<RenderDocument> document;
+    std::vector<std::int64_t> imageEstimates;
+    try {
+        geometries = co_await std::move(geometryReading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        document = co_await std::move(opening);
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    try {
+        imageEstimates = co_await std::move(estimating);
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (document->pageCount() != int(geometries.size()))
+        throw StateError(QStringLiteral("Raster page count mismatch"));
+    RasterPdfBuilder builder(engine.budget);
 
     // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
     // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
@@ -249,19 +268,19 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         const int next = page + 1;
         if (next < pageCount)
             ahead.emplace(renderRasterPage(renderInputs, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
-        std::exception_ptr failure;
+        std::exception_ptr pageFailure;
         try {
             co_await std::move(adding);
             throwIfCancelled(isCancelled);
         } catch (...) {
-            failure = std::current_exception();
+            pageFailure = std::current_exception();
         }
-        if (failure) {
+        if (pageFailure) {
             if (ahead) {
                 QCoro::Task<void> settling = settle(std::move(*ahead));
                 co_await std::move(settling);
             }
-            std::rethrow_exception(failure);
+            std::rethrow_exception(pageFailure);
         }
 
         if (recorder)
