@@ -23,56 +23,76 @@ QByteArray inflateZlib(const QByteArray& compressed, qsizetype expectedSize)
     return out;
 }
 
-QByteArray pageLikeBytes(qsizetype size, unsigned seed)
+// A page-like bitmap: runs of flat colour with noise, like a scanned page (compressible but not trivially).
+QByteArray pageLikeBitmap(int width, int height, unsigned seed)
 {
-    // Runs of flat colour with noise, like a scanned page: compressible but not trivially.
     std::mt19937 random(seed);
-    QByteArray data(size, '\0');
-    for (qsizetype i = 0; i < size; ++i)
-        data[i] = char((i / 997) % 7 == 0 ? random() : 0xF0 + (i % 3));
-    return data;
+    QByteArray bgra(qsizetype(width) * height * 4, '\0');
+    for (qsizetype i = 0; i < bgra.size(); ++i)
+        bgra[i] = i % 4 == 3 ? char(0xFF) : char((i / 997) % 7 == 0 ? random() : 0xF0 + (i % 3));
+    return bgra;
+}
+
+// The RGB bytes of a BGRA bitmap, one pixel after another.
+QByteArray rgbOf(const QByteArray& bgra)
+{
+    QByteArray rgb;
+    for (qsizetype i = 0; i + 3 < bgra.size(); i += 4)
+        rgb.append(bgra[i + 2]).append(bgra[i + 1]).append(bgra[i]);
+    return rgb;
 }
 
 } // namespace
 
-TEST(RasterCompressionTest, ParallelStreamIsOneValidZlibStream)
+TEST(RasterCompressionTest, EveryPageSizeGivesOneValidZlibStreamOfItsRgbSamples)
 {
-    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype((1 << 20) + 7), qsizetype(9 << 20)}) {
-        const QByteArray data = pageLikeBytes(size, unsigned(size));
-        const QByteArray compressed = parallelZlibCompress(data);
+    // One pixel, exactly one band of rows, one row past it, and a page of many bands.
+    struct Case { int width; int height; };
+    const Case cases[] = {{1, 1}, {300, 64}, {300, 65}, {1275, 1650}};
+    for (const auto& c : cases) {
+        const QByteArray bgra = pageLikeBitmap(c.width, c.height, unsigned(c.width + c.height));
+        const QByteArray compressed = convertAndCompressRaster(bgra, c.width, c.height);
         ASSERT_GE(compressed.size(), 6);
         EXPECT_EQ(uchar(compressed[0]), 0x78);
         EXPECT_EQ(uchar(compressed[1]), 0x9C);
-        EXPECT_EQ(inflateZlib(compressed, size), data) << size;
+        const qsizetype rgbSize = qsizetype(c.width) * c.height * 3;
+        EXPECT_TRUE(inflateZlib(compressed, rgbSize) == rgbOf(bgra)) << c.width << "x" << c.height;
     }
 }
 
-TEST(RasterCompressionTest, ParallelStreamCompressesAboutAsWellAsOneDeflate)
+TEST(RasterCompressionTest, CompressesAboutAsWellAsOneDeflate)
 {
-    const QByteArray data = pageLikeBytes(12 << 20, 7);
-    uLongf single = compressBound(uLong(data.size()));
+    const int width = 2000;
+    const int height = 2100;
+    const QByteArray bgra = pageLikeBitmap(width, height, 7);
+    const QByteArray rgb = rgbOf(bgra);
+    uLongf single = compressBound(uLong(rgb.size()));
     QByteArray reference(qsizetype(single), '\0');
     ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(reference.data()), &single,
-                        reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 6),
+                        reinterpret_cast<const Bytef*>(rgb.constData()), uLong(rgb.size()), 6),
               Z_OK);
-    EXPECT_LT(double(parallelZlibCompress(data).size()), double(single) * 1.02);
+    EXPECT_LT(double(convertAndCompressRaster(bgra, width, height).size()), double(single) * 1.02);
 }
 
 TEST(RasterCompressionTest, ConvertsBgraToRgbAndRefusesBadBuffers)
 {
     const QByteArray bgra("\x01\x02\x03\xFF\x10\x20\x30\xFF", 8);
-    const QByteArray compressed = convertAndCompressRaster(bgra, 2);
+    const QByteArray compressed = convertAndCompressRaster(bgra, 2, 1);
     EXPECT_EQ(inflateZlib(compressed, 6), QByteArray("\x03\x02\x01\x30\x20\x10", 6));
 
-    struct Case { QByteArray buffer; qint64 pixels; const char* message; };
+    struct Case { QByteArray buffer; int width; int height; const char* message; };
     const Case cases[] = {
-        {bgra, 3, "Invalid raster buffer"},
-        {bgra.left(7), 2, "Invalid raster buffer"},
-        {QByteArray("\x01\x02\x03\xFE", 4), 1, "Raster page is not opaque"},
+        {bgra, 3, 1, "Invalid raster buffer"},
+        {bgra.left(7), 2, 1, "Invalid raster buffer"},
+        {QByteArray(), 0, 0, "Invalid raster buffer"},
+        {bgra, -2, -1, "Invalid raster buffer"},
+        {QByteArray("\x01\x02\x03\xFE", 4), 1, 1, "Raster page is not opaque"},
+        // A pixel that is not opaque far down the page, in a band of its own.
+        {pageLikeBitmap(4, 200, 1).replace(4 * 4 * 150 + 3, 1, "\x7F", 1), 4, 200, "Raster page is not opaque"},
     };
     for (const auto& c : cases) {
         try {
-            convertAndCompressRaster(c.buffer, c.pixels);
+            convertAndCompressRaster(c.buffer, c.width, c.height);
             ADD_FAILURE() << c.message;
         } catch (const StateError& error) {
             EXPECT_EQ(error.message(), QString::fromLatin1(c.message));

@@ -25,8 +25,8 @@ QByteArray solidPage(int width, int height, QRgb colour)
 QByteArray twoPageDocument()
 {
     RasterPdfBuilder builder;
-    builder.addImagePage(612, 792, 64, 80, convertAndCompressRaster(solidPage(64, 80, qRgb(200, 30, 40)), 64 * 80));
-    builder.addImagePage(841.889764, 595.5, 80, 56, convertAndCompressRaster(solidPage(80, 56, qRgb(10, 120, 250)), 80 * 56));
+    builder.addImagePage(612, 792, 64, 80, convertAndCompressRaster(solidPage(64, 80, qRgb(200, 30, 40)), 64, 80));
+    builder.addImagePage(841.889764, 595.5, 80, 56, convertAndCompressRaster(solidPage(80, 56, qRgb(10, 120, 250)), 80, 56));
     return builder.save();
 }
 

@@ -1,5 +1,6 @@
 #include "engine/run/page_rasterizer.h"
 
+#include "common/async.h"
 #include "common/errors.h"
 #include "engine/pdf_errors.h"
 #include "engine/render/render_document.h"
@@ -7,6 +8,8 @@
 #include "stamprun_fixtures.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,22 @@ std::optional<PdfLimitReason> limitReasonOf(const QByteArray& pdf, int dpi)
 }
 
 int pixels(double points, int dpi) { return int(std::ceil(points * dpi / 72)); }
+
+// The RGB samples of a rendered page, taken pixel by pixel.
+QByteArray rgbSamplesOf(const QImage& page)
+{
+    QByteArray rgb(qsizetype(page.width()) * page.height() * 3, Qt::Uninitialized);
+    char* out = rgb.data();
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x) {
+            *out++ = char(qRed(row[x]));
+            *out++ = char(qGreen(row[x]));
+            *out++ = char(qBlue(row[x]));
+        }
+    }
+    return rgb;
+}
 
 } // namespace
 
@@ -98,6 +117,37 @@ TEST(RasterizePdfPages, GivesOneImagePerPageWithTheSourceGeometry)
     EXPECT_EQ(test::liveEngineHandles(), 0);
 }
 
+TEST(RasterizePdfPages, EveryImageHoldsExactlyThePixelsItsPageRendersTo)
+{
+    // Scanned images with form fields, every quarter turn, and pages of different sizes one after another:
+    // each page's image, decoded, is the renderer's own picture of that page, drawn here one page at a time.
+    struct Case { const char* file; int dpi; };
+    const Case cases[] = {
+        {"scan-8p-jbig2-ocr-layer.pdf", 150},
+        {"rotate-0-90-180-270-360-arabic.pdf", 150},
+        {"boxes-nonzero-origin-3p.pdf", 300},
+    };
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        QFile file(test::corpusFile(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray source = file.readAll();
+        const QString path = dir.writeFile(QStringLiteral("image.pdf"), rasterize(source, c.dpi));
+        const auto images = test::decodedPageImages(path);
+        const auto facts = test::inspectPages(path);
+
+        const auto document = runTask(RenderDocument::open(runTask(normalizePdfForRaster(PdfStampEngine{}, source))));
+        ASSERT_EQ(int(images.size()), document->pageCount()) << c.file;
+        for (int page = 0; page < document->pageCount(); ++page) {
+            ASSERT_EQ(images[size_t(page)].size(), 1u) << c.file << " page " << page + 1;
+            const auto [width, height] = facts[size_t(page)].images.at(0);
+            const QImage rendered = runTask(document->renderPage(page, QSize(width, height)));
+            EXPECT_TRUE(images[size_t(page)][0] == rgbSamplesOf(rendered)) << c.file << " page " << page + 1;
+        }
+    }
+    EXPECT_EQ(test::liveEngineHandles(), 0);
+}
+
 TEST(RasterizePdfPages, KeepsWhatFormFieldsShow)
 {
     test::FixturePage page{300, 200};
@@ -147,6 +197,34 @@ TEST(RasterizePdfPages, ReportsTheRenderersReadsToItsRecorderOnly)
     EXPECT_THROW(rasterize(source, 150, {}, [calls = 0]() mutable { return ++calls > 3; }), JobCancelledException);
     const auto document = runTask(RenderDocument::open(source));
     EXPECT_FALSE(outside.empty());
+}
+
+TEST(RasterizePdfPages, AStopAtAnyStageLeavesNothingRunning)
+{
+    // Three pages, so that a stop during one page's work finds the next page's render under way. Work left
+    // running after the run would report its reads to the hook outside the run once the run has ended.
+    const QByteArray source = test::makePdf({{200, 200}, {200, 200}, {200, 200}});
+    struct Case { PdfExportStage stage; int start; };
+    const Case cases[] = {
+        {PdfExportStage::rasterGeometry, 1}, {PdfExportStage::pdfiumOpen, 1},
+        {PdfExportStage::embeddedDecodeCheck, 1}, {PdfExportStage::pdfiumRender, 2},
+        {PdfExportStage::rasterTransfer, 2}, {PdfExportStage::rasterCompress, 2},
+        {PdfExportStage::imageEmbed, 2}, {PdfExportStage::imagePdfSave, 1},
+    };
+    for (const Case& c : cases) {
+        int heardOutside = 0;
+        const ScopedReadStatsHook outer([&](const Json&) { ++heardOutside; });
+        int starts = 0;
+        const auto recorder = std::make_shared<ExportStageRecorder>(150, [&](PdfExportStage started) {
+            if (started == c.stage && ++starts == c.start)
+                throw JobCancelledException();
+        });
+        EXPECT_THROW(runTask(rasterizePdfPages(PdfStampEngine{}, source, 150, recorder, {}, {})), JobCancelledException)
+            << qPrintable(pdfExportStageName(c.stage));
+        runTask(delayFor(std::chrono::milliseconds(100)));
+        EXPECT_EQ(heardOutside, 0) << qPrintable(pdfExportStageName(c.stage));
+        EXPECT_EQ(test::liveEngineHandles(), 0) << qPrintable(pdfExportStageName(c.stage));
+    }
 }
 
 TEST(RasterizePdfPages, StopsAtEveryCancellationCheckAndReleasesEverything)

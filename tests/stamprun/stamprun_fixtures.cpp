@@ -131,6 +131,20 @@ std::vector<PageFacts> inspectPages(const QString& path, const QString& password
     return facts;
 }
 
+std::vector<std::vector<QByteArray>> decodedPageImages(const QString& path)
+{
+    const ToolResult json = runTool("qpdf", QStringList{"--json=2", "--json-key=pages", path});
+    const QJsonArray pages = QJsonDocument::fromJson(json.output).object().value("pages").toArray();
+    std::vector<std::vector<QByteArray>> images(size_t(pages.size()));
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        for (const QJsonValue image : pages[i].toObject().value("images").toArray()) {
+            const QString object = image.toObject().value("object").toString().section(' ', 0, 0);
+            images[size_t(i)].push_back(
+                runTool("qpdf", QStringList{"--show-object=" + object, "--filtered-stream-data", path}).output);
+        }
+    return images;
+}
+
 QString extractText(const QString& path, const QString& password)
 {
     return QString::fromUtf8(

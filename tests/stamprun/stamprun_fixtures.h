@@ -44,6 +44,8 @@ struct PageFacts {
     std::vector<std::pair<int, int>> images; // pixel sizes of the images drawn directly on the page
 };
 std::vector<PageFacts> inspectPages(const QString& path, const QString& password = {});
+// The decoded samples of the images drawn directly on each page, in page order (qpdf decodes them).
+std::vector<std::vector<QByteArray>> decodedPageImages(const QString& path);
 // The page text mutool extracts, all pages.
 QString extractText(const QString& path, const QString& password = {});
 // `qpdf --check` passes without errors.

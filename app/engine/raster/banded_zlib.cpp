@@ -59,8 +59,11 @@ void compressBand(qsizetype rowBytes, int level, const RowWriter& writeRow, Band
     stream.avail_out = uInt(band.deflated.size());
     const int result = deflate(&stream, band.last ? Z_FINISH : Z_FULL_FLUSH);
     band.ok = band.last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
-    band.deflated.truncate(qsizetype(stream.total_out));
+    const auto written = qsizetype(stream.total_out);
     deflateEnd(&stream);
+    // Only the deflated bytes stay: a band keeps no worst-case room while the others are still made.
+    band.deflated.truncate(written);
+    band.deflated.squeeze();
 }
 
 } // namespace
@@ -79,12 +82,18 @@ QByteArray deflateRowBands(int height, qsizetype rowBytes, int level, const RowW
     }
     QtConcurrent::blockingMap(bands, [&](Band& band) { compressBand(rowBytes, level, writeRow, band); });
 
-    QByteArray stream = zlibHeader(level);
-    uLong adler = 1;
+    qsizetype total = 2 + 4;
     for (const Band& band : bands) {
         if (!band.ok)
             return {};
+        total += band.deflated.size();
+    }
+    QByteArray stream = zlibHeader(level);
+    stream.reserve(total);
+    uLong adler = 1;
+    for (Band& band : bands) {
         stream.append(band.deflated);
+        band.deflated = QByteArray();
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawLength));
     }
     appendBigEndian32(stream, quint32(adler));

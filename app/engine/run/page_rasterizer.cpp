@@ -47,16 +47,72 @@ std::pair<double, double> displayedSize(const PageGeometry& geometry)
 // Converts and compresses the bitmap's pixels on a background worker. The worker reads the bitmap's own
 // memory (rows of a 32-bit image have no gaps), so the pixels are handed over without another copy, and
 // the bitmap goes as soon as the worker is done with it.
-QCoro::Task<QByteArray> compressOnWorker(QImage bitmap, std::int64_t pixelCount)
+QCoro::Task<QByteArray> compressOnWorker(QImage bitmap)
 {
-    QCoro::Task<QByteArray> compressing = onWorker([pixels = std::move(bitmap), pixelCount]() mutable {
+    QCoro::Task<QByteArray> compressing = onWorker([pixels = std::move(bitmap)]() mutable {
         const QByteArray bgra =
             QByteArray::fromRawData(reinterpret_cast<const char*>(pixels.constBits()), qsizetype(pixels.sizeInBytes()));
-        QByteArray result = convertAndCompressRaster(bgra, pixelCount);
+        QByteArray result = convertAndCompressRaster(bgra, pixels.width(), pixels.height());
         pixels = QImage();
         return result;
     });
     co_return co_await std::move(compressing);
+}
+
+// One page as the renderer drew it, with the size in points its image page gets.
+struct RenderedPage {
+    QImage bitmap;
+    double widthPt = 0;
+    double heightPt = 0;
+};
+
+// What every page's render needs of the run; the render owns its copy, since it runs beside the work on
+// the page before it.
+struct PageRenderInputs {
+    std::shared_ptr<RenderDocument> document;
+    int dpi = 0;
+    PdfMemoryBudget budget;
+    CancellationCheck isCancelled;
+    std::shared_ptr<StageRecorder> recorder;
+};
+
+// Yields once, checks the page against the limits (naming it, so that the user knows what to take out)
+// and renders it, polling for a stop while the renderer works.
+QCoro::Task<RenderedPage> renderRasterPage(PageRenderInputs run, int page, PageGeometry geometry,
+                                           std::int64_t imageEstimate)
+{
+    co_await yieldToEventLoop();
+    throwIfCancelled(run.isCancelled);
+
+    const int pageNumber = page + 1;
+    const auto [widthPt, heightPt] = displayedSize(geometry);
+    const RasterPixelSize pixels = rasterPixelSize(widthPt, heightPt, run.dpi);
+    checkRasterPixelLimits(pixels.width, pixels.height, run.budget, pageNumber);
+    const std::int64_t pixelCount = pixels.width * pixels.height;
+    if (saturatingAdd(4 * pixelCount, imageEstimate) > run.budget.maxEmbeddedDecodeBytes)
+        throw PdfLimitException(PdfLimitReason::embeddedDecode, std::nullopt, pageNumber);
+
+    const QSize size(int(pixels.width), int(pixels.height));
+    QImage bitmap;
+    {
+        RenderCancelPoller poller(run.isCancelled);
+        const StageStep<QImage> render = [&] { return run.document->renderPage(page, size); };
+        QCoro::Task<QImage> rendering = runOptionalStage<QImage>(run.recorder.get(), PdfExportStage::pdfiumRender, render);
+        bitmap = co_await std::move(rendering);
+        poller.finish();
+    }
+    if (bitmap.isNull() || bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32)
+        throw StateError(QStringLiteral("Invalid PDFium bitmap"));
+    co_return RenderedPage{std::move(bitmap), widthPt, heightPt};
+}
+
+// Waits for a page's render whatever it ends with, so that no render outlives the run that started it.
+QCoro::Task<void> settle(QCoro::Task<RenderedPage> rendering)
+{
+    try {
+        co_await std::move(rendering);
+    } catch (...) {
+    }
 }
 
 } // namespace
@@ -111,11 +167,8 @@ QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double
     const int width = bitmap.width();
     const int height = bitmap.height();
     checkRasterPixelLimits(width, height, budget);
-    const std::int64_t pixelCount = std::int64_t(width) * height;
 
-    // The worker reads the bitmap's own memory (rows of a 32-bit image have no gaps), so the pixels are
-    // handed over without another copy; the bitmap goes as soon as the worker is done with it.
-    const StageStep<QByteArray> compress = [&] { return compressOnWorker(std::exchange(bitmap, QImage()), pixelCount); };
+    const StageStep<QByteArray> compress = [&] { return compressOnWorker(std::exchange(bitmap, QImage())); };
     QCoro::Task<QByteArray> compressing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::rasterCompress, compress);
     QByteArray compressed = co_await std::move(compressing);
 
@@ -155,59 +208,80 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         toRecorder = [recorder](const Json& stats) { recorder->setReadStats(stats); };
     const ScopedReadStatsHook readStats(std::move(toRecorder));
 
+    // The page geometry, the renderer's open and the embedded-image estimate read the same normalised bytes
+    // side by side: the two parses on workers, the open on the render thread. Each is awaited whatever the
+    // others end with, so none outlives the run; the first failure in stage order is the run's.
     const StageStep<std::vector<PageGeometry>> readGeometry = [&] {
         return onWorker([normalised] { return readPageGeometries(normalised); });
     };
-    QCoro::Task<std::vector<PageGeometry>> geometryReading =
-        runOptionalStage<std::vector<PageGeometry>>(recorder.get(), PdfExportStage::rasterGeometry, readGeometry);
-    const std::vector<PageGeometry> geometries = co_await std::move(geometryReading);
-
     const StageStep<std::shared_ptr<RenderDocument>> open = [&] { return RenderDocument::open(normalised); };
-    QCoro::Task<std::shared_ptr<RenderDocument>> opening =
-        runOptionalStage<std::shared_ptr<RenderDocument>>(recorder.get(), PdfExportStage::pdfiumOpen, open);
-    const std::shared_ptr<RenderDocument> document = co_await std::move(opening);
-    if (document->pageCount() != int(geometries.size()))
-        throw StateError(QStringLiteral("Raster page count mismatch"));
-
-    RasterPdfBuilder builder(engine.budget);
     const StageStep<std::vector<std::int64_t>> estimate = [&] {
         return onWorker([normalised] { return estimatePageImageMemory(normalised); });
     };
+    QCoro::Task<std::vector<PageGeometry>> geometryReading =
+        runOptionalStage<std::vector<PageGeometry>>(recorder.get(), PdfExportStage::rasterGeometry, readGeometry);
+    QCoro::Task<std::shared_ptr<RenderDocument>> opening =
+        runOptionalStage<std::shared_ptr<RenderDocument>>(recorder.get(), PdfExportStage::pdfiumOpen, open);
     QCoro::Task<std::vector<std::int64_t>> estimating =
         runOptionalStage<std::vector<std::int64_t>>(recorder.get(), PdfExportStage::embeddedDecodeCheck, estimate);
-    const std::vector<std::int64_t> imageEstimates = co_await std::move(estimating);
+    std::exception_ptr failure;
+    std::vector<PageGeometry> geometries;
+    std::shared_ptr<RenderDocument> document;
+    std::vector<std::int64_t> imageEstimates;
+    try {
+        geometries = co_await std::move(geometryReading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        document = co_await std::move(opening);
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    try {
+        imageEstimates = co_await std::move(estimating);
+    } catch (...) {
+        failure = failure ? failure : std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (document->pageCount() != int(geometries.size()))
+        throw StateError(QStringLiteral("Raster page count mismatch"));
+    RasterPdfBuilder builder(engine.budget);
 
+    // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
+    // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
+    // page-sized RGB copy is made.
+    const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
     const int pageCount = int(geometries.size());
+    std::optional<QCoro::Task<RenderedPage>> ahead;
+    if (pageCount > 0)
+        ahead.emplace(renderRasterPage(renderInputs, 0, geometries.front(), imageEstimates.at(0)));
     for (int page = 0; page < pageCount; ++page) {
-        co_await yieldToEventLoop();
-        throwIfCancelled(isCancelled);
-
-        // A page over a limit is named, so that the user knows what to take out.
-        const int pageNumber = page + 1;
-        const auto [widthPt, heightPt] = displayedSize(geometries[size_t(page)]);
-        const RasterPixelSize pixels = rasterPixelSize(widthPt, heightPt, dpi);
-        checkRasterPixelLimits(pixels.width, pixels.height, engine.budget, pageNumber);
-        const std::int64_t pixelCount = pixels.width * pixels.height;
-        if (saturatingAdd(4 * pixelCount, imageEstimates.at(size_t(page))) > engine.budget.maxEmbeddedDecodeBytes)
-            throw PdfLimitException(PdfLimitReason::embeddedDecode, std::nullopt, pageNumber);
-
-        const QSize size(int(pixels.width), int(pixels.height));
-        QImage bitmap;
-        {
-            RenderCancelPoller poller(isCancelled);
-            const StageStep<QImage> render = [&] { return document->renderPage(page, size); };
-            QCoro::Task<QImage> rendering = runOptionalStage<QImage>(recorder.get(), PdfExportStage::pdfiumRender, render);
-            bitmap = co_await std::move(rendering);
-            poller.finish();
-        }
-        if (bitmap.isNull() || bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32)
-            throw StateError(QStringLiteral("Invalid PDFium bitmap"));
+        RenderedPage rendered = co_await std::move(*ahead);
+        ahead.reset();
 
         QImage handedOver = runOptionalStageSync(recorder.get(), PdfExportStage::rasterTransfer,
-                                                 [&] { return std::exchange(bitmap, QImage()); });
-        QCoro::Task<void> adding = addRasterPage(builder, std::move(handedOver), widthPt, heightPt, engine.budget, recorder);
-        co_await std::move(adding);
-        throwIfCancelled(isCancelled);
+                                                 [&] { return std::exchange(rendered.bitmap, QImage()); });
+        QCoro::Task<void> adding =
+            addRasterPage(builder, std::move(handedOver), rendered.widthPt, rendered.heightPt, engine.budget, recorder);
+        const int next = page + 1;
+        if (next < pageCount)
+            ahead.emplace(renderRasterPage(renderInputs, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
+        std::exception_ptr pageFailure;
+        try {
+            co_await std::move(adding);
+            throwIfCancelled(isCancelled);
+        } catch (...) {
+            pageFailure = std::current_exception();
+        }
+        if (pageFailure) {
+            if (ahead) {
+                QCoro::Task<void> settling = settle(std::move(*ahead));
+                co_await std::move(settling);
+            }
+            std::rethrow_exception(pageFailure);
+        }
 
         if (recorder)
             recorder->addRasterizedPage();

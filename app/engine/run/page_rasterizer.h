@@ -2,8 +2,9 @@
 
 // Replaces every page of a stamped PDF by one RGB image rendered at 150 or 300 DPI, so that neither the
 // watermark nor the page text can be selected or lifted off the page. The result keeps the source's page
-// boxes and rotation. One page is in flight at a time: its bitmap, its RGB copy and its compressed image
-// are the only page-sized buffers, and the render memory estimate bounds their sum.
+// boxes and rotation. The next page renders while one page is compressed: the two bitmaps, the compressed
+// bands and the joined image are the only page-sized buffers (no RGB copy of a page is made), and the render
+// memory estimate of the larger page bounds their sum.
 
 #include "engine/engine_cancel_group.h"
 #include "engine/raster/raster_pdf_builder.h"
@@ -33,8 +34,9 @@ struct RasterPixelSize {
 // ⌈points × dpi / 72⌉ on each side.
 RasterPixelSize rasterPixelSize(double widthPt, double heightPt, int dpi);
 
-// The memory one page needs while it is rasterised: the BGRA bitmap, its hand-over copy, the RGB buffer and
-// twice zlib's worst-case output for the RGB bytes, plus 1 MiB.
+// The memory one page may take while it is rasterised, 17 bytes a pixel plus twice zlib's worst-case
+// growth and 1 MiB: room for its BGRA bitmap, the next page's (rendered meanwhile), and twice zlib's
+// worst-case output for its RGB bytes (the compressed bands and the joined image).
 std::int64_t renderMemoryEstimate(std::int64_t pixelCount);
 
 // PdfLimitException (pagePixels, naming the page when given) when a bitmap of this size passes the pixel
@@ -46,8 +48,8 @@ void checkRasterPixelLimits(std::int64_t width, std::int64_t height, const PdfMe
 // draws annotations but not form fields).
 QCoro::Task<QByteArray> normalizePdfForRaster(PdfStampEngine engine, QByteArray pdf, EngineCancelGroupPtr cancel = nullptr);
 
-// Compresses the page's pixels on a background worker and adds the page (pointsWidth × pointsHeight) to
-// the builder. The bitmap is released as soon as its pixels are compressed.
+// Converts and compresses the page's pixels on background workers and adds the page (pointsWidth ×
+// pointsHeight) to the builder. The bitmap is released as soon as its pixels are compressed.
 QCoro::Task<void> addRasterPage(RasterPdfBuilder& builder, QImage bitmap, double pointsWidth, double pointsHeight,
                                 PdfMemoryBudget budget, std::shared_ptr<StageRecorder> recorder);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Chunked zlib compression shared by the engine (stamp image planes) and the app (rasterised pages).
+// Chunked zlib compression of the engine's stamp image planes.
 // Plain C++: no Qt, no qpdf.
 
 #include <cstddef>
