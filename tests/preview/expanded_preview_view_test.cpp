@@ -37,6 +37,7 @@ protected:
     {
         view.reset();
         EXPECT_EQ(workspace::PagePicture::liveCount(), picturesBefore);
+        EXPECT_TRUE(engineSettlesAt(0)) << "the closed viewer's parse stayed";
     }
 
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
