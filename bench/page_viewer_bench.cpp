@@ -1,7 +1,8 @@
 // The page viewer on the corpus's 352-page book, through the screen state's own callbacks and the real
-// engine: how long a page takes from the viewer's start until its picture is decoded and shown, for the
-// first, middle and last page on a first visit (the source already open, its page count known), with the
-// recipe's image output on and off; and a page the viewer still holds, shown again.
+// engine: how long a page takes from the request until its picture is decoded and shown, for pages near
+// the first, the middle and the last on a first visit (the viewer open, one other page shown, each timed
+// page one it has not shown yet), with the recipe's image output on and off; and a page the viewer still
+// holds, shown again.
 #include "workspace/preview/page_viewer_controller.h"
 #include "workspace/workspace_fixture.h"
 
@@ -35,37 +36,53 @@ bool shows(const workspace::PageViewerController& viewer, int page)
     return settled() && !viewer.errorText();
 }
 
+// A page far from every timed one, shown before the timing.
+constexpr int kWarmUpPage = 100;
+
 struct Workspace {
     Workspace(bool rasterize)
     {
         fixture.start();
         fixture.state->sourcePdfPaths = {bookPath()};
         fixture.state->rasterizePages = rasterize;
-        // The source is open and the stamp image made: one visit outside the timing.
-        workspace::PageViewerController warmUp(fixture.state->pageViewerCallbacks(bookPath()), 1);
-        ready = shows(warmUp, 1);
     }
     test::WorkspaceFixture fixture;
-    bool ready = false;
+};
+
+// The viewer is open on the book with its page count known and the stamp image made: one visit outside
+// the timing.
+struct OpenViewer {
+    explicit OpenViewer(Workspace& workspace)
+        : viewer(workspace.fixture.state->pageViewerCallbacks(bookPath()), kWarmUpPage),
+          ready(shows(viewer, kWarmUpPage))
+    {
+    }
+    workspace::PageViewerController viewer;
+    bool ready;
 };
 
 void BM_ViewerFirstVisit(benchmark::State& state)
 {
-    const int page = int(state.range(0));
+    const int target = int(state.range(0));
     Workspace workspace(state.range(1) != 0);
-    if (!workspace.ready) {
+    OpenViewer open(workspace);
+    if (!open.ready) {
         state.SkipWithError("the book did not open");
         return;
     }
+    // Pages next to the target, walking inwards, so that every timed page is a first visit.
+    const int step = target == 351 ? -1 : 1;
+    int page = target;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        workspace::PageViewerController viewer(workspace.fixture.state->pageViewerCallbacks(bookPath()), page);
-        if (!shows(viewer, page)) {
+        open.viewer.loadPage(page);
+        if (!shows(open.viewer, page)) {
             state.SkipWithError("the page did not show");
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        page += step;
     }
 }
 BENCHMARK(BM_ViewerFirstVisit)
@@ -78,8 +95,10 @@ BENCHMARK(BM_ViewerFirstVisit)
 void BM_ViewerCachedPage(benchmark::State& state)
 {
     Workspace workspace(true);
-    workspace::PageViewerController viewer(workspace.fixture.state->pageViewerCallbacks(bookPath()), 175);
-    if (!workspace.ready || !shows(viewer, 175)) {
+    OpenViewer open(workspace);
+    workspace::PageViewerController& viewer = open.viewer;
+    viewer.loadPage(175);
+    if (!open.ready || !shows(viewer, 175)) {
         state.SkipWithError("the book did not open");
         return;
     }

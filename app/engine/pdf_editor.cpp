@@ -469,6 +469,8 @@ QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPt
     }
     if (sent.flattenFormFields)
         request.emplace_back("flattenForms", EngineValue(true));
+    if (sent.onlyPages)
+        request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(sent.onlyPages->begin(), sent.onlyPages->end())));
     std::vector<std::shared_ptr<DataSink>> sinks{sink};
     auto saving = cancelledWith(step, client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks)));
     co_await saving;

@@ -103,6 +103,8 @@ struct EditorSaveOptions {
     bool withoutSourceEncryption = false;
     // Draws form fields into their pages and removes the interactive form before saving.
     bool flattenFormFields = false;
+    // Writes only these pages, in this order; the editor keeps all of its own (no flattening with it).
+    std::optional<QList<int>> onlyPages;
 };
 
 // The options a save of `editor` really sends: EncryptionNone on an encrypted source becomes the source's

@@ -300,6 +300,7 @@ struct PdfEngineClient::Core : std::enable_shared_from_this<PdfEngineClient::Cor
     std::int64_t nextJobId = 1;
     std::int32_t nextHandle = 1;
     std::int64_t nextChannelId = 1;
+    int openRequests = 0;
     QHash<std::int32_t, Route> routes;
     std::map<std::int64_t, std::pair<Lane*, Channel*>> channels;
 };
@@ -327,6 +328,7 @@ int PdfEngineClient::maxEngineLanes() const { return m_core->maxLanes; }
 int PdfEngineClient::laneCount() const { return static_cast<int>(m_core->lanes.size()); }
 int PdfEngineClient::retainedChannelCount() const { return static_cast<int>(m_core->channels.size()); }
 int PdfEngineClient::routeCount() const { return m_core->routes.size(); }
+int PdfEngineClient::openRequestCount() const { return m_core->openRequests; }
 
 PdfEngineClient::Core::~Core()
 {
@@ -611,6 +613,7 @@ EngineOperation<EngineMap> PdfEngineClient::sendEngineRequest(EngineOp op, Engin
 EngineOperation<RetainingReply> PdfEngineClient::sendRetainingRequest(EngineOp op, EngineMap request,
                                                                       std::shared_ptr<DataSource> source)
 {
+    ++m_core->openRequests;
     auto token = std::make_shared<EngineCancelToken>();
     std::vector<std::shared_ptr<DataSource>> sources{std::move(source)};
     return EngineOperation<RetainingReply>(

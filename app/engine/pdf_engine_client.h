@@ -52,6 +52,8 @@ public:
     int laneCount() const;
     int retainedChannelCount() const;
     int routeCount() const;
+    // The opens of documents and editors sent so far: each parses its source once.
+    int openRequestCount() const;
 
     // Fails with PdfEngineException when the reply carries an "error" entry.
     EngineOperation<EngineMap> sendEngineRequest(EngineOp op, EngineMap request,

@@ -3,6 +3,7 @@
 
 #include "common/errors.h"
 #include "engine/engine_cancel_group.h"
+#include "engine/run/viewer_source_keeper.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
@@ -39,7 +40,10 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         QCoro::Task<int> counting = memo->pageCount(path, password, std::move(count));
         co_return co_await std::move(counting);
     };
-    callbacks.renderPage = [guard = self(), path](int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
+    // The viewer's pages are written out of one parse of the source, kept while the viewer (and with it
+    // these callbacks) lives.
+    callbacks.renderPage = [guard = self(), path, keeper = std::make_shared<engine::ViewerSourceKeeper>()](
+                               int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
         if (!guard)
             co_return ViewerPageResult{std::nullopt, std::nullopt, QStringLiteral("The workspace screen is gone"), {}};
         // The engine job stops where it is once the viewer no longer wants this page.
@@ -52,7 +56,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         poll.start(kViewerCancelPollMs);
         const std::shared_ptr<PreviewService> service = guard->previewService();
         QCoro::Task<engine::PreviewResult> rendering =
-            service->renderViewerPage(guard->previewStampRequest(path), path, page, isCancelled, engineCancel);
+            service->renderViewerPage(guard->previewStampRequest(path), path, page, isCancelled, engineCancel, keeper);
         const engine::PreviewResult result = co_await std::move(rendering);
         std::optional<double> ratio;
         if (result.pngBytes && result.aspectRatio > 0)

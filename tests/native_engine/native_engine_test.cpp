@@ -103,6 +103,52 @@ TEST_F(NativeEngineTest, OpensSavesAndDisposesThroughTheChannels)
 }
 
 
+TEST_F(NativeEngineTest, ASaveOfSomePagesWritesThoseAndLeavesTheEditorWhole)
+{
+    const auto pdf = shared(makeTestPdf(5));
+    HostOutcome opened = host.run(lane, openRequest(*pdf), {retained(pdf)});
+    const std::int32_t handle = handleOf(opened);
+    const auto pageCountOf = [&](std::int32_t editor) {
+        const EngineMap metadata = decoded(host.run(lane, request("editorGetMetadata", {{"handleId", EngineValue(editor)}})));
+        return *findEntry(metadata, "pageCount")->get<std::int64_t>();
+    };
+    const auto saveOfPages = [&](std::vector<std::int32_t> pages, bool flatten = false) {
+        EngineMap entries{{"handleId", EngineValue(handle)}, {"compress", EngineValue(false)},
+                          {"pages", EngineValue(std::move(pages))}};
+        if (flatten)
+            entries.emplace_back("flattenForms", EngineValue(true));
+        return host.run(lane, request("editorSave", entries), {}, 1);
+    };
+    struct Case {
+        std::vector<std::int32_t> pages;
+        bool flatten;
+        std::int64_t savedPages; // 0: the save is refused
+    };
+    const Case cases[] = {{{3}, false, 1}, {{4, 0}, false, 2}, {{0, 1, 2, 3, 4}, false, 5}, {{5}, false, 0},
+                          {{2, 2}, false, 0}, {{}, false, 0}, {{1}, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.pages));
+        HostOutcome saved = saveOfPages(c.pages, c.flatten);
+        if (c.savedPages == 0) {
+            EXPECT_NE(errorOf(saved), "");
+        } else {
+            ASSERT_EQ(errorOf(saved), "");
+            const auto output = shared(saved.sinks[0]);
+            HostOutcome reopened = host.run(lane, openRequest(*output), {retained(output)});
+            EXPECT_EQ(pageCountOf(handleOf(reopened)), c.savedPages);
+            EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(handleOf(reopened))}}))), "");
+            host.release(lane, reopened.retained[0]);
+        }
+        EXPECT_EQ(pageCountOf(handle), 5) << "the editor lost pages to a save";
+    }
+    // The editor's page order is its own again: a save of everything writes the pages as they were.
+    const Bytes everyPage = saveOfPages({0, 1, 2, 3, 4}).sinks[0];
+    const Bytes whole = host.run(lane, saveRequest(handle, false), {}, 1).sinks[0];
+    EXPECT_EQ(withoutDocumentId(everyPage), withoutDocumentId(whole));
+    EXPECT_EQ(errorOf(host.run(lane, request("editorDispose", {{"handleId", EngineValue(handle)}}))), "");
+    host.release(lane, opened.retained[0]);
+}
+
 TEST_F(NativeEngineTest, ASaveHandsOverFullChunksOnly)
 {
     // Every crossing of a write channel wakes the caller's thread, so a save of many streams must not

@@ -1,6 +1,7 @@
 // The page viewer on the screen state with the real engine: small generated PDFs and corpus files, paging,
-// a workspace change while a page is shown, the neighbouring PDFs' buttons, closing, and the pictures it
-// lets go of.
+// a workspace change while a page is shown, the neighbouring PDFs' buttons, closing, and the pictures and
+// the parse of its source it lets go of.
+#include "engine/pdf_engine_client.h"
 #include "shell/kit/dialog_layout.h"
 #include "support/paged_pdf.h"
 #include "support/temp_dir.h"
@@ -36,6 +37,7 @@ protected:
     {
         view.reset();
         EXPECT_EQ(workspace::PagePicture::liveCount(), picturesBefore);
+        EXPECT_TRUE(engineSettlesAt(0)) << "the closed viewer's parse stayed";
     }
 
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
@@ -64,6 +66,13 @@ protected:
     {
         state().expandedPdfPath = path;
         state().onWorkspaceChanged();
+    }
+
+    // The engine's live handles and retained channels settle at `count` (a kept parse holds one of each).
+    static bool engineSettlesAt(int count)
+    {
+        const auto& client = engine::PdfEngineClient::shared();
+        return settle([&] { return client.routeCount() + client.retainedChannelCount() == count; });
     }
 
     TempDir dir;
@@ -161,6 +170,25 @@ TEST_F(ExpandedPreviewViewTest, OpensProtectedFilesWithTheirPasswordAndNamesWhat
     ASSERT_TRUE(settle([&] { return view->viewer()->controller().errorText().has_value(); }));
     EXPECT_FALSE(view->viewer()->controller().shownPage());
     EXPECT_EQ(status(), QStringLiteral("페이지를 열지 못했습니다."));
+}
+
+TEST_F(ExpandedPreviewViewTest, KeepsItsSourceParsedUntilItClosesOrTheSourceIsRemoved)
+{
+    openOn(second);
+    ASSERT_TRUE(showsPage(0));
+    view->viewer()->controller().loadPage(2);
+    ASSERT_TRUE(showsPage(2));
+    EXPECT_TRUE(engineSettlesAt(2)) << "the viewer keeps one parse of its source between pages";
+
+    expand(std::nullopt);
+    EXPECT_TRUE(engineSettlesAt(0)) << "the closed viewer's parse stayed";
+
+    expand(second);
+    ASSERT_TRUE(showsPage(2));
+    EXPECT_TRUE(engineSettlesAt(2));
+    state().removeSourcePdf(1);
+    ASSERT_FALSE(state().expandedPdfPath);
+    EXPECT_TRUE(engineSettlesAt(0)) << "the removed source's parse stayed";
 }
 
 } // namespace

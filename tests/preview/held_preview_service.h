@@ -69,7 +69,8 @@ public:
     }
 
     QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest, QString, int,
-                                                        engine::CancellationCheck, engine::EngineCancelGroupPtr) override
+                                                        engine::CancellationCheck, engine::EngineCancelGroupPtr,
+                                                        engine::ViewerSourceKeeperPtr) override
     {
         co_return errorResult(QStringLiteral("not used here"));
     }

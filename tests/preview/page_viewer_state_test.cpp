@@ -1,6 +1,7 @@
 // The page viewer on the screen state's callbacks with a preview service the test holds: the page count is
-// asked once per version of the file, a page the viewer no longer wants stops its engine job, and a run's
-// font notice reaches the screen only with a page the viewer keeps.
+// asked once per version of the file, a page the viewer no longer wants stops its engine job, a run's font
+// notice reaches the screen only with a page the viewer keeps, and the viewer's pages share one keeper of
+// the source's parse that goes with the viewer.
 #include "held_preview_service.h"
 
 #include "common/async.h"
@@ -30,6 +31,7 @@ public:
         int page = 0;
         engine::EngineCancelGroupPtr engineCancel;
         SharedPromise<engine::PreviewResult> answer;
+        std::weak_ptr<engine::ViewerSourceKeeper> keeper;
     };
 
     QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest, QString, engine::CancellationCheck,
@@ -39,9 +41,10 @@ public:
     }
     QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest, QString, int pageIndex,
                                                         engine::CancellationCheck,
-                                                        engine::EngineCancelGroupPtr engineCancel) override
+                                                        engine::EngineCancelGroupPtr engineCancel,
+                                                        engine::ViewerSourceKeeperPtr viewerSource) override
     {
-        auto render = std::make_shared<Render>(Render{pageIndex, std::move(engineCancel), {}});
+        auto render = std::make_shared<Render>(Render{pageIndex, std::move(engineCancel), {}, viewerSource});
         renders.push_back(render);
         const engine::PreviewResult result = co_await render->answer;
         co_return result;
@@ -124,6 +127,29 @@ TEST_F(PageViewerOnTheState, APageNoLongerWantedStopsItsEngineJobAndItsFontNotic
     ASSERT_TRUE(settle([&] { return viewer->shownPageIndex() == 3; }));
     EXPECT_EQ(fixture.state->fontFallbackNotice, QStringLiteral("kept notice"));
     EXPECT_EQ(fixture.state->viewerPageByPath.value(path), 3);
+}
+
+TEST_F(PageViewerOnTheState, TheViewersPagesShareOneKeeperOfTheSourceThatGoesWithTheViewer)
+{
+    open();
+    ASSERT_TRUE(rendersReach(1));
+    service->renders[0]->answer.resolve(pageResult());
+    viewer->loadPage(2);
+    ASSERT_TRUE(rendersReach(2));
+    const std::weak_ptr<engine::ViewerSourceKeeper> keeper = service->renders[0]->keeper;
+    ASSERT_FALSE(keeper.expired());
+    EXPECT_EQ(service->renders[1]->keeper.lock(), keeper.lock());
+
+    // Another viewer of the same source parses it for itself.
+    workspace::PageViewerController other(fixture.state->pageViewerCallbacks(path), 0);
+    ASSERT_TRUE(rendersReach(3));
+    EXPECT_NE(service->renders[2]->keeper.lock(), keeper.lock());
+    service->renders[2]->answer.resolve(pageResult());
+
+    // The viewer closes while its page is still being made: the keeper goes once that render has ended.
+    viewer.reset();
+    service->renders[1]->answer.resolve(pageResult());
+    EXPECT_TRUE(settle([&] { return keeper.expired(); }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/run/pdf_input_cache.h"
 
 #include "common/errors.h"
+#include "engine/run/source_file_status.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -8,38 +9,17 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dorvalink::engine {
 namespace {
-
-struct FileStatus {
-    bool regular = false;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-};
-
-FileSystemError fileError(const QString& what, const QString& path, std::optional<int> code = std::nullopt)
-{
-    return FileSystemError(QStringLiteral("%1, path = '%2'").arg(what, path), code);
-}
-
-FileStatus statusOf(const QString& path)
-{
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        throw fileError(QStringLiteral("Cannot read PDF input"), path, errno);
-    return FileStatus{S_ISREG(info.st_mode), std::int64_t(info.st_size),
-                      std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
-}
 
 // Reads at most `size` bytes; the file is closed on every path.
 QByteArray readFilePrefix(const QString& path, std::int64_t size)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw fileError(QStringLiteral("Cannot open PDF input"), path, errno);
+        throw sourceFileError(QStringLiteral("Cannot open PDF input"), path, errno);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     std::int64_t done = 0;
     while (done < size) {
@@ -49,7 +29,7 @@ QByteArray readFilePrefix(const QString& path, std::int64_t size)
         if (got < 0) {
             const int code = errno;
             ::close(fd);
-            throw fileError(QStringLiteral("Cannot read PDF input"), path, code);
+            throw sourceFileError(QStringLiteral("Cannot read PDF input"), path, code);
         }
         if (got == 0)
             break;
@@ -66,9 +46,9 @@ PdfInputCache::PdfInputCache(FileReader reader) : m_reader(reader ? std::move(re
 
 QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& cache, QString path)
 {
-    const FileStatus before = statusOf(path);
+    const SourceFileStatus before = sourceFileStatusOf(path);
     if (!before.regular)
-        throw fileError(QStringLiteral("PDF input is not a file"), path);
+        throw sourceFileError(QStringLiteral("PDF input is not a file"), path);
 
     if (auto found = cache.m_entries.find(path); found != cache.m_entries.end()) {
         // A fresh pointer: QCoro moves from an lvalue of another type handed to co_return.
@@ -86,9 +66,9 @@ QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& ca
         QtConcurrent::run([reader = cache.m_reader, path, size = before.size] { return reader(path, size); });
     const QByteArray bytes = co_await reading;
 
-    const FileStatus after = statusOf(path);
+    const SourceFileStatus after = sourceFileStatusOf(path);
     if (bytes.size() != before.size || after.size != before.size || after.modifiedNs != before.modifiedNs)
-        throw fileError(QStringLiteral("PDF input changed while being read"), path);
+        throw sourceFileError(QStringLiteral("PDF input changed while being read"), path);
 
     auto source = std::make_shared<BytesDataSource>(bytes);
     cache.m_entries.insert(path, PdfInputCache::Entry{source, before.size, before.modifiedNs});

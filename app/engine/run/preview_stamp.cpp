@@ -10,9 +10,11 @@
 
 namespace dorvalink::engine {
 
-QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
-                                           CancellationCheck isCancelled, std::optional<int> pageIndex,
-                                           EngineCancelGroupPtr engineCancel)
+namespace {
+
+QCoro::Task<PreviewResult> stampPreview(PdfStampEngine engine, PreviewStampRequest request, QString path,
+                                        CancellationCheck isCancelled, std::optional<int> pageIndex,
+                                        EngineCancelGroupPtr engineCancel, ViewerSourceKeeperPtr viewerSource)
 {
     QList<FontNoticeUpdate> notices;
     try {
@@ -38,6 +40,7 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
         options.pageIndex = pageIndex;
         options.firstPageOnly = !pageIndex.has_value();
         options.engineCancel = std::move(engineCancel);
+        options.viewerSource = std::move(viewerSource);
         QCoro::Task<QByteArray> stamping = stampPdf(engine, cache, path, previewStampSettings(request.recipe), isCancelled,
                                                     request.sourcePassword, request.text, std::move(options));
         const QByteArray stamped = co_await std::move(stamping);
@@ -49,13 +52,22 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
     }
 }
 
+} // namespace
+
+QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRequest request, QString path,
+                                           CancellationCheck isCancelled, std::optional<int> pageIndex,
+                                           EngineCancelGroupPtr engineCancel)
+{
+    return stampPreview(engine, std::move(request), std::move(path), std::move(isCancelled), pageIndex,
+                        std::move(engineCancel), nullptr);
+}
+
 QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
                                             int pageIndex, CancellationCheck isCancelled,
-                                            EngineCancelGroupPtr engineCancel)
+                                            EngineCancelGroupPtr engineCancel, ViewerSourceKeeperPtr viewerSource)
 {
-    QCoro::Task<PreviewResult> preview = runPreviewStamp(engine, std::move(request), std::move(path),
-                                                         std::move(isCancelled), pageIndex, std::move(engineCancel));
-    co_return co_await std::move(preview);
+    return stampPreview(engine, std::move(request), std::move(path), std::move(isCancelled), pageIndex,
+                        std::move(engineCancel), std::move(viewerSource));
 }
 
 QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optional<QString> password)

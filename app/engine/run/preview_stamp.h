@@ -9,6 +9,7 @@
 #include "engine/fonts/font_fallback.h"
 #include "engine/run/cancellation.h"
 #include "engine/run/pdf_stamp_engine.h"
+#include "engine/run/viewer_source_keeper.h"
 #include "data/watermark_settings.h"
 
 #include <QByteArray>
@@ -50,10 +51,13 @@ QCoro::Task<PreviewResult> runPreviewStamp(PdfStampEngine engine, PreviewStampRe
                                            CancellationCheck isCancelled, std::optional<int> pageIndex = std::nullopt,
                                            EngineCancelGroupPtr engineCancel = nullptr);
 
-// The page viewer's picture of page `pageIndex` of the stamped source.
+// The page viewer's picture of page `pageIndex` of the stamped source, written out of the parse that
+// `viewerSource` keeps for the viewer (made by this render when it has none that is current); without a
+// keeper the render parses the source itself. The picture is the same either way.
 QCoro::Task<PreviewResult> renderViewerPage(PdfStampEngine engine, PreviewStampRequest request, QString path,
                                             int pageIndex, CancellationCheck isCancelled,
-                                            EngineCancelGroupPtr engineCancel = nullptr);
+                                            EngineCancelGroupPtr engineCancel = nullptr,
+                                            ViewerSourceKeeperPtr viewerSource = nullptr);
 
 // The number of pages of the source; its failures (a missing or wrong password among them) pass on.
 QCoro::Task<int> countPdfPages(PdfStampEngine engine, QString path, std::optional<QString> password);

@@ -160,10 +160,30 @@ QCoro::Task<PdfEditorPtr> openWorkingEditor(RunEngine engine, std::shared_ptr<Da
     co_return co_await opening;
 }
 
+void checkPageIndex(int page, int count)
+{
+    if (page < 0 || page >= count)
+        throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(page).arg(count - 1));
+}
+
+// A save of `editor` (of `onlyPages` when given) opened again as a new editor, so that the later saves and
+// the stamp patch handle the saved pages' objects only.
+QCoro::Task<PdfEditorPtr> reopenSaved(RunEngine engine, PdfEditorPtr editor, PdfMemoryBudget budget,
+                                      std::optional<QList<int>> onlyPages)
+{
+    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
+    EditorSaveOptions options = intermediateSave(true);
+    options.onlyPages = std::move(onlyPages);
+    const EngineOperation<void> saving = engine.watch(savePdfEditor(*engine.client, editor, sink, options));
+    co_await saving;
+    auto saved = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
+    const EngineOperation<PdfEditorPtr> reopening = engine.watch(openPdfEditor(*engine.client, saved, std::nullopt));
+    co_return co_await reopening;
+}
+
 // Keeps only one page of the working editor: the page index, or the first page for a preview. The
-// selection is saved without the pages left out and opened again as the new working editor (the previous
-// one goes only once the new one is open), so that the later saves and the stamp patch handle one page's
-// objects instead of the whole document's.
+// selection is saved and opened again as the new working editor (the previous one goes only once the new
+// one is open).
 QCoro::Task<void> selectPages(RunEngine engine, PdfEditorPtr& working, PdfMemoryBudget budget,
                               std::optional<int> pageIndex, bool firstPageOnly)
 {
@@ -173,20 +193,80 @@ QCoro::Task<void> selectPages(RunEngine engine, PdfEditorPtr& working, PdfMemory
     const EngineOperation<int> counting = engine.watch(readEditorPageCount(client, working));
     const int count = co_await counting;
     const int page = pageIndex.value_or(0);
-    if (page < 0 || page >= count)
-        throw RangeError(QStringLiteral("Invalid page index %1: not in range 0..%2").arg(page).arg(count - 1));
+    checkPageIndex(page, count);
     const QList<int> kept{page};
     const EngineOperation<void> selecting = engine.watch(selectEditorPages(client, working, kept));
     co_await selecting;
-    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
-    const EngineOperation<void> saving = engine.watch(savePdfEditor(client, working, sink, intermediateSave(true)));
-    co_await saving;
-    auto selection = std::make_shared<BytesDataSource>(sink->takeSinkBytes());
-    const EngineOperation<PdfEditorPtr> reopening = engine.watch(openPdfEditor(client, selection, std::nullopt));
-    PdfEditorPtr reopened = co_await reopening;
+    QCoro::Task<PdfEditorPtr> reopening = reopenSaved(engine, working, budget, std::nullopt);
+    PdfEditorPtr reopened = co_await std::move(reopening);
     PdfEditorPtr previous = std::exchange(working, reopened);
     QCoro::Task<void> disposing = disposePdfEditor(client, previous);
     co_await std::move(disposing);
+}
+
+// Page `page` of the viewer's kept parse as the working editor, written out of the kept editor, which
+// stays whole for the viewer's next page. A kept editor the engine failed on (not a stop) is let go, so
+// that the next page parses the source again.
+QCoro::Task<PdfEditorPtr> openKeptPage(RunEngine engine, ViewerSourceKeeperPtr keeper, KeptViewerSource kept,
+                                       PdfMemoryBudget budget, int page)
+{
+    checkPageIndex(page, int(kept.pages.size()));
+    const QList<int> onlyPage{page};
+    try {
+        QCoro::Task<PdfEditorPtr> reopening = reopenSaved(engine, kept.editor, budget, onlyPage);
+        co_return co_await std::move(reopening);
+    } catch (...) {
+        if (!engine.cancel || !engine.cancel->isCancelled())
+            keeper->release();
+        throw;
+    }
+}
+
+// Reads and parses the source as the working editor (the input stages of the run's report), its failures
+// sorted as the open's.
+QCoro::Task<PdfEditorPtr> openSourceEditor(RunEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                           std::optional<QString> password, bool rotationsDecide,
+                                           std::shared_ptr<StageRecorder> recorder)
+{
+    const StageStep<std::shared_ptr<DataSource>> read = [&] { return openStampInput(inputCache, path); };
+    QCoro::Task<std::shared_ptr<DataSource>> reading =
+        runOptionalStage<std::shared_ptr<DataSource>>(recorder.get(), PdfExportStage::inputRead, read);
+    const std::shared_ptr<DataSource> source = co_await std::move(reading);
+    try {
+        const StageStep<PdfEditorPtr> open = [&] { return openWorkingEditor(engine, source, password, rotationsDecide); };
+        QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::inputParse, open);
+        co_return co_await std::move(opening);
+    } catch (const RotationReadFailure& failure) {
+        std::rethrow_exception(failure.error);
+    } catch (...) {
+        rethrowAsOpenFailure(std::current_exception());
+    }
+}
+
+// The viewer's kept parse of the source, made now when the keeper has none that is current. The source's
+// engine document goes at once, so that the source is held parsed once.
+QCoro::Task<KeptViewerSource> keptViewerSource(RunEngine engine, ViewerSourceKeeperPtr keeper, QString path,
+                                               std::optional<QString> password, bool rotationsDecide)
+{
+    if (std::optional<KeptViewerSource> kept = keeper->current(path, password))
+        co_return KeptViewerSource(*kept);
+    const SourceFileStatus status = sourceFileStatusOf(path);
+    QCoro::Task<PdfEditorPtr> opening =
+        openSourceEditor(engine, std::make_shared<PdfInputCache>(), path, password, rotationsDecide, nullptr);
+    const PdfEditorPtr editor = co_await std::move(opening);
+    const KeptViewerSource parsed{editor, editor->document->pages, editor->document->sourceProtection};
+    std::exception_ptr failure;
+    try {
+        co_await disposeEngineDocument(*engine.client, editor->document);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QCoro::Task<void> disposing = disposeEditorOnExit(*engine.client, editor, failure);
+        co_await std::move(disposing);
+    }
+    keeper->keep(*engine.client, path, password, status, parsed);
+    co_return KeptViewerSource(parsed);
 }
 
 // The media box and rotation of the source's page `sourcePage`, from the source's page list, or asked of
@@ -339,29 +419,27 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
     }
     throwIfCancelled(isCancelled);
 
-    const StageStep<std::shared_ptr<DataSource>> read = [&] { return openStampInput(inputCache, path); };
-    QCoro::Task<std::shared_ptr<DataSource>> reading =
-        runOptionalStage<std::shared_ptr<DataSource>>(recorder.get(), PdfExportStage::inputRead, read);
-    const std::shared_ptr<DataSource> source = co_await std::move(reading);
-
     // The page rotations come from the working editor's own open of the source's document: no open of its
     // own. The stamp turns with every page; where the anchor is the centre without offsets the placement
     // itself does not depend on them, and a failed open is then the editor's.
     const bool rotationsDecide = !placementIgnoresRotation(settings);
+    // The viewer's pages come out of the parse its keeper holds; every other run parses the source itself.
+    std::optional<KeptViewerSource> kept;
     PdfEditorPtr working;
-    try {
-        const StageStep<PdfEditorPtr> open = [&] {
-            return openWorkingEditor(run, source, sourcePassword, rotationsDecide);
-        };
-        QCoro::Task<PdfEditorPtr> opening = runOptionalStage<PdfEditorPtr>(recorder.get(), PdfExportStage::inputParse, open);
+    QList<EnginePageInfo> sourcePages;
+    SourceProtection protection;
+    if (options.viewerSource && options.pageIndex) {
+        QCoro::Task<KeptViewerSource> keeping =
+            keptViewerSource(run, options.viewerSource, path, sourcePassword, rotationsDecide);
+        kept = co_await std::move(keeping);
+        sourcePages = kept->pages;
+        protection = SourceProtection{kept->protection, kept->editor->password};
+    } else {
+        QCoro::Task<PdfEditorPtr> opening = openSourceEditor(run, inputCache, path, sourcePassword, rotationsDecide, recorder);
         working = co_await std::move(opening);
-    } catch (const RotationReadFailure& failure) {
-        std::rethrow_exception(failure.error);
-    } catch (...) {
-        rethrowAsOpenFailure(std::current_exception());
+        sourcePages = working->document->pages;
+        protection = SourceProtection{working->document->sourceProtection, working->password};
     }
-    const QList<EnginePageInfo> sourcePages = working->document->pages;
-    const SourceProtection protection{working->document->sourceProtection, working->password};
 
     // The working editor lives until its composite is saved; every failure on the way disposes it.
     std::exception_ptr failure;
@@ -369,12 +447,18 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
     std::vector<StampPlacement> placements;
     auto composite = std::make_shared<BoundedBytesSink>(engine.budget.maxPdfBytes);
     try {
-        // What the run needs of the source's document is taken: its engine copy goes now rather than with
-        // the editor, so that the source is held parsed once, not twice.
-        QCoro::Task<void> disposingDocument = disposeEngineDocument(client, working->document);
-        co_await std::move(disposingDocument);
-        QCoro::Task<void> selecting = selectPages(run, working, engine.budget, options.pageIndex, options.firstPageOnly);
-        co_await std::move(selecting);
+        if (kept) {
+            QCoro::Task<PdfEditorPtr> opening =
+                openKeptPage(run, options.viewerSource, *kept, engine.budget, *options.pageIndex);
+            working = co_await std::move(opening);
+        } else {
+            // What the run needs of the source's document is taken: its engine copy goes now rather than
+            // with the editor, so that the source is held parsed once, not twice.
+            QCoro::Task<void> disposingDocument = disposeEngineDocument(client, working->document);
+            co_await std::move(disposingDocument);
+            QCoro::Task<void> selecting = selectPages(run, working, engine.budget, options.pageIndex, options.firstPageOnly);
+            co_await std::move(selecting);
+        }
         const EngineOperation<int> counting = run.watch(readEditorPageCount(client, working));
         pages = co_await counting;
         if (recorder)

@@ -10,6 +10,7 @@
 #include "engine/run/page_rasterizer.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
+#include "engine/run/viewer_source_keeper.h"
 #include "engine/stamp/prepared_fonts.h"
 #include "engine/stamp/stamp_image_style.h"
 #include "engine/stamp_settings.h"
@@ -39,6 +40,9 @@ struct StampPdfOptions {
     bool firstPageOnly = false;
     // Keep only this 0-based page (the page viewer).
     std::optional<int> pageIndex;
+    // The page viewer's keeper (with `pageIndex`): the source is parsed once per viewer, each page written
+    // out of that parse.
+    ViewerSourceKeeperPtr viewerSource;
 };
 
 // The bytes of the output PDF; nothing is written to disk. The run shares `inputCache` (may be null) and

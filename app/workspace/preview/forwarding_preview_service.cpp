@@ -13,10 +13,11 @@ QCoro::Task<engine::PreviewResult> ForwardingPreviewService::stampFirstPage(engi
 QCoro::Task<engine::PreviewResult> ForwardingPreviewService::renderViewerPage(engine::PreviewStampRequest request,
                                                                               QString path, int pageIndex,
                                                                               engine::CancellationCheck isCancelled,
-                                                                              engine::EngineCancelGroupPtr engineCancel)
+                                                                              engine::EngineCancelGroupPtr engineCancel,
+                                                                              engine::ViewerSourceKeeperPtr viewerSource)
 {
     return m_inner->renderViewerPage(std::move(request), std::move(path), pageIndex, std::move(isCancelled),
-                                     std::move(engineCancel));
+                                     std::move(engineCancel), std::move(viewerSource));
 }
 
 QCoro::Task<int> ForwardingPreviewService::countPdfPages(QString path, std::optional<QString> password)

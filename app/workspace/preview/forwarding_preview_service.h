@@ -16,7 +16,8 @@ public:
                                                       engine::EngineCancelGroupPtr engineCancel) override;
     QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path,
                                                         int pageIndex, engine::CancellationCheck isCancelled,
-                                                        engine::EngineCancelGroupPtr engineCancel) override;
+                                                        engine::EngineCancelGroupPtr engineCancel,
+                                                        engine::ViewerSourceKeeperPtr viewerSource) override;
     QCoro::Task<int> countPdfPages(QString path, std::optional<QString> password) override;
 
 private:

@@ -18,10 +18,11 @@ public:
 
     QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path,
                                                         int pageIndex, engine::CancellationCheck isCancelled,
-                                                        engine::EngineCancelGroupPtr engineCancel) override
+                                                        engine::EngineCancelGroupPtr engineCancel,
+                                                        engine::ViewerSourceKeeperPtr viewerSource) override
     {
         return engine::renderViewerPage(m_engine, std::move(request), std::move(path), pageIndex,
-                                        std::move(isCancelled), std::move(engineCancel));
+                                        std::move(isCancelled), std::move(engineCancel), std::move(viewerSource));
     }
 
     QCoro::Task<int> countPdfPages(QString path, std::optional<QString> password) override

@@ -8,6 +8,7 @@
 #include "engine/run/cancellation.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
+#include "engine/run/viewer_source_keeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -26,10 +27,12 @@ public:
     virtual QCoro::Task<engine::PreviewResult> stampFirstPage(engine::PreviewStampRequest request, QString path,
                                                               engine::CancellationCheck isCancelled,
                                                               engine::EngineCancelGroupPtr engineCancel) = 0;
-    // Page `pageIndex` of the stamped source, for the page viewer; never fails either.
+    // Page `pageIndex` of the stamped source, for the page viewer; never fails either. Every page of one
+    // viewer comes with the viewer's own keeper, which holds the source parsed while the viewer is open.
     virtual QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path,
                                                                 int pageIndex, engine::CancellationCheck isCancelled,
-                                                                engine::EngineCancelGroupPtr engineCancel) = 0;
+                                                                engine::EngineCancelGroupPtr engineCancel,
+                                                                engine::ViewerSourceKeeperPtr viewerSource) = 0;
     // The number of pages of the source; open failures (a missing or wrong password among them) pass on.
     virtual QCoro::Task<int> countPdfPages(QString path, std::optional<QString> password) = 0;
 };

@@ -10,6 +10,7 @@
 #include "folioforge_channel_layout.h"
 #include "lane.h"
 
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 
 #include <atomic>
@@ -29,11 +30,21 @@ void sendReply(std::int64_t port, const std::vector<std::uint8_t>& reply) noexce
         post(port, reply.data(), static_cast<std::int64_t>(reply.size()));
 }
 
+// qpdf makes some of its process-wide objects on first use: its default logger, and the stand-in every
+// object of a destroyed document turns into. Making them before the registry means they outlive it.
+void makeQpdfGlobalsFirst()
+{
+    QPDFLogger::defaultLogger();
+    QPDF document;
+    document.emptyPDF();
+    document.getRoot(); // one object read into the document, so that its end turns it into the stand-in
+}
+
 class LaneRegistry {
 public:
-    // qpdf makes its default logger on first use; making it first means it outlives this registry, whose
-    // destruction at exit may still dispose documents the caller never disposed.
-    LaneRegistry() { QPDFLogger::defaultLogger(); }
+    // The registry's destruction at exit may still dispose documents the caller never disposed (a viewer's
+    // kept parse while the app quits): qpdf's own globals must still be there.
+    LaneRegistry() { makeQpdfGlobalsFirst(); }
 
     ~LaneRegistry()
     {

@@ -8,16 +8,16 @@
 #include "form_flattening.h"
 #include "image_stamp.h"
 #include "lane_job.h"
+#include "page_selection.h"
 
 #include <qpdf/BufferInputSource.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
 #include <cmath>
-#include <set>
+#include <optional>
 #include <stdexcept>
 
 namespace folioforge {
@@ -273,27 +273,19 @@ EngineMap pageMediaBox(const EngineMap& request, HandleTable& handles)
                      {"height", EngineValue(box.height)}};
 }
 
-void selectPages(QPDF& pdf, const EngineMap& request)
+// The "pages" list of a request, when it has one.
+const std::vector<std::int32_t>* pageList(const EngineMap& request)
 {
     const EngineValue* value = findEntry(request, "pages");
-    const auto* wanted = value ? value->get<std::vector<std::int32_t>>() : nullptr;
-    if (!wanted || wanted->empty())
+    return value ? value->get<std::vector<std::int32_t>>() : nullptr;
+}
+
+void selectPages(QPDF& pdf, const EngineMap& request)
+{
+    const auto* wanted = pageList(request);
+    if (!wanted)
         throw RequestError("selectPages needs a list of page indexes");
-    QPDFPageDocumentHelper document(pdf);
-    auto pages = document.getAllPages();
-    std::set<std::int32_t> seen;
-    std::vector<QPDFPageObjectHelper> kept;
-    for (std::int32_t index : *wanted) {
-        if (index < 0 || static_cast<std::size_t>(index) >= pages.size())
-            throw RequestError("page index out of range");
-        if (!seen.insert(index).second)
-            throw RequestError("page index selected twice");
-        kept.push_back(pages[static_cast<std::size_t>(index)]);
-    }
-    for (auto& page : pages)
-        document.removePage(page);
-    for (auto& page : kept)
-        document.addPage(page, false);
+    keepOnlyPages(pdf, *wanted);
 }
 
 std::vector<std::uint8_t> readWholeSource(const ReadChannelRef& channel)
@@ -390,6 +382,13 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
     std::unique_ptr<QPDF> protectionSource;
     if (encryptMode == 3)
         protectionSource = openProtectionTemplate(request);
+    // A save of some pages writes only those and leaves the editor's page list as it was.
+    std::optional<TemporaryPageSelection> selection;
+    if (const auto* pages = pageList(request)) {
+        if (flag(request, "flattenForms"))
+            throw RequestError("a save of some pages cannot flatten forms");
+        selection.emplace(pdf, *pages);
+    }
     if (flag(request, "flattenForms"))
         flattenFormFields(pdf);
 
