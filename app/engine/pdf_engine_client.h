@@ -52,6 +52,9 @@ public:
     int laneCount() const;
     int retainedChannelCount() const;
     int routeCount() const;
+    // How often a lane has handed work to the UI thread for this client so far: reads served, written
+    // chunks taken and replies.
+    std::int64_t uiThreadCrossings() const;
 
     // Fails with PdfEngineException when the reply carries an "error" entry.
     EngineOperation<EngineMap> sendEngineRequest(EngineOp op, EngineMap request,
