@@ -44,6 +44,7 @@ struct ExportSession {
     std::unique_ptr<exporting::ExportProgress> progress;
     std::shared_ptr<exporting::ExportStageRecorder> recorder;
     std::shared_ptr<engine::PdfInputCache> inputCache = std::make_shared<engine::PdfInputCache>();
+    std::shared_ptr<engine::KeptStampSource> keptSource = std::make_shared<engine::KeptStampSource>();
     std::unique_ptr<QTimer> tick;
     engine::PdfStampEngine engine;
     OutputStamper stamper;
@@ -292,6 +293,7 @@ QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::Exp
                 OutputStampJob job;
                 job.engine = session->engine;
                 job.inputCache = session->inputCache;
+                job.keptSource = session->keptSource;
                 job.recorder = session->recorder;
                 job.settings = session->stampSettings;
                 job.preparedFonts = session->preparedFonts;
@@ -392,6 +394,7 @@ QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::Exp
     session->tick->stop();
     session->recorder->finishReport(run->completed(), run->failed(), values.planned, values.planned - run->attempted());
     engine::clearInputCache(*session->inputCache);
+    session->keptSource->drop();
     if (state)
         exportStopCallback = nullptr;
     completer.resolve();

@@ -6,6 +6,7 @@
 
 #include "account/release/release_fetch.h"
 #include "engine/engine_cancel_group.h"
+#include "engine/run/kept_stamp_source.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/stamp/prepared_fonts.h"
@@ -43,6 +44,8 @@ class WorkspaceDialogs;
 struct OutputStampJob {
     engine::PdfStampEngine engine;
     std::shared_ptr<engine::PdfInputCache> inputCache;
+    // The source the run keeps parsed from one output to the next.
+    std::shared_ptr<engine::KeptStampSource> keptSource;
     std::shared_ptr<exporting::ExportStageRecorder> recorder;
     engine::StampSettings settings;
     std::optional<engine::PreparedFonts> preparedFonts;

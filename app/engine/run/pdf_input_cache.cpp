@@ -14,25 +14,23 @@
 namespace dorvalink::engine {
 namespace {
 
-struct FileStatus {
-    bool regular = false;
-    std::int64_t size = 0;
-    std::int64_t modifiedNs = 0;
-};
-
 FileSystemError fileError(const QString& what, const QString& path, std::optional<int> code = std::nullopt)
 {
     return FileSystemError(QStringLiteral("%1, path = '%2'").arg(what, path), code);
 }
 
-FileStatus statusOf(const QString& path)
+} // namespace
+
+PdfFileStatus pdfFileStatusOf(const QString& path)
 {
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         throw fileError(QStringLiteral("Cannot read PDF input"), path, errno);
-    return FileStatus{S_ISREG(info.st_mode), std::int64_t(info.st_size),
-                      std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return PdfFileStatus{S_ISREG(info.st_mode), std::int64_t(info.st_size),
+                         std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
 }
+
+namespace {
 
 // Reads at most `size` bytes; the file is closed on every path.
 QByteArray readFilePrefix(const QString& path, std::int64_t size)
@@ -66,7 +64,7 @@ PdfInputCache::PdfInputCache(FileReader reader) : m_reader(reader ? std::move(re
 
 QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& cache, QString path)
 {
-    const FileStatus before = statusOf(path);
+    const PdfFileStatus before = pdfFileStatusOf(path);
     if (!before.regular)
         throw fileError(QStringLiteral("PDF input is not a file"), path);
 
@@ -86,7 +84,7 @@ QCoro::Task<std::shared_ptr<DataSource>> readThroughInputCache(PdfInputCache& ca
         QtConcurrent::run([reader = cache.m_reader, path, size = before.size] { return reader(path, size); });
     const QByteArray bytes = co_await reading;
 
-    const FileStatus after = statusOf(path);
+    const PdfFileStatus after = pdfFileStatusOf(path);
     if (bytes.size() != before.size || after.size != before.size || after.modifiedNs != before.modifiedNs)
         throw fileError(QStringLiteral("PDF input changed while being read"), path);
 

@@ -18,6 +18,17 @@
 
 namespace dorvalink::engine {
 
+// What one `stat` of a source says: whether it is a regular file, its size and its modification time.
+struct PdfFileStatus {
+    bool regular = false;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const PdfFileStatus&) const = default;
+};
+
+// Fails with FileSystemError "Cannot read PDF input" when the file cannot be queried.
+PdfFileStatus pdfFileStatusOf(const QString& path);
+
 class PdfInputCache {
 public:
     static constexpr std::int64_t kMaxTotalBytes = 67'108'864; // 64 MiB for all sources together
