@@ -10,6 +10,7 @@
 #include "folioforge_channel_layout.h"
 #include "lane.h"
 
+#include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>
 
 #include <atomic>
@@ -31,9 +32,15 @@ void sendReply(std::int64_t port, const std::vector<std::uint8_t>& reply) noexce
 
 class LaneRegistry {
 public:
-    // qpdf makes its default logger on first use; making it first means it outlives this registry, whose
-    // destruction at exit may still dispose documents the caller never disposed.
-    LaneRegistry() { QPDFLogger::defaultLogger(); }
+    // qpdf makes its default logger, and what a document's destruction uses, on first use; making them
+    // first (a small document made and destroyed here) means they outlive this registry, whose destruction
+    // at exit may still dispose documents the caller never disposed (a run's kept source still going).
+    LaneRegistry()
+    {
+        QPDFLogger::defaultLogger();
+        QPDF warmUp;
+        warmUp.emptyPDF();
+    }
 
     ~LaneRegistry()
     {
