@@ -9,6 +9,7 @@
 #include "platform/page_memory_reuse.h"
 #include "support/run_task.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,10 @@ void stampOutputs(benchmark::State& state, bool keepTheSource)
         benchmark::DoNotOptimize(stampOnce(path, cache, kept, output++));
     state.counters["crossings"] =
         benchmark::Counter(double(client.uiThreadCrossings() - crossingsBefore), benchmark::Counter::kAvgIterations);
+    // The kept parse goes without being waited for: the event loop turns until the engine has let go of it.
+    kept.reset();
+    while (client.routeCount() != 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 void BM_UsualRoad(benchmark::State& state) { stampOutputs(state, false); }
