@@ -11,6 +11,7 @@ std::string engineOpWireName(EngineOp op)
     case EngineOp::editorPageMediaBox: return "editorPageMediaBox";
     case EngineOp::editorMutate: return "editorMutate";
     case EngineOp::editorSave: return "editorSave";
+    case EngineOp::stampAndSave: return "stampAndSave";
     case EngineOp::docDispose: return "docDispose";
     case EngineOp::editorDispose: break;
     }

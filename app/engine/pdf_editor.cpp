@@ -436,12 +436,9 @@ EditorSaveOptions applySourceEncryption(const PdfEditor& editor, EditorSaveOptio
 
 namespace {
 
-QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+// The save's own entries: compression and the protection the output gets.
+void appendSaveEntries(EngineMap& request, const EditorSaveOptions& sent)
 {
-    PdfEngineClient& client = *clientPtr;
-    requireLive(*editor);
-    const EditorSaveOptions sent = applySourceEncryption(*editor, options);
-    EngineMap request = handleRequest(*editor);
     request.emplace_back("saveMode", EngineValue(0));
     request.emplace_back("compress", EngineValue(sent.compress));
     request.emplace_back("garbageCollect", EngineValue(sent.garbageCollect));
@@ -471,8 +468,41 @@ QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPt
         request.emplace_back("flattenForms", EngineValue(true));
     if (sent.onlyPages)
         request.emplace_back("pages", EngineValue(std::vector<std::int32_t>(sent.onlyPages->begin(), sent.onlyPages->end())));
+}
+
+QCoro::Task<void> saveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, PdfEditorPtr editor, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+{
+    PdfEngineClient& client = *clientPtr;
+    requireLive(*editor);
+    const EditorSaveOptions sent = applySourceEncryption(*editor, options);
+    EngineMap request = handleRequest(*editor);
+    appendSaveEntries(request, sent);
     std::vector<std::shared_ptr<DataSink>> sinks{sink};
     auto saving = cancelledWith(step, client.sendEngineRequest(EngineOp::editorSave, std::move(request), {}, std::move(sinks)));
+    co_await saving;
+}
+
+QCoro::Task<void> stampAndSaveSteps(EngineCancelTokenPtr step, PdfEngineClient* clientPtr, EngineDocumentPtr document,
+                                    DocumentStamp stamp, std::shared_ptr<DataSink> sink, EditorSaveOptions options)
+{
+    PdfEngineClient& client = *clientPtr;
+    if (document->disposed)
+        throw StateError(QStringLiteral("This EngineDocument has been disposed"));
+    EngineMap request{{"handleId", EngineValue(document->handle)}};
+    QByteArray planes = std::move(stamp.planes.rgb);
+    planes.append(stamp.planes.alpha);
+    request.emplace_back("planes", EngineValue(codec::Bytes(planes.begin(), planes.end())));
+    planes.clear();
+    request.emplace_back("planeWidth", EngineValue(static_cast<std::int64_t>(stamp.planes.pixelWidth)));
+    request.emplace_back("planeHeight", EngineValue(static_cast<std::int64_t>(stamp.planes.pixelHeight)));
+    request.emplace_back("alphaLength", EngineValue(static_cast<std::int64_t>(stamp.planes.alpha.size())));
+    request.emplace_back("width", EngineValue(stamp.width));
+    request.emplace_back("height", EngineValue(stamp.height));
+    request.emplace_back("formName", EngineValue("/" + stamp.formName));
+    request.emplace_back("matrices", EngineValue(std::move(stamp.matrices)));
+    appendSaveEntries(request, options);
+    std::vector<std::shared_ptr<DataSink>> sinks{sink};
+    auto saving = cancelledWith(step, client.sendEngineRequest(EngineOp::stampAndSave, std::move(request), {}, std::move(sinks)));
     co_await saving;
 }
 
@@ -482,6 +512,13 @@ EngineOperation<void> savePdfEditor(PdfEngineClient& client, const PdfEditorPtr&
                                     std::shared_ptr<DataSink> sink, EditorSaveOptions options)
 {
     return runOnNewToken(&saveSteps, &client, editor, std::move(sink), std::move(options));
+}
+
+EngineOperation<void> stampAndSaveDocument(PdfEngineClient& client, const EngineDocumentPtr& document,
+                                           DocumentStamp stamp, std::shared_ptr<DataSink> sink,
+                                           EditorSaveOptions options)
+{
+    return runOnNewToken(&stampAndSaveSteps, &client, document, std::move(stamp), std::move(sink), std::move(options));
 }
 
 QCoro::Task<void> disposeEngineDocument(PdfEngineClient& client, EngineDocumentPtr document)

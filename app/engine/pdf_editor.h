@@ -17,7 +17,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 namespace dorvalink::engine {
 
@@ -133,6 +135,23 @@ EngineOperation<void> addEditorImageStamp(PdfEngineClient& client, const PdfEdit
                                           EnginePageBox box);
 EngineOperation<void> savePdfEditor(PdfEngineClient& client, const PdfEditorPtr& editor,
                                     std::shared_ptr<DataSink> sink, EditorSaveOptions options);
+// The stamp form one save of a kept document draws on its pages: the image planes, the form's size in
+// points, the name it gets in each page's XObjects (or the first free one with a number after it) and,
+// per page, the matrix ("a b c d e f") it is drawn with.
+struct DocumentStamp {
+    StampPlanes planes;
+    double width = 0;
+    double height = 0;
+    std::string formName;
+    std::vector<std::string> matrices;
+};
+
+// Draws `stamp` on every page of the open document and saves it into `sink` (compressed and protected as
+// `options` say; the document's own protection is never kept by itself). The engine takes the stamp off
+// again whatever the outcome, so the document serves the next stamp as it was opened.
+EngineOperation<void> stampAndSaveDocument(PdfEngineClient& client, const EngineDocumentPtr& document,
+                                           DocumentStamp stamp, std::shared_ptr<DataSink> sink,
+                                           EditorSaveOptions options);
 QCoro::Task<void> disposeEngineDocument(PdfEngineClient& client, EngineDocumentPtr document);
 QCoro::Task<void> disposePdfEditor(PdfEngineClient& client, PdfEditorPtr editor);
 

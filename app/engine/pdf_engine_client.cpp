@@ -83,6 +83,10 @@ private:
 
 // Called by the engine on a lane thread: nothing may unwind into it. Should the handler not be queued
 // (memory exhausted), the job waits on its channel until it is cancelled.
+// Handlers are found by buffer address, and a freed buffer's address may come back for a new channel. That
+// is safe because every post goes through one queue in the order it was made: a lane posts a channel's
+// last callback before its job's reply, the reply's handler is what frees the channel, so no callback of a
+// freed channel is still queued when its address is reused. Keep the posts in that one ordered queue.
 void onChannelCallback(void* buffer) noexcept
 {
     try {
@@ -301,6 +305,7 @@ struct PdfEngineClient::Core : std::enable_shared_from_this<PdfEngineClient::Cor
     std::int32_t nextHandle = 1;
     std::int64_t nextChannelId = 1;
     int openRequests = 0;
+    std::int64_t uiThreadCrossings = 0;
     QHash<std::int32_t, Route> routes;
     std::map<std::int64_t, std::pair<Lane*, Channel*>> channels;
 };
@@ -329,6 +334,7 @@ int PdfEngineClient::laneCount() const { return static_cast<int>(m_core->lanes.s
 int PdfEngineClient::retainedChannelCount() const { return static_cast<int>(m_core->channels.size()); }
 int PdfEngineClient::routeCount() const { return m_core->routes.size(); }
 int PdfEngineClient::openRequestCount() const { return m_core->openRequests; }
+std::int64_t PdfEngineClient::uiThreadCrossings() const { return m_core->uiThreadCrossings; }
 
 PdfEngineClient::Core::~Core()
 {
@@ -401,7 +407,9 @@ void PdfEngineClient::Core::submitLaneJob(Lane& lane, std::int64_t jobId, const 
         job->writes.push_back(WriteChannel{std::make_shared<ChannelMemory>(library, ChannelKind::write), sink});
     for (std::size_t i = 0; i < job->reads.size(); ++i) {
         void* buffer = job->reads[i]->buffer();
-        relay.channelHandlers.insert(buffer, [memory = std::weak_ptr(job->reads[i]->memory), source = sources[i]] {
+        // The handlers go before the core does (finishLaneJob, releaseChannel), so `this` outlives them.
+        relay.channelHandlers.insert(buffer, [this, memory = std::weak_ptr(job->reads[i]->memory), source = sources[i]] {
+            ++uiThreadCrossings;
             if (auto served = memory.lock()) {
                 auto task = serveRead(std::move(served), source);
                 Q_UNUSED(task);
@@ -414,7 +422,8 @@ void PdfEngineClient::Core::submitLaneJob(Lane& lane, std::int64_t jobId, const 
     }
     for (auto& write : job->writes) {
         void* buffer = write.memory->buffer();
-        relay.channelHandlers.insert(buffer, [memory = std::weak_ptr(write.memory), sink = write.sink] {
+        relay.channelHandlers.insert(buffer, [this, memory = std::weak_ptr(write.memory), sink = write.sink] {
+            ++uiThreadCrossings;
             if (auto served = memory.lock()) {
                 auto task = takeWrite(std::move(served), sink);
                 Q_UNUSED(task);
@@ -427,6 +436,7 @@ void PdfEngineClient::Core::submitLaneJob(Lane& lane, std::int64_t jobId, const 
     Lane* lanePtr = &lane;
     // The handler keeps the core: the lane and the job's channels stay until the engine has answered.
     relay.replyHandlers.insert(job->port, [core = shared_from_this(), lanePtr, jobId](codec::Bytes reply) {
+        ++core->uiThreadCrossings;
         auto node = lanePtr->pending.extract(jobId);
         if (node.empty())
             return;

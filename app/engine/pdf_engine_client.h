@@ -54,6 +54,9 @@ public:
     int routeCount() const;
     // The opens of documents and editors sent so far: each parses its source once.
     int openRequestCount() const;
+    // How often a lane has handed work to the UI thread for this client so far: reads served, written
+    // chunks taken and replies.
+    std::int64_t uiThreadCrossings() const;
 
     // Fails with PdfEngineException when the reply carries an "error" entry.
     EngineOperation<EngineMap> sendEngineRequest(EngineOp op, EngineMap request,

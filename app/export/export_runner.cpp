@@ -41,6 +41,8 @@ struct ExportSession {
     std::unique_ptr<ExportProgress> progress;
     std::shared_ptr<ExportStageRecorder> recorder;
     std::shared_ptr<engine::PdfInputCache> inputCache = std::make_shared<engine::PdfInputCache>();
+    // The source the run keeps parsed from one output to the next.
+    std::shared_ptr<engine::KeptStampSource> keptSource = std::make_shared<engine::KeptStampSource>();
     QTimer tick;
     engine::StampSettings stampSettings;
     std::optional<engine::PreparedFonts> preparedFonts;
@@ -151,6 +153,7 @@ QCoro::Task<QByteArray> stampOneOutput(SessionRef session, OutputStampRequest re
     OutputStampJob job;
     job.engine = session->environment.engine;
     job.inputCache = session->inputCache;
+    job.keptSource = session->keptSource;
     job.recorder = session->recorder;
     job.settings = session->stampSettings;
     job.preparedFonts = session->preparedFonts;
@@ -302,6 +305,7 @@ void cleanUp(ExportSession& session)
     session.tick.stop();
     session.recorder->finishReport(run.completed(), run.failed(), planned, planned - run.attempted());
     engine::clearInputCache(*session.inputCache);
+    session.keptSource->drop();
     // Hand the pages' memory back once the run is over; the next run reuses what stays.
     platform::releaseFreedPageMemory();
 }

@@ -11,6 +11,7 @@ QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job)
     options.preparedFonts = job.preparedFonts;
     options.rasterProgress = job.request.rasterProgress;
     options.engineCancel = job.engineCancel;
+    options.keptSource = job.keptSource;
     // The stamp run shares the input cache and the recorder for as long as it uses them.
     QCoro::Task<QByteArray> stamping =
         engine::stampPdf(job.engine, job.inputCache, job.request.sourcePath, job.settings, job.isStopRequested,

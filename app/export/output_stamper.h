@@ -4,6 +4,7 @@
 // text, handed to an injectable stamper (tests make some outputs fail or stop the run on the way).
 
 #include "engine/engine_cancel_group.h"
+#include "engine/run/kept_stamp_source.h"
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/pdf_stamp_engine.h"
 #include "engine/stamp/prepared_fonts.h"
@@ -25,6 +26,8 @@ namespace dorvalink::exporting {
 struct OutputStampJob {
     engine::PdfStampEngine engine;
     std::shared_ptr<engine::PdfInputCache> inputCache;
+    // The source the run keeps parsed from one output to the next.
+    std::shared_ptr<engine::KeptStampSource> keptSource;
     std::shared_ptr<ExportStageRecorder> recorder;
     engine::StampSettings settings;
     std::optional<engine::PreparedFonts> preparedFonts;

@@ -184,6 +184,58 @@ int stampDrawCount(const QString& path, const QString& password)
     return int(file.readAll().count("/DorvalinkWatermark Do"));
 }
 
+QJsonObject normalisedObjects(const QString& path, const QString& password)
+{
+    QTemporaryDir dir;
+    const QString rewritten = dir.filePath("normalised.pdf");
+    const ToolResult qdf = runTool("qpdf", QStringList{"--qdf", "--object-streams=disable", "--decrypt"}
+                                               << passwordArgument(password) << path << rewritten);
+    EXPECT_TRUE(qdf.exitCode == 0 || qdf.exitCode == 3) << qdf.errors.toStdString();
+    const ToolResult json =
+        runTool("qpdf", QStringList{"--json-output=2", "--json-stream-data=inline", rewritten});
+    EXPECT_EQ(json.exitCode, 0) << json.errors.toStdString();
+    const QJsonArray parts = QJsonDocument::fromJson(json.output).object().value("qpdf").toArray();
+    QJsonObject objects = parts.at(1).toObject();
+    QJsonObject trailer = objects.value("trailer").toObject();
+    QJsonObject trailerValue = trailer.value("value").toObject();
+    trailerValue.remove("/ID");
+    trailer.insert("value", trailerValue);
+    objects.insert("trailer", trailer);
+    objects.insert("header", parts.at(0).toObject());
+    return objects;
+}
+
+QString firstDifference(const QJsonValue& left, const QJsonValue& right, const QString& at)
+{
+    if (left.isObject() && right.isObject()) {
+        const QJsonObject a = left.toObject(), b = right.toObject();
+        QStringList keys = a.keys() + b.keys();
+        keys.removeDuplicates();
+        for (const QString& key : keys) {
+            const QString found = firstDifference(a.value(key), b.value(key), at + "/" + key);
+            if (!found.isEmpty())
+                return found;
+        }
+        return {};
+    }
+    if (left.isArray() && right.isArray() && left.toArray().size() == right.toArray().size()) {
+        const QJsonArray a = left.toArray(), b = right.toArray();
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            const QString found = firstDifference(a.at(i), b.at(i), at + "[" + QString::number(i) + "]");
+            if (!found.isEmpty())
+                return found;
+        }
+        return {};
+    }
+    // Numbers compare by value: a real written 612.00 in one file and 612.0 in the other is the same.
+    if (left == right)
+        return {};
+    const auto shown = [](const QJsonValue& value) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).left(160);
+    };
+    return at + ": " + shown(left) + " vs " + shown(right);
+}
+
 int liveEngineHandles()
 {
     auto& client = engine::PdfEngineClient::shared();

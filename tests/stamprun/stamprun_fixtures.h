@@ -6,6 +6,8 @@
 #include "support/outside_tool.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +60,13 @@ bool requiresPassword(const QString& path);
 QString suppliedPasswordKind(const QString& path, const QString& password);
 // How often the uncompressed file draws the stamp form, and how many image XObjects it holds.
 int stampDrawCount(const QString& path, const QString& password = {});
+
+// Every object of the PDF at `path` after qpdf's normalisation (decrypted, rewritten in QDF form, so that
+// objects are numbered in the order they are reached), as qpdf's JSON, without the trailer's /ID (which
+// every save makes anew). Two files with equal results are the same document object for object.
+QJsonObject normalisedObjects(const QString& path, const QString& password = {});
+// The first place where two normalised documents differ, as a path of keys; empty when they are equal.
+QString firstDifference(const QJsonValue& left, const QJsonValue& right, const QString& at = {});
 
 // The engine client's live handles and retained channels: both 0 once every handle has been disposed.
 int liveEngineHandles();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace dorvalink::engine {
 namespace {
@@ -19,11 +21,7 @@ struct StampForm {
     double boxHeight = 0;
 };
 
-bool isInvalidPlacement(const StampPlacement& p)
-{
-    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.width) || !std::isfinite(p.height)
-        || !(p.width > 0) || !(p.height > 0) || p.rotation % 90 != 0 || p.rotation < 0 || p.rotation >= 360;
-}
+bool isInvalidPlacement(const StampPlacement& p) { return !isDrawableWatermarkPlacement(p); }
 
 // Takes the engine's image stamp off the end of the first page's annotations and checks that its
 // appearance is an untransformed form matching the annotation's rectangle.
@@ -68,16 +66,27 @@ std::string freeFormName(const PdfDictionary& xobjects)
     return name;
 }
 
-// The matrix that draws the form into the placement's box, turned counter-clockwise by the placement's
-// rotation: the reader turns the page clockwise by as much, so the stamp is seen upright.
-std::string placementMatrix(const StampPlacement& p, const StampForm& form)
+std::string drawingContent(const StampPlacement& placement, const StampForm& form, const std::string& name)
+{
+    return "Q\nq\n" + watermarkPlacementMatrix(placement, form.boxWidth, form.boxHeight) + " cm\n/" + name + " Do\nQ\n";
+}
+
+} // namespace
+
+bool isDrawableWatermarkPlacement(const StampPlacement& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.width) && std::isfinite(p.height)
+        && p.width > 0 && p.height > 0 && p.rotation % 90 == 0 && p.rotation >= 0 && p.rotation < 360;
+}
+
+std::string watermarkPlacementMatrix(const StampPlacement& p, double boxWidth, double boxHeight)
 {
     const bool quarter = p.rotation == 90 || p.rotation == 270;
     // The form's width lies along the box's height at a quarter turn.
-    const std::string sx = formatPdfNumber((quarter ? p.height : p.width) / form.boxWidth);
-    const std::string sy = formatPdfNumber((quarter ? p.width : p.height) / form.boxHeight);
-    const std::string negativeSx = formatPdfNumber(-(quarter ? p.height : p.width) / form.boxWidth);
-    const std::string negativeSy = formatPdfNumber(-(quarter ? p.width : p.height) / form.boxHeight);
+    const std::string sx = formatPdfNumber((quarter ? p.height : p.width) / boxWidth);
+    const std::string sy = formatPdfNumber((quarter ? p.width : p.height) / boxHeight);
+    const std::string negativeSx = formatPdfNumber(-(quarter ? p.height : p.width) / boxWidth);
+    const std::string negativeSy = formatPdfNumber(-(quarter ? p.width : p.height) / boxHeight);
     const std::string left = formatPdfNumber(p.x);
     const std::string bottom = formatPdfNumber(p.y);
     const std::string right = formatPdfNumber(p.x + p.width);
@@ -90,12 +99,12 @@ std::string placementMatrix(const StampPlacement& p, const StampForm& form)
     }
 }
 
-std::string drawingContent(const StampPlacement& placement, const StampForm& form, const std::string& name)
+double watermarkFormSideAsWritten(double side)
 {
-    return "Q\nq\n" + placementMatrix(placement, form) + " cm\n/" + name + " Do\nQ\n";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", side);
+    return std::strtod(text, nullptr);
 }
-
-} // namespace
 
 namespace {
 

@@ -281,6 +281,19 @@ QCoro::Task<EnginePageInfo> pageOfSource(RunEngine engine, PdfEditorPtr working,
     co_return EnginePageInfo{box.width, box.height, 0, box.x, box.y};
 }
 
+StampPlacement placementOnPage(const EnginePageInfo& info, const StampImage& stamp, const StampSettings& settings)
+{
+    const PdfBox box{info.x, info.y, info.width, info.height};
+    // The stamp turns with the page, so that it reads on every page as on an upright one.
+    const int rotation = info.rotation;
+    // A stamp is never enlarged and never covers more than 90 % of either side of the page as shown.
+    const bool quarter = isQuarterTurn(rotation);
+    const double shownWidth = quarter ? box.height : box.width;
+    const double shownHeight = quarter ? box.width : box.height;
+    const double scale = std::min({1.0, 0.9 * shownWidth / stamp.width, 0.9 * shownHeight / stamp.height});
+    return computeStampPlacement(rotation, settings, box, stamp.width * scale, stamp.height * scale);
+}
+
 // One placement per page of the working editor, then the stamp image as one annotation on the first page.
 // `sourcePages` is the source's page list, so a page's box and rotation come without a request per page.
 QCoro::Task<std::vector<StampPlacement>> placeStamp(RunEngine engine, PdfEditorPtr working, int pages,
@@ -297,15 +310,7 @@ QCoro::Task<std::vector<StampPlacement>> placeStamp(RunEngine engine, PdfEditorP
         QCoro::Task<EnginePageInfo> reading =
             pageOfSource(engine, working, sourcePages, pageIndex.value_or(0) + qsizetype(page), page);
         const EnginePageInfo info = co_await std::move(reading);
-        const PdfBox box{info.x, info.y, info.width, info.height};
-        // The stamp turns with the page, so that it reads on every page as on an upright one.
-        const int rotation = info.rotation;
-        // A stamp is never enlarged and never covers more than 90 % of either side of the page as shown.
-        const bool quarter = isQuarterTurn(rotation);
-        const double shownWidth = quarter ? box.height : box.width;
-        const double shownHeight = quarter ? box.width : box.height;
-        const double scale = std::min({1.0, 0.9 * shownWidth / stamp.width, 0.9 * shownHeight / stamp.height});
-        placements.push_back(computeStampPlacement(rotation, settings, box, stamp.width * scale, stamp.height * scale));
+        placements.push_back(placementOnPage(info, stamp, settings));
     }
     const StageStep<void> embed = [&] {
         return engineTask(engine.watch(
@@ -387,6 +392,124 @@ QCoro::Task<QByteArray> saveOutput(RunEngine engine, QByteArray document, Editor
     co_return sink->takeSinkBytes();
 }
 
+bool wasStopped(const RunEngine& engine, const CancellationCheck& isCancelled)
+{
+    return (engine.cancel && engine.cancel->isCancelled()) || (isCancelled && isCancelled());
+}
+
+// The parse the run keeps of `path`, opened now (read through the input cache) when none is kept for the
+// file as it is; none when the file is not kept or does not open for keeping.
+QCoro::Task<EngineDocumentPtr> keptDocumentOf(RunEngine engine, KeptStampSource& kept,
+                                              std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                              std::optional<QString> password, PdfMemoryBudget budget,
+                                              CancellationCheck isCancelled, std::shared_ptr<StageRecorder> recorder)
+{
+    std::optional<SourceFileStatus> status;
+    try {
+        status = sourceFileStatusOf(path);
+    } catch (const FileSystemError&) {
+    }
+    if (!status || !status->regular || !isKeepableSourceSize(status->size, budget) || kept.isRefused(path, password, *status))
+        co_return EngineDocumentPtr();
+    if (EngineDocumentPtr document = kept.documentFor(path, password, *status))
+        co_return EngineDocumentPtr(document);
+    // A parse kept of another source or of an older version of this file goes before the new one is made.
+    kept.drop();
+    try {
+        const StageStep<std::shared_ptr<DataSource>> read = [&] { return openStampInput(inputCache, path); };
+        QCoro::Task<std::shared_ptr<DataSource>> reading =
+            runOptionalStage<std::shared_ptr<DataSource>>(recorder.get(), PdfExportStage::inputRead, read);
+        const std::shared_ptr<DataSource> source = co_await std::move(reading);
+        const StageStep<EngineDocumentPtr> open = [&] {
+            return engineTask(engine.watch(openEngineDocument(*engine.client, source, password)));
+        };
+        QCoro::Task<EngineDocumentPtr> opening =
+            runOptionalStage<EngineDocumentPtr>(recorder.get(), PdfExportStage::inputParse, open);
+        EngineDocumentPtr document = co_await std::move(opening);
+        kept.keep(*engine.client, path, password, *status, document);
+        co_return EngineDocumentPtr(document);
+    } catch (const JobCancelledException&) {
+        throw;
+    } catch (...) {
+        if (wasStopped(engine, isCancelled))
+            throw;
+    }
+    // The usual road opens the file again and reports its failure as it always has.
+    kept.refuse(path, password, *status);
+    co_return EngineDocumentPtr();
+}
+
+// What the stamp on a kept document draws on each page: the form's box as the engine writes it and one
+// matrix per page. None when a page has no drawable placement (the usual road reports that).
+std::optional<DocumentStamp> documentStampOf(const EngineDocument& document, const StampImage& stamp,
+                                             const StampSettings& settings)
+{
+    DocumentStamp drawn;
+    drawn.planes = stamp.planes;
+    drawn.width = stamp.width;
+    drawn.height = stamp.height;
+    drawn.formName = kWatermarkFormName;
+    const double boxWidth = watermarkFormSideAsWritten(stamp.width);
+    const double boxHeight = watermarkFormSideAsWritten(stamp.height);
+    if (document.pages.size() != qsizetype(document.pageCount) || document.pageCount <= 0 || !(boxWidth > 0) || !(boxHeight > 0))
+        return std::nullopt;
+    drawn.matrices.reserve(std::size_t(document.pageCount));
+    for (const EnginePageInfo& page : document.pages) {
+        const StampPlacement placement = placementOnPage(page, stamp, settings);
+        if (!isDrawableWatermarkPlacement(placement))
+            return std::nullopt;
+        drawn.matrices.push_back(watermarkPlacementMatrix(placement, boxWidth, boxHeight));
+    }
+    return drawn;
+}
+
+// The output of a source the run keeps parsed: the stamp drawn, the document saved and the stamp taken
+// off again in one engine request. None when the source is not kept or its request failed: the caller then
+// takes the usual road, which gives the same output or reports the failure as it always has. A failed
+// request leaves the kept document as it was for the next output.
+QCoro::Task<std::optional<QByteArray>> stampKeptSource(RunEngine engine, std::shared_ptr<KeptStampSource> kept,
+                                                       std::shared_ptr<PdfInputCache> inputCache, QString path,
+                                                       StampSettings settings, std::optional<QString> password,
+                                                       StampImage stamp, PdfMemoryBudget budget,
+                                                       CancellationCheck isCancelled,
+                                                       std::shared_ptr<StageRecorder> recorder)
+{
+    QCoro::Task<EngineDocumentPtr> finding =
+        keptDocumentOf(engine, *kept, inputCache, path, password, budget, isCancelled, recorder);
+    const EngineDocumentPtr document = co_await std::move(finding);
+    if (!document)
+        co_return std::optional<QByteArray>();
+    throwIfCancelled(isCancelled);
+    std::optional<DocumentStamp> drawn;
+    try {
+        drawn = documentStampOf(*document, stamp, settings);
+    } catch (const ArgumentError&) {
+    }
+    if (!drawn)
+        co_return std::optional<QByteArray>();
+    if (recorder)
+        recorder->addPagesSeen(document->pageCount);
+
+    const SourceProtection protection{document->sourceProtection, password};
+    auto sink = std::make_shared<BoundedBytesSink>(budget.maxPdfBytes);
+    try {
+        const StageStep<void> save = [&] {
+            return engineTask(engine.watch(stampAndSaveDocument(*engine.client, document, std::move(*drawn), sink,
+                                                                finalSaveOptions(settings, false, protection))));
+        };
+        QCoro::Task<void> saving = runOptionalStage<void>(recorder.get(), PdfExportStage::finalCompressEncrypt, save);
+        co_await std::move(saving);
+    } catch (const JobCancelledException&) {
+        throw;
+    } catch (...) {
+        if (wasStopped(engine, isCancelled))
+            throw;
+        co_return std::optional<QByteArray>();
+    }
+    throwIfCancelled(isCancelled);
+    co_return std::optional<QByteArray>(sink->takeSinkBytes());
+}
+
 QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                       StampSettings settings, CancellationCheck isCancelled,
                                       std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
@@ -418,6 +541,16 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
         rethrowAsFontFailure(std::current_exception());
     }
     throwIfCancelled(isCancelled);
+
+    const bool singlePage = options.firstPageOnly || options.pageIndex.has_value();
+    if (options.keptSource && !singlePage && !settings.rasterizePages) {
+        QCoro::Task<std::optional<QByteArray>> stamping =
+            stampKeptSource(run, options.keptSource, inputCache, path, settings, sourcePassword, stamp, engine.budget,
+                            isCancelled, recorder);
+        std::optional<QByteArray> output = co_await std::move(stamping);
+        if (output)
+            co_return std::move(*output);
+    }
 
     // The page rotations come from the working editor's own open of the source's document: no open of its
     // own. The stamp turns with every page; where the anchor is the centre without offsets the placement
@@ -515,7 +648,6 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
             patched = co_await std::move(rasterizing);
         }
         throwIfCancelled(isCancelled);
-        const bool singlePage = options.firstPageOnly || options.pageIndex.has_value();
         QCoro::Task<QByteArray> saving = saveOutput(run, std::move(patched), finalSaveOptions(settings, singlePage, protection),
                                                     engine.budget, isCancelled, recorder);
         co_return co_await std::move(saving);

@@ -6,6 +6,7 @@
 #include "engine/engine_cancel_group.h"
 #include "engine/fonts/font_coverage.h"
 #include "engine/run/cancellation.h"
+#include "engine/run/kept_stamp_source.h"
 #include "engine/run/stage_recorder.h"
 #include "engine/run/page_rasterizer.h"
 #include "engine/run/pdf_input_cache.h"
@@ -36,6 +37,9 @@ struct StampPdfOptions {
     std::optional<QByteArray> primaryFontBytes;
     std::optional<QByteArray> fallbackFontBytes;
     std::optional<FontCoverage> primaryCoverage;
+    // The export run's kept source: a source it fits stays parsed from one output to the next, and each
+    // output is one engine request on it. Rasterised outputs and single pages never use it.
+    std::shared_ptr<KeptStampSource> keptSource;
     // Keep only the first page (the preview).
     bool firstPageOnly = false;
     // Keep only this 0-based page (the page viewer).

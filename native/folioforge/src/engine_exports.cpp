@@ -43,7 +43,7 @@ void makeQpdfGlobalsFirst()
 class LaneRegistry {
 public:
     // The registry's destruction at exit may still dispose documents the caller never disposed (a viewer's
-    // kept parse while the app quits): qpdf's own globals must still be there.
+    // kept parse, or a run's kept source, while the app quits): qpdf's own globals must still be there.
     LaneRegistry() { makeQpdfGlobalsFirst(); }
 
     ~LaneRegistry()

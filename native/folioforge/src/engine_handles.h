@@ -19,10 +19,14 @@ namespace folioforge {
 
 enum class HandleKind { document, editor };
 
+struct KeptStampObjects;
+
 struct EngineHandle {
     HandleKind kind = HandleKind::document;
     std::shared_ptr<ChannelInputSource> source;
     std::unique_ptr<QPDF> pdf;
+    // The stamp objects of a document stamped and saved again and again (made at its first stamp).
+    std::shared_ptr<KeptStampObjects> keptStamp;
 };
 
 class HandleTable {

@@ -7,6 +7,7 @@
 #include "engine_codec.h"
 #include "form_flattening.h"
 #include "image_stamp.h"
+#include "kept_stamp_form.h"
 #include "lane_job.h"
 #include "page_selection.h"
 
@@ -239,7 +240,7 @@ EngineMap open(LaneJob& job, const EngineMap& request, HandleTable& handles, Han
         description.emplace_back("protectionTemplate", EngineValue(std::move(protection)));
     }
     throwIfCancelled();
-    const std::int32_t handle = handles.add(EngineHandle{kind, std::move(source), std::move(pdf)});
+    const std::int32_t handle = handles.add(EngineHandle{kind, std::move(source), std::move(pdf), nullptr});
     description.insert(description.begin(), {"handleId", EngineValue(handle)});
     return description;
 }
@@ -360,9 +361,8 @@ std::unique_ptr<QPDF> openProtectionTemplate(const EngineMap& request)
 // "compress" deflates only streams that have no filter, and packs objects into object streams. Without
 // it the file has a classic cross-reference table and no object streams. qpdf writes only the objects the
 // document reaches, whatever "garbageCollect" says: keeping unreachable objects would only cost time.
-EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
+EngineMap save(LaneJob& job, QPDF& pdf, const EngineMap& request)
 {
-    QPDF& pdf = editorOf(request, handles);
     if (findEntry(request, "saveMode") && requiredInt(request, "saveMode") != 0)
         throw RequestError("unsupported saveMode");
     const bool compress = flag(request, "compress");
@@ -415,6 +415,37 @@ EngineMap save(LaneJob& job, const EngineMap& request, HandleTable& handles)
     return {};
 }
 
+QPDF& documentOf(const EngineMap& request, HandleTable& handles, EngineHandle*& handle)
+{
+    handle = handles.find(requiredHandle(request), HandleKind::document);
+    if (!handle)
+        throw RequestError("unknown document handle");
+    return *handle->pdf;
+}
+
+// A kept document stamped and saved in one request: the stamp form is drawn on every page for the save
+// (with the save's options) and taken off again whatever the save's outcome, so that the document is as
+// it was opened for the next stamp. The stamp's planes come in the request itself.
+EngineMap stampAndSave(LaneJob& job, const EngineMap& request, HandleTable& handles)
+{
+    EngineHandle* handle = nullptr;
+    QPDF& pdf = documentOf(request, handles, handle);
+    const EngineValue* planesValue = findEntry(request, "planes");
+    const auto* planes = planesValue ? planesValue->get<codec::Bytes>() : nullptr;
+    const EngineValue* matricesValue = findEntry(request, "matrices");
+    const auto* matrices = matricesValue ? matricesValue->get<std::vector<std::string>>() : nullptr;
+    if (!planes || !matrices)
+        throw RequestError("stampAndSave needs the stamp planes and one matrix per page");
+    const ImagePlanes image = splitPlanes(*planes, requiredInt(request, "planeWidth"), requiredInt(request, "planeHeight"),
+                                          requiredInt(request, "alphaLength"));
+    if (!handle->keptStamp)
+        handle->keptStamp = std::make_shared<KeptStampObjects>();
+    fillStampForm(pdf, handle->keptStamp->form, image, requiredReal(request, "width"), requiredReal(request, "height"),
+                  1.0);
+    const PagesWithStampForm stamped(pdf, *handle->keptStamp, *matrices, text(request, "formName"));
+    return save(job, pdf, request);
+}
+
 EngineMap dispose(const EngineMap& request, HandleTable& handles, HandleKind kind)
 {
     if (!handles.dispose(requiredHandle(request), kind))
@@ -447,7 +478,9 @@ std::vector<std::uint8_t> runRequest(LaneJob& job, HandleTable& handles)
     else if (op == "editorMutate")
         reply = mutate(job, entries, handles);
     else if (op == "editorSave")
-        reply = save(job, entries, handles);
+        reply = save(job, editorOf(entries, handles), entries);
+    else if (op == "stampAndSave")
+        reply = stampAndSave(job, entries, handles);
     else if (op == "docDispose")
         reply = dispose(entries, handles, HandleKind::document);
     else if (op == "editorDispose")

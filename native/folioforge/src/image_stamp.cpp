@@ -34,19 +34,22 @@ std::string number(double v)
 
 QPDFObjectHandle realObject(double v) { return QPDFObjectHandle::newReal(number(v)); }
 
-QPDFObjectHandle imageObject(QPDF& pdf, std::uint32_t width, std::uint32_t height, const char* colorSpace,
-                             const std::string& deflated)
+// Gives `image` (a stream made anew or kept from an earlier stamp) the deflated samples and their
+// description; an image made anew gets its stream first.
+void fillImage(QPDF& pdf, QPDFObjectHandle& image, std::uint32_t width, std::uint32_t height, const char* colorSpace,
+               const std::string& deflated)
 {
-    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
+    if (!image.isStream())
+        image = QPDFObjectHandle::newStream(&pdf);
     image.replaceStreamData(deflated, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
     QPDFObjectHandle dict = image.getDict();
+    dict.removeKey("/SMask");
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
     dict.replaceKey("/Width", QPDFObjectHandle::newInteger(width));
     dict.replaceKey("/Height", QPDFObjectHandle::newInteger(height));
     dict.replaceKey("/ColorSpace", QPDFObjectHandle::newName(colorSpace));
     dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
-    return image;
 }
 
 } // namespace
@@ -120,26 +123,31 @@ ImagePlanes splitPlanes(const std::vector<std::uint8_t>& source, std::int64_t wi
     return planes;
 }
 
-void addImageStamp(QPDF& pdf, int pageIndex, const ImagePlanes& decoded, const StampRect& rect, double opacity)
+namespace {
+
+void checkStampBox(double width, double height, double opacity)
 {
-    if (!(std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
-          std::isfinite(rect.height)) ||
-        rect.width <= 0 || rect.height <= 0)
+    if (!(std::isfinite(width) && std::isfinite(height)) || width <= 0 || height <= 0)
         throw std::invalid_argument("invalid stamp rectangle");
     if (!std::isfinite(opacity) || opacity < 0 || opacity > 1)
         throw std::invalid_argument("invalid stamp opacity");
-    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size())
-        throw std::out_of_range("page index out of range");
-    QPDFObjectHandle page = pages[static_cast<std::size_t>(pageIndex)].getObjectHandle();
+}
 
-    QPDFObjectHandle image = imageObject(pdf, decoded.width, decoded.height, "/DeviceRGB", decoded.rgb);
-    if (!decoded.alpha.empty())
-        image.getDict().replaceKey("/SMask",
-                                   imageObject(pdf, decoded.width, decoded.height, "/DeviceGray", decoded.alpha));
+} // namespace
+
+void fillStampForm(QPDF& pdf, StampFormStreams& streams, const ImagePlanes& decoded, double width, double height,
+                   double opacity)
+{
+    checkStampBox(width, height, opacity);
+
+    fillImage(pdf, streams.image, decoded.width, decoded.height, "/DeviceRGB", decoded.rgb);
+    if (!decoded.alpha.empty()) {
+        fillImage(pdf, streams.mask, decoded.width, decoded.height, "/DeviceGray", decoded.alpha);
+        streams.image.getDict().replaceKey("/SMask", streams.mask);
+    }
 
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-    xobjects.replaceKey("/Im0", image);
+    xobjects.replaceKey("/Im0", streams.image);
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/XObject", xobjects);
     std::string content = "q\n";
@@ -154,18 +162,34 @@ void addImageStamp(QPDF& pdf, int pageIndex, const ImagePlanes& decoded, const S
         resources.replaceKey("/ExtGState", states);
         content += "/GS0 gs\n";
     }
-    content += number(rect.width) + " 0 0 " + number(rect.height) + " 0 0 cm\n/Im0 Do\nQ\n";
+    content += number(width) + " 0 0 " + number(height) + " 0 0 cm\n/Im0 Do\nQ\n";
 
-    QPDFObjectHandle appearance = QPDFObjectHandle::newStream(&pdf, content);
-    QPDFObjectHandle form = appearance.getDict();
+    if (!streams.appearance.isStream())
+        streams.appearance = QPDFObjectHandle::newStream(&pdf);
+    streams.appearance.replaceStreamData(content, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    QPDFObjectHandle form = streams.appearance.getDict();
     form.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     form.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     form.replaceKey("/BBox", QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
-                                 realObject(0), realObject(0), realObject(rect.width), realObject(rect.height)}));
+                                 realObject(0), realObject(0), realObject(width), realObject(height)}));
     form.replaceKey("/Resources", resources);
+}
+
+void addImageStamp(QPDF& pdf, int pageIndex, const ImagePlanes& decoded, const StampRect& rect, double opacity)
+{
+    if (!(std::isfinite(rect.x) && std::isfinite(rect.y)))
+        throw std::invalid_argument("invalid stamp rectangle");
+    checkStampBox(rect.width, rect.height, opacity);
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size())
+        throw std::out_of_range("page index out of range");
+    QPDFObjectHandle page = pages[static_cast<std::size_t>(pageIndex)].getObjectHandle();
+
+    StampFormStreams streams;
+    fillStampForm(pdf, streams, decoded, rect.width, rect.height, opacity);
 
     QPDFObjectHandle normal = QPDFObjectHandle::newDictionary();
-    normal.replaceKey("/N", appearance);
+    normal.replaceKey("/N", streams.appearance);
     QPDFObjectHandle annotation = QPDFObjectHandle::newDictionary();
     annotation.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
     annotation.replaceKey("/Subtype", QPDFObjectHandle::newName("/Stamp"));

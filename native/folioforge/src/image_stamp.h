@@ -4,6 +4,7 @@
 // untransformed Form drawing the image over the annotation's whole rectangle.
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,19 @@ struct StampRect {
     double width = 0;
     double height = 0;
 };
+
+// The streams of one stamp's form: its appearance and the image (with its soft mask) it draws. A kept
+// document keeps them from one stamp to the next, so that each stamp adds no object to it.
+struct StampFormStreams {
+    QPDFObjectHandle appearance;
+    QPDFObjectHandle image;
+    QPDFObjectHandle mask; // unused while the stamp is opaque
+};
+
+// Makes the streams that are still missing and fills all of them: the appearance is an untransformed form
+// of `width` × `height` that draws the image over its whole box.
+void fillStampForm(QPDF& pdf, StampFormStreams& streams, const ImagePlanes& image, double width, double height,
+                   double opacity);
 
 // Appends the stamp last to the page's own /Annots array (a direct copy when the array was shared).
 void addImageStamp(QPDF& pdf, int pageIndex, const ImagePlanes& image, const StampRect& rect, double opacity);
