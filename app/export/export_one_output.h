@@ -32,6 +32,8 @@ struct ExportOutputContext {
     std::function<RasterProgress(const QString& sourceFileName)> beginOutput;
     // Stamps one source with one text (the engine's stamp run, bound to the run's settings and fonts).
     std::function<QCoro::Task<QByteArray>(OutputStampRequest request)> stamp;
+    // Starts drawing the stamp of the text of a later output while this one is made; may be empty.
+    std::function<void(const QString& watermarkText)> drawStampAhead;
     StageRunner runOutputFinalizeStage; // the stage "outputFinalize"
     StageRunner runDiskWriteStage;      // the stage "diskWrite", inside "outputFinalize"
     AtomicWriteOptions writeOptions;    // its writer is never set here: outputs are written and flushed

@@ -148,23 +148,39 @@ QCoro::Task<void> measureWorkload(SessionRef session)
     session->progress->publishProgress();
 }
 
-QCoro::Task<QByteArray> stampOneOutput(SessionRef session, OutputStampRequest request)
+OutputStampJob stampJobOf(const ExportSession& session, OutputStampRequest request)
 {
     OutputStampJob job;
-    job.engine = session->environment.engine;
-    job.inputCache = session->inputCache;
-    job.keptSource = session->keptSource;
-    job.recorder = session->recorder;
-    job.settings = session->stampSettings;
-    job.preparedFonts = session->preparedFonts;
-    job.isStopRequested = [run = session->run] { return run->stopRequested(); };
-    job.engineCancel = session->run->engineCancel();
-    const auto password = session->request.sourcePasswords.constFind(request.sourcePath);
-    if (password != session->request.sourcePasswords.cend())
+    job.engine = session.environment.engine;
+    job.inputCache = session.inputCache;
+    job.keptSource = session.keptSource;
+    job.recorder = session.recorder;
+    job.settings = session.stampSettings;
+    job.preparedFonts = session.preparedFonts;
+    job.isStopRequested = [run = session.run] { return run->stopRequested(); };
+    job.engineCancel = session.run->engineCancel();
+    const auto password = session.request.sourcePasswords.constFind(request.sourcePath);
+    if (password != session.request.sourcePasswords.cend())
         job.sourcePassword = *password;
     job.request = std::move(request);
+    return job;
+}
+
+QCoro::Task<QByteArray> stampOneOutput(SessionRef session, OutputStampRequest request)
+{
+    OutputStampJob job = stampJobOf(*session, std::move(request));
     QCoro::Task<QByteArray> stamping = session->environment.stamper(std::move(job));
     co_return co_await std::move(stamping);
+}
+
+// The stamp of a later output's text is drawn on the pool while the engine makes the current output.
+void drawStampAhead(const ExportSession& session, const QString& watermarkText)
+{
+    if (!session.environment.stampAhead)
+        return;
+    OutputStampRequest request;
+    request.watermarkText = watermarkText;
+    session.environment.stampAhead(stampJobOf(session, std::move(request)));
 }
 
 ExportOutputContext outputContextOf(const SessionRef& session)
@@ -177,6 +193,7 @@ ExportOutputContext outputContextOf(const SessionRef& session)
         return [session, counting](int pagesDone, int pagesTotal) { counting(pagesDone, pagesTotal); };
     };
     context.stamp = [session](OutputStampRequest request) { return stampOneOutput(session, std::move(request)); };
+    context.drawStampAhead = [session](const QString& watermarkText) { drawStampAhead(*session, watermarkText); };
     context.runOutputFinalizeStage = [recorder = session->recorder](StageStep step) {
         return engine::runOptionalStage<void>(recorder.get(), PdfExportStage::outputFinalize, std::move(step));
     };
@@ -192,18 +209,28 @@ ExportOutputContext outputContextOf(const SessionRef& session)
     return context;
 }
 
-// One job per text and source, text by text; each is labelled with the contact's name and the file name.
+// One job per text and source, text by text; each is labelled with the contact's name and the file name. The
+// last job of a text starts drawing the next text's stamp before it stamps its own output.
 std::vector<ExportJobRef> planJobs(const SessionRef& session)
 {
     const ExportOutputContext context = outputContextOf(session);
+    const QList<data::WatermarkContact>& texts = session->request.texts;
     std::vector<ExportJobRef> jobs;
-    for (const data::WatermarkContact& text : session->request.texts) {
+    for (qsizetype t = 0; t < texts.size(); ++t) {
+        const data::WatermarkContact& text = texts[t];
         const QString textFolder =
             *session->values.batchFolder + QLatin1Char('/') + outputNameFromText(text.watermarkText);
-        for (const QString& source : session->request.sourcePdfs) {
+        const QStringList& sources = session->request.sourcePdfs;
+        for (qsizetype s = 0; s < sources.size(); ++s) {
+            const QString& source = sources[s];
             const QString fileName = sourceFileNameOf(source);
-            ExportJobRef job =
-                makeExportJob(textFolder, [context, watermark = text.watermarkText, textFolder, source, fileName] {
+            std::optional<QString> ahead;
+            if (s + 1 == sources.size() && t + 1 < texts.size())
+                ahead = texts[t + 1].watermarkText;
+            ExportJobRef job = makeExportJob(
+                textFolder, [context, watermark = text.watermarkText, ahead, textFolder, source, fileName] {
+                    if (ahead && context.drawStampAhead)
+                        context.drawStampAhead(*ahead);
                     return exportOneOutput(context, watermark, textFolder, source, fileName);
                 });
             session->values.jobLabels[job.get()] = text.name + QStringLiteral(" / ") + fileName;

@@ -31,6 +31,8 @@ struct ExportSession;
 struct ExportRunEnvironment {
     engine::PdfStampEngine engine;
     OutputStamper stamper = stampOutputWithEngine;
+    // Draws the next text's stamp while the engine makes the current output; empty draws nothing ahead.
+    OutputStampAhead stampAhead = drawStampAheadWithEngine;
     // Free space of a folder's volume; empty asks the system.
     FreeBytesProbe freeBytes;
     QString temporaryFolder;

@@ -43,4 +43,10 @@ using OutputStamper = std::function<QCoro::Task<QByteArray>(OutputStampJob job)>
 
 QCoro::Task<QByteArray> stampOutputWithEngine(OutputStampJob job);
 
+// Starts drawing the stamp image a later output of the run will use, while the engine makes this one; the
+// stamping of that output finds it. Nothing waits for it. The default is the engine's.
+using OutputStampAhead = std::function<void(const OutputStampJob& job)>;
+
+void drawStampAheadWithEngine(const OutputStampJob& job);
+
 } // namespace dorvalink::exporting

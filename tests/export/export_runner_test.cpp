@@ -179,6 +179,41 @@ TEST(ExportRunner, AStopEndsTheRunWhereItIsWithWholeOutputsOnly)
     }
 }
 
+TEST(ExportRunner, TheNextTextsStampIsDrawnBeforeTheLastOutputOfATextIsMade)
+{
+    struct Case {
+        const char* name;
+        int sources;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"one source", 1, {"ahead Ben", "stamp Anna", "ahead Cleo", "stamp Ben", "stamp Cleo"}},
+        {"two sources", 2,
+         {"stamp Anna", "ahead Ben", "stamp Anna", "stamp Ben", "ahead Cleo", "stamp Ben", "stamp Cleo", "stamp Cleo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunnerFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")});
+        fixture.request.sourcePdfs = fixture.request.sourcePdfs.mid(0, c.sources);
+        QStringList events;
+        std::optional<engine::StampSettings> stampedWith;
+        fixture.environment.stamper = [&](OutputStampJob job) -> QCoro::Task<QByteArray> {
+            events.append(QStringLiteral("stamp ") + job.request.watermarkText);
+            stampedWith = job.settings;
+            co_return test::pdfWithPages({QSizeF(200, 300)});
+        };
+        fixture.environment.stampAhead = [&](const OutputStampJob& job) {
+            events.append(QStringLiteral("ahead ") + job.request.watermarkText);
+            // Drawn as the output that uses it will ask for it, or the drawing is wasted.
+            EXPECT_TRUE(job.preparedFonts.has_value());
+            EXPECT_FALSE(stampedWith && !(job.settings == *stampedWith));
+        };
+        fixture.runToEnd();
+        EXPECT_EQ(events, c.expected);
+        EXPECT_EQ(fixture.snapshots.last().saved, 3 * c.sources);
+    }
+}
+
 TEST(ExportRunner, ARunGoesOnSafelyWhenItsStarterLetsGoAndItsScreenGoes)
 {
     RunnerFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben")});

@@ -510,6 +510,16 @@ QCoro::Task<std::optional<QByteArray>> stampKeptSource(RunEngine engine, std::sh
     co_return std::optional<QByteArray>(sink->takeSinkBytes());
 }
 
+// The run's stamp image, from the process's cache when it was drawn before (or is being drawn).
+QCoro::Task<StampImage> prepareRunStampImage(const QString& text, const StampSettings& settings,
+                                             const StampPdfOptions& options)
+{
+    StampFontInputs fonts{options.preparedFonts, options.primaryFontBytes, options.fallbackFontBytes,
+                          options.primaryCoverage};
+    return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts),
+                             StampImageForm::planes);
+}
+
 QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                       StampSettings settings, CancellationCheck isCancelled,
                                       std::optional<QString> sourcePassword, QString text, StampPdfOptions options)
@@ -529,12 +539,7 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
 
     StampImage stamp;
     try {
-        const StageStep<StampImage> prepare = [&] {
-            StampFontInputs fonts{options.preparedFonts, options.primaryFontBytes, options.fallbackFontBytes,
-                                  options.primaryCoverage};
-            return prepareStampImage(processStampImageCaches(), text, stampImageStyleOf(settings), std::move(fonts),
-                                     StampImageForm::planes);
-        };
+        const StageStep<StampImage> prepare = [&] { return prepareRunStampImage(text, settings, options); };
         QCoro::Task<StampImage> preparing = runOptionalStage<StampImage>(recorder.get(), PdfExportStage::stampPrepare, prepare);
         stamp = co_await std::move(preparing);
     } catch (...) {
@@ -657,6 +662,13 @@ QCoro::Task<QByteArray> runStampSteps(PdfStampEngine engine, std::shared_ptr<Pdf
 }
 
 } // namespace
+
+void drawStampImageAhead(QString text, const StampSettings& settings, const StampPdfOptions& options)
+{
+    // The cache keeps the drawing under its key from the start; the task itself is not awaited here.
+    QCoro::Task<StampImage> drawing = prepareRunStampImage(text, settings, options);
+    Q_UNUSED(drawing);
+}
 
 QCoro::Task<QByteArray> stampPdf(PdfStampEngine engine, std::shared_ptr<PdfInputCache> inputCache, QString path,
                                  StampSettings settings, CancellationCheck isCancelled,

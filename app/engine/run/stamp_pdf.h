@@ -49,6 +49,11 @@ struct StampPdfOptions {
     ViewerSourceKeeperPtr viewerSource;
 };
 
+// Starts drawing the stamp image of `text` with the run's settings and fonts into the process's stamp image
+// cache, where the stamp run of that text finds it, finished or still in the making. Nothing waits for it; a
+// failure stays in the cache for that run to report.
+void drawStampImageAhead(QString text, const StampSettings& settings, const StampPdfOptions& options);
+
 // The bytes of the output PDF; nothing is written to disk. The run shares `inputCache` (may be null) and
 // the recorder with its caller, so either may let go of them at any time.
 // Failures: JobCancelledException, PdfLimitException (with the source's path, and the page where one page
