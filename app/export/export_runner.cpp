@@ -332,7 +332,6 @@ void cleanUp(ExportSession& session)
     session.tick.stop();
     session.recorder->finishReport(run.completed(), run.failed(), planned, planned - run.attempted());
     engine::clearInputCache(*session.inputCache);
-    session.keptSource->drop();
     // Hand the pages' memory back once the run is over; the next run reuses what stays.
     platform::releaseFreedPageMemory();
 }
@@ -354,6 +353,9 @@ QCoro::Task<void> runSession(SessionRef session)
         unhandled = std::current_exception();
     }
     cleanUp(*session);
+    // After the final snapshot: the engine's disposal of the kept parse delays no screen.
+    QCoro::Task<void> releasing = session->keptSource->release();
+    co_await std::move(releasing);
     if (unhandled)
         std::rethrow_exception(unhandled);
 }

@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::int64_t kParsedBytesPerFileByte = 16;
 
-// The dispose runs on by itself; its failure is only logged, since nothing waits for it.
-QCoro::Task<void> disposeUnawaited(PdfEngineClient* client, EngineDocumentPtr document)
+// A failed dispose is only logged: nothing can be done about it but go on.
+QCoro::Task<void> disposeLogged(PdfEngineClient* client, EngineDocumentPtr document)
 {
     try {
         QCoro::Task<void> disposing = disposeEngineDocument(*client, std::move(document));
@@ -62,8 +62,15 @@ void KeptStampSource::drop()
     m_keptVersion.reset();
     if (!m_document)
         return;
-    QCoro::Task<void> disposing = disposeUnawaited(m_client, std::exchange(m_document, nullptr));
-    Q_UNUSED(disposing);
+    m_disposals.push_back(disposeLogged(m_client, std::exchange(m_document, nullptr)));
+}
+
+QCoro::Task<void> KeptStampSource::release()
+{
+    drop();
+    std::vector<QCoro::Task<void>> disposals = std::exchange(m_disposals, {});
+    for (QCoro::Task<void>& disposal : disposals)
+        co_await std::move(disposal);
 }
 
 } // namespace dorvalink::engine

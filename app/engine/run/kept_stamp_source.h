@@ -11,9 +11,11 @@
 #include "engine/run/pdf_input_cache.h"
 #include "engine/run/source_file_status.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace dorvalink::engine {
 
@@ -43,6 +45,9 @@ public:
 
     // Lets go of the kept parse, without waiting.
     void drop();
+    // Lets go of the kept parse and waits until the engine has disposed of it and of every parse dropped
+    // before (a dispose that fails is only logged): the end of a run.
+    QCoro::Task<void> release();
 
 private:
     struct Version {
@@ -56,6 +61,8 @@ private:
     std::optional<Version> m_keptVersion;
     EngineDocumentPtr m_document;
     std::optional<Version> m_refusedVersion;
+    // The disposals under way; one still running when this goes finishes on its own.
+    std::vector<QCoro::Task<void>> m_disposals;
 };
 
 } // namespace dorvalink::engine
