@@ -51,7 +51,9 @@ echo "$COUNT outputs per run, best of $RUNS, per output in ms"
 printf '%-42s %-7s %9s %9s %7s %9s\n' file mode ours floor ratio 'floor 2T'
 for file in "$@"; do
   name="$(basename "$file")"
-  # The floor draws the stamp of ours: the form of this file's first output.
+  # The floor draws the stamp of ours: the form of this file's first output (the harness never replaces a
+  # file, so the previous file's goes first).
+  rm -f "$WORK/stamped.pdf"
   "$STAMP" "$file" "$WORK/stamped.pdf" --text "Recipient 1 · CONFIDENTIAL" --font "$FONT" >/dev/null 2>&1 ||
     { printf '%-42s stamping failed\n' "$name"; continue; }
   for mode in $MODES; do
