@@ -35,8 +35,13 @@ peak_mib() {
   awk -F': ' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$WORK/usage"
 }
 
-ours_peak() { peak_mib "$STAMP" "$1" "$WORK/ours.pdf" --text "$TEXT" --font "$FONT"; }
+# The harness never replaces a file: each stamp run writes where the one before wrote, so that goes first.
+ours_peak() {
+  rm -f "$WORK/ours.pdf"
+  peak_mib "$STAMP" "$1" "$WORK/ours.pdf" --text "$TEXT" --font "$FONT"
+}
 floor_peak() { # the floor draws the stamp of ours on the same file
+  rm -f "$WORK/stamped.pdf"
   "$STAMP" "$1" "$WORK/stamped.pdf" --text "$TEXT" --font "$FONT" >/dev/null 2>&1
   peak_mib "$FLOOR" "$1" "$WORK/stamped.pdf" "$WORK/floor" --count 1
 }
