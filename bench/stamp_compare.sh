@@ -72,6 +72,8 @@ printf '%-42s %-10s %9s %9s %7s\n' '' '' '(s)' '(s)' ''
 # A failed run prints the user-facing reason; the book at 150 DPI passes the 128 MiB output limit.
 for file in "$@"; do
   name="$(basename "$file")"
+  # The harness never replaces a file: the previous file's stamped output goes first.
+  rm -f "$WORK/stamped.pdf"
   if [ "$ONLY_RASTER" = 1 ]; then
     "$STAMP" "$file" "$WORK/stamped.pdf" --text "$TEXT" --font "$FONT" >/dev/null 2>&1 ||
       { printf '%-42s stamping failed\n' "$name"; continue; }
@@ -85,6 +87,7 @@ for file in "$@"; do
   peer=$(peak_mb "$WORK/peer.pdf" qpdf "$file" "$WORK/peer.pdf")
   printf '%-42s %-10s %9s %9s %7s\n' "$name" "peak(MB)" "$ours" "$peer" "$(ratio "$ours" "$peer")"
   [ "$RASTER" = 1 ] || continue
+  rm -f "$WORK/stamped.pdf"
   "$STAMP" "$file" "$WORK/stamped.pdf" --text "$TEXT" --font "$FONT" >/dev/null 2>&1
   raster_rows "$file"
 done
