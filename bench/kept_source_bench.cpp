@@ -6,11 +6,9 @@
 #include "engine/pdf_engine_client.h"
 #include "engine/run/kept_stamp_source.h"
 #include "engine/run/stamp_pdf.h"
-#include "platform/page_memory_reuse.h"
 #include "support/run_task.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -60,15 +58,3 @@ void BM_KeptSource(benchmark::State& state) { stampOutputs(state, true); }
 BENCHMARK(BM_KeptSource)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    dorvalink::platform::keepPageBuffersForReuse();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,10 +2,7 @@
 // 352-page book stamped as the export would (one page kept) and rendered to PNG.
 #include "data/watermark_settings.h"
 #include "engine/run/preview_stamp.h"
-#include "platform/page_memory_reuse.h"
 #include "support/run_task.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -45,15 +42,3 @@ void BM_ViewerPageOfABook(benchmark::State& state)
 BENCHMARK(BM_ViewerPageOfABook)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    dorvalink::platform::keepPageBuffersForReuse();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -4,12 +4,10 @@
 #include "engine/engine_cancel_group.h"
 #include "engine/run/stamp_pdf.h"
 #include "export/export_stage_recorder.h"
-#include "platform/page_memory_reuse.h"
 #include "support/run_task.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -127,15 +125,3 @@ void BM_StopDuringTheFinalSave(benchmark::State& state) { stopDuring(state, PdfE
 BENCHMARK(BM_StopDuringTheFinalSave)->Arg(20)->Arg(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    dorvalink::platform::keepPageBuffersForReuse();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
