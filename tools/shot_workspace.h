@@ -7,9 +7,9 @@
 #include "platform/in_memory_preferences_store.h"
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/text_workspace_dialogs.h"
+#include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
-#include "workspace/workspace_services.h"
+#include "workspace/services/workspace_services.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "shell/kit/timed_notice.h"
 #include "shell/window/window_manager.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

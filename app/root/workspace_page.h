@@ -4,7 +4,7 @@
 // tell when its queued writes have finished, so a screen that replaces it never cuts a save off.
 
 #include "account/account_controller.h"
-#include "workspace/workspace_screen_inputs.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

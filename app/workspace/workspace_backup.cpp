@@ -6,7 +6,7 @@
 #include "backup/backup_file_names.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
-#include "workspace/workspace_texts.h"
+#include "workspace/services/workspace_texts.h"
 
 namespace dorvalink::workspace {
 

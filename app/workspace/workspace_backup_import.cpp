@@ -12,7 +12,7 @@
 #include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
-#include "workspace/workspace_texts.h"
+#include "workspace/services/workspace_texts.h"
 
 namespace dorvalink::workspace {
 

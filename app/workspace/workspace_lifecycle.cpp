@@ -7,7 +7,7 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
-#include "workspace/workspace_texts.h"
+#include "workspace/services/workspace_texts.h"
 
 #include <QDir>
 #include <QFileInfo>

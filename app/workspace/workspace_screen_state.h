@@ -52,9 +52,9 @@
 #include "workspace/recipes/font_choice_entry.h"
 #include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
-#include "workspace/workspace_dialogs.h"
-#include "workspace/workspace_screen_inputs.h"
-#include "workspace/workspace_services.h"
+#include "workspace/services/workspace_dialogs.h"
+#include "workspace/services/workspace_screen_inputs.h"
+#include "workspace/services/workspace_services.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -21,7 +21,7 @@
 #include "workspace/library/library_group_dialog.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>

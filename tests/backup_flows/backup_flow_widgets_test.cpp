@@ -4,7 +4,7 @@
 #include "backup_flows/backup_flow_fixture.h"
 
 #include "support/widget_helpers.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLabel>

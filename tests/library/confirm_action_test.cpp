@@ -2,7 +2,7 @@
 #include "shell/kit/app_dialog.h"
 #include "support/run_task.h"
 #include "support/widget_helpers.h"
-#include "workspace/confirm_action.h"
+#include "workspace/services/confirm_action.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -12,7 +12,7 @@
 #include "platform/method_channel.h"
 #include "shell/window/window_manager.h"
 #include "support/run_task.h"
-#include "workspace/text_workspace_dialogs.h"
+#include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QNetworkAccessManager>

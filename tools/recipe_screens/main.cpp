@@ -16,14 +16,14 @@
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
-#include "workspace/confirm_action.h"
+#include "workspace/services/confirm_action.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/name_prompt_dialog.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include "../screen_shots.h"
 

@@ -18,7 +18,7 @@
 #include "shell/settings/shell_settings_menus.h"
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

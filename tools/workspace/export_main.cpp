@@ -19,8 +19,8 @@
 #include "platform/page_memory_reuse.h"
 #include "shell/kit/app_theme.h"
 #include "shell/window/main_window.h"
-#include "workspace/text_workspace_dialogs.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/text_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

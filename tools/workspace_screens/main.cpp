@@ -17,7 +17,7 @@
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include "../screen_shots.h"
 #include "../shot_workspace.h"

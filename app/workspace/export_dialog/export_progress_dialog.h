@@ -8,7 +8,7 @@
 
 #include "shell/kit/completion_sound.h"
 #include "workspace/export_dialog/export_progress_view.h"
-#include "workspace/workspace_dialogs.h"
+#include "workspace/services/workspace_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "workspace/library/library_panel_services.h"
 
-#include "workspace/confirm_action.h"
+#include "workspace/services/confirm_action.h"
 #include "workspace/library/library_clipboard.h"
 #include "workspace/library/library_group_dialog.h"
 #include "workspace/library/library_popup_menu.h"

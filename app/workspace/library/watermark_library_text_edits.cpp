@@ -9,7 +9,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "workspace/watermark_text_check.h"
+#include "workspace/document/watermark_text_check.h"
 
 #include <QTimer>
 

@@ -8,7 +8,7 @@
 #include "shell/kit/translated_texts.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
-#include "workspace/workspace_texts.h"
+#include "workspace/services/workspace_texts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

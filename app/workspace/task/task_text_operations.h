@@ -10,7 +10,7 @@
 #include "data/contact_library.h"
 #include "data/library_item_ref.h"
 #include "data/watermark_contact.h"
-#include "workspace/watermark_text_check.h"
+#include "workspace/document/watermark_text_check.h"
 
 #include <QList>
 #include <QSet>

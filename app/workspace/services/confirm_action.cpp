@@ -1,4 +1,4 @@
-#include "workspace/confirm_action.h"
+#include "workspace/services/confirm_action.h"
 
 #include "localization/app_localizations.h"
 #include "shell/kit/app_button.h"

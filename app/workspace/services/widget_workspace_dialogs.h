@@ -2,7 +2,7 @@
 
 // The screen's dialogs as the app's modal dialog routes over the main window.
 
-#include "workspace/workspace_dialogs.h"
+#include "workspace/services/workspace_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

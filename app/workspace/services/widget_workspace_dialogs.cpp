@@ -1,4 +1,4 @@
-#include "workspace/widget_workspace_dialogs.h"
+#include "workspace/services/widget_workspace_dialogs.h"
 
 #include "account/release/update_info_dialog.h"
 #include "backup/dialogs/backup_password_dialog.h"
@@ -10,7 +10,7 @@
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/message_dialog.h"
 #include "shell/kit/text_size.h"
-#include "workspace/confirm_action.h"
+#include "workspace/services/confirm_action.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/name_prompt_dialog.h"

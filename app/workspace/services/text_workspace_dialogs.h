@@ -5,7 +5,7 @@
 // every snapshot and closes by itself once the run has ended.
 
 #include "export/export_progress_snapshot.h"
-#include "workspace/workspace_dialogs.h"
+#include "workspace/services/workspace_dialogs.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "workspace/text_workspace_dialogs.h"
+#include "workspace/services/text_workspace_dialogs.h"
 
 #include "export/export_phase.h"
 #include "export/export_progress_notifier.h"

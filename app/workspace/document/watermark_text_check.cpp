@@ -1,4 +1,4 @@
-#include "workspace/watermark_text_check.h"
+#include "workspace/document/watermark_text_check.h"
 
 #include "common/text.h"
 
