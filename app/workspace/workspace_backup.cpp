@@ -6,6 +6,7 @@
 #include "backup/backup_file_names.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
+#include "workspace/control/release_check_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 namespace dorvalink::workspace {
@@ -110,7 +111,8 @@ QCoro::Task<void> WorkspaceScreenState::writeBackupFile(std::function<data::Work
         co_await std::move(librarySaved);
         if (!mounted(state))
             co_return;
-        QCoro::Task<QByteArray> encoding = backupService.encodeWorkspaceBackup(makeBundle(), appVersionText, password);
+        QCoro::Task<QByteArray> encoding =
+            backupService.encodeWorkspaceBackup(makeBundle(), m_releaseCheck->versionText(), password);
         const QByteArray bytes = co_await std::move(encoding);
         if (!mounted(state))
             co_return;

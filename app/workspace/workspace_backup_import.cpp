@@ -12,6 +12,7 @@
 #include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
+#include "workspace/control/release_check_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 namespace dorvalink::workspace {
@@ -168,7 +169,8 @@ QCoro::Task<bool> WorkspaceScreenState::saveSafetyBackup(data::WorkspaceBundle c
     bool saved = false;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QByteArray> encoding = backupService.encodeWorkspaceBackup(current, appVersionText, password);
+        QCoro::Task<QByteArray> encoding =
+            backupService.encodeWorkspaceBackup(current, m_releaseCheck->versionText(), password);
         const QByteArray bytes = co_await std::move(encoding);
         if (!mounted(state))
             co_return false;

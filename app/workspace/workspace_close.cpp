@@ -3,6 +3,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/release_check_controller.h"
+
 namespace dorvalink::workspace {
 
 void WorkspaceScreenState::onWindowCloseRequested()
@@ -86,8 +88,7 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
     const QPointer<WorkspaceScreenState> state = self();
     rebuild(WorkspaceConcern::screen, [this] { isQuitting = true; });
     previewDebounceTimer.stop();
-    releaseLaunchTimer.reset();
-    releasePeriodicTimer.reset();
+    m_releaseCheck->stopTimers();
     // A backup being written or an import being committed ends first: no file is left half written and no
     // commit is cut short. Then every queued save, its own among them, finishes.
     QCoro::Task<void> settled = settlePendingWrites();

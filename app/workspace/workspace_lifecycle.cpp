@@ -7,6 +7,7 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/release_check_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -49,6 +50,20 @@ QCoro::Task<void> settleWhenEnded(QCoro::Task<void> task, SharedPromise<void> en
         std::rethrow_exception(failure);
 }
 
+ReleaseCheckInputs releaseCheckInputs(const WorkspaceServices& services)
+{
+    ReleaseCheckInputs inputs;
+    inputs.openPreferences = services.openPreferences;
+    inputs.installedApp = services.installedApp;
+    inputs.statusQuery = services.releaseStatusQuery;
+    inputs.now = services.now;
+    inputs.launchDelay = services.releaseLaunchDelay;
+    inputs.checkInterval = services.releaseCheckInterval;
+    inputs.timers = services.timers;
+    inputs.dialogs = services.dialogs;
+    return inputs;
+}
+
 } // namespace
 
 WorkspaceServices WorkspaceServices::forApplication()
@@ -80,7 +95,6 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
-    releaseServiceReady.resolve();
     m_backupFlowEnded.resolve();
     previewDebounceTimer.setSingleShot(true);
     previewDebounceTimer.setInterval(kPreviewDebounceMs);
@@ -90,6 +104,15 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_debounceEndsTypingPause = false;
         refreshPreviewIfIdle();
     });
+
+    ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
+    releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
+    releaseInputs.screenAllowsAppInformation = [this] { return canOpenAppInformation(); };
+    m_releaseCheck = std::make_unique<ReleaseCheckController>(std::move(releaseInputs));
+    for (const auto notification : {&ReleaseCheckController::versionTextChanged,
+                                    &ReleaseCheckController::releaseFlagChanged,
+                                    &ReleaseCheckController::appInformationOpenChanged})
+        connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
 }
 
 WorkspaceScreenState::~WorkspaceScreenState()
@@ -124,14 +147,7 @@ void WorkspaceScreenState::start()
 
     workspaceRestore = SharedPromise<void>();
     startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
-    startDetached(loadVersionCode());
-    releaseServiceReady = SharedPromise<void>();
-    startDetached(settleWhenEnded(createReleaseCheckService(), releaseServiceReady));
-
-    QTimer::singleShot(0, this, [this] {
-        if (m_mounted)
-            armReleaseCheckTimers();
-    });
+    m_releaseCheck->start();
 }
 
 QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
@@ -162,10 +178,8 @@ void WorkspaceScreenState::dispose()
         return;
     if (exportRun)
         exportRun->requestStop();
-    releaseLaunchTimer.reset();
-    releasePeriodicTimer.reset();
+    m_releaseCheck->dispose();
     m_historyRecorder.clear();
-    disposeReleaseCheckService();
     if (m_services.window)
         m_services.window->removeListener(this);
     setWindowPreventClose(false);
@@ -268,7 +282,7 @@ void WorkspaceScreenState::onWindowEvent(const QString& eventName)
     if (eventName == QLatin1String(shell::kWindowEventClose))
         onWindowCloseRequested();
     else if (eventName == QLatin1String(shell::kWindowEventFocus) || eventName == QLatin1String(shell::kWindowEventRestore))
-        startDetached(runAutomaticReleaseCheck(false));
+        m_releaseCheck->requestAutomaticCheck();
 }
 
 void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
@@ -278,11 +292,11 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
     rebuild(WorkspaceConcern::screen | WorkspaceConcern::library, [&] { isLibraryOpen = open; });
 }
 
-bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
+bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && releaseTimersStarted && !isExporting && !isFolderPickerOpen && !isBackupRunning
-           && !isAppInfoDialogOpen && !recoveryPending && isRouteCurrent();
+    return m_mounted && !isQuitting && !isExporting && !isFolderPickerOpen && !isBackupRunning && !recoveryPending
+           && isRouteCurrent();
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

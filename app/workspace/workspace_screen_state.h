@@ -11,7 +11,6 @@
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
-#include "account/release/release_check_service.h"
 #include "backup/backup_file_names.h"
 #include "backup/workspace_backup_service.h"
 #include "common/async.h"
@@ -77,12 +76,11 @@ class QKeyEvent;
 
 namespace dorvalink::workspace {
 
+class ReleaseCheckController;
+
 // The example contact the editor shows before the stored library replaces it.
 inline constexpr auto kExampleContactId = "example-contact";
 inline constexpr auto kExampleContactText = "CONFIDENTIAL";
-
-// The version text shown until the installed version has been read.
-inline constexpr auto kInitialAppVersionText = "1.0.2+100";
 
 // How long a workspace change or a keystroke in the quick input holds the preview back.
 inline constexpr int kPreviewDebounceMs = 180;
@@ -106,6 +104,10 @@ public:
     const WorkspaceScreenInputs& inputs() const { return m_inputs; }
     const WorkspaceServices& services() const { return m_services; }
 
+    // The release check, its update flag and the app information dialog.
+    ReleaseCheckController& releaseCheck() { return *m_releaseCheck; }
+    const ReleaseCheckController& releaseCheck() const { return *m_releaseCheck; }
+
     // ---- Lifecycle (workspace_lifecycle.cpp, workspace_start.cpp) ----------------------------------------
 
     // The start sequence, once, when the screen is first shown: listeners, initial sources, the window's
@@ -126,8 +128,6 @@ public:
     void reconcileRecipeFonts();
     // Empties both history lists and takes the workspace as it is now as the baseline.
     void resetHistoryBaseline();
-    // Gate of the automatic release check.
-    bool canRunAutomaticUpdateCheck() const;
     // Whether the screen's route is the current one (no dialog above it). Set by the screen.
     std::function<bool()> isRouteCurrent = [] { return true; };
 
@@ -488,19 +488,6 @@ public:
     virtual QCoro::Task<void> chooseOutputFolder();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
-    // Release check (workspace_release_check.cpp): the version text, the service, its timers and the
-    // automatic passes (`launch`: the pass of the launch timer).
-    virtual QCoro::Task<void> loadVersionCode();
-    virtual QCoro::Task<void> createReleaseCheckService();
-    virtual void armReleaseCheckTimers();
-    virtual QCoro::Task<void> runAutomaticReleaseCheck(bool launch = false);
-    virtual void disposeReleaseCheckService();
-    // After a manual check in the dialog: flags the service's last result when it is an update to show.
-    QCoro::Task<void> refreshUpdateNoticeFlag();
-    // Release check: the app information dialog, and whether a newer release is flagged (the settings
-    // button's badge).
-    virtual QCoro::Task<void> openAppInformationDialog();
-    virtual bool hasAvailableRelease() const;
     // Help: the help video dialog over the in-app guide.
     virtual QCoro::Task<void> openHelpVideos();
 
@@ -608,17 +595,6 @@ public:
 
     bool isFolderPickerOpen = false;
     bool isBackupRunning = false;
-    bool isAppInfoDialogOpen = false;
-
-    // Release check
-    std::shared_ptr<account::ReleaseCheckService> releaseCheckService;
-    // An available release the settings button flags.
-    std::optional<account::ReleaseCheckResult> availableRelease;
-    bool isFirstReleaseCheck = true;
-    SharedPromise<void> releaseServiceReady;
-    std::unique_ptr<QTimer> releaseLaunchTimer;
-    std::unique_ptr<QTimer> releasePeriodicTimer;
-    bool releaseTimersStarted = false;
 
     bool isFontScanPending = true;
     double fontSize = 40.0;
@@ -640,7 +616,6 @@ public:
     std::optional<QString> fontPath;
     QString fontFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
     std::optional<QString> fontFallbackNotice;
-    QString appVersionText = QString::fromLatin1(kInitialAppVersionText);
 
     // Preview and page viewer
     std::optional<QString> selectedPdfPath;
@@ -681,6 +656,8 @@ private:
     void installListeners();
     void removeListeners();
     void setWindowPreventClose(bool enabled);
+    // What the screen asks of the release check's automatic passes besides the check's own state.
+    bool screenAllowsAutomaticReleaseCheck() const;
     QCoro::Task<void> runFontScan();
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
     void onOpenPasswordChanged();
@@ -755,6 +732,7 @@ private:
     engine::EngineCancelGroupPtr m_previewCancel;
     // The grid's last layout (none before the first).
     std::optional<PreviewGridLayout> m_previewGridLayout;
+    std::unique_ptr<ReleaseCheckController> m_releaseCheck;
 };
 
 } // namespace dorvalink::workspace

@@ -6,6 +6,7 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/release_check_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -67,7 +68,7 @@ void WorkspaceScreenState::onOutputFolderEntry()
 void WorkspaceScreenState::onAppInformationEntry()
 {
     if (canOpenAppInformation())
-        startDetached(openAppInformationDialog());
+        startDetached(m_releaseCheck->openAppInformation());
 }
 
 void WorkspaceScreenState::chooseAppLanguage(const QLocale& locale)

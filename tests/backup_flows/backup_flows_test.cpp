@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "localization/korean_translation.h"
 #include "localization/language_tags.h"
+#include "workspace/control/release_check_controller.h"
 
 #include <QFile>
 
@@ -71,7 +72,7 @@ TEST(BackupFlows, TheFullBackupSavesTheWholeWorkspaceEncryptedUnderItsTimestampe
     EXPECT_TRUE(fixture.files->requests()[0].title.isEmpty());
     const backup::OpenedBackup opened = openBackupFile(target, kBackupPassword);
     EXPECT_TRUE(opened.encrypted);
-    EXPECT_EQ(opened.createdByVersion, fixture.state->appVersionText);
+    EXPECT_EQ(opened.createdByVersion, fixture.state->releaseCheck().versionText());
     EXPECT_EQ(opened.bundle, storedWorkspace());
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
     EXPECT_FALSE(fixture.state->isBackupRunning);

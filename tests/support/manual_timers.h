@@ -56,6 +56,16 @@ public:
         };
     }
 
+    // The timer last armed with `interval`; none when no timer was.
+    ManualTimer* armedWith(std::chrono::milliseconds interval) const
+    {
+        for (ManualTimer* timer : made) {
+            if (timer->lastInterval == interval)
+                return timer;
+        }
+        return nullptr;
+    }
+
     // The timers made so far; they live as long as their controller.
     QList<ManualTimer*> made;
 };

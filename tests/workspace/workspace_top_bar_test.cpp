@@ -2,6 +2,8 @@
 // settings, and what each control starts.
 #include "workspace_fixture.h"
 
+#include "support/manual_timers.h"
+
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
@@ -21,37 +23,33 @@ using namespace dorvalink::test;
 
 namespace {
 
-// A state whose release and help operations are counted.
+// A state whose help operation is counted.
 class TopBarState : public TestWorkspaceState {
 public:
     using TestWorkspaceState::TestWorkspaceState;
 
-    QCoro::Task<void> openAppInformationDialog() override
-    {
-        ++appInformationDialogs;
-        co_return;
-    }
-    bool hasAvailableRelease() const override { return releaseAvailable; }
     QCoro::Task<void> openHelpVideos() override
     {
         ++helpDialogs;
         co_return;
     }
 
-    int appInformationDialogs = 0;
     int helpDialogs = 0;
-    bool releaseAvailable = false;
 };
 
 struct TopBarFixture {
-    explicit TopBarFixture(workspace::WorkspaceScreenInputs inputs = {})
+    // `adjust` changes the fixture's services before the state is made.
+    explicit TopBarFixture(workspace::WorkspaceScreenInputs inputs = {},
+                           const std::function<void(workspace::WorkspaceServices&)>& adjust = {})
     {
         inputs.signIn = [this] { ++signIns; };
         inputs.openAccountDialog = [this]() -> QCoro::Task<void> {
             ++accountDialogs;
             co_return;
         };
-        const workspace::WorkspaceServices services = fixture.state->services();
+        workspace::WorkspaceServices services = fixture.state->services();
+        if (adjust)
+            adjust(services);
         fixture.state = std::make_unique<TopBarState>(std::move(inputs), services);
         bar = std::make_unique<workspace::WorkspaceTopBar>(state());
     }
@@ -178,7 +176,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         EXPECT_EQ(top.state().folderChoices, c.outputFolder ? 1 : 0);
         // The menu itself turns a second flow away while one runs.
         EXPECT_EQ(top.fixture.dialogs->backupMenusShown, c.backup && !top.state().isBackupRunning ? 1 : 0);
-        EXPECT_EQ(top.state().appInformationDialogs, c.appInformation ? 1 : 0);
+        EXPECT_EQ(top.fixture.dialogs->appInformationServices.size(), c.appInformation ? 1 : 0);
     }
 }
 
@@ -293,16 +291,27 @@ TEST(WorkspaceTopBar, ThemeAndTooltipEntriesShowAndStoreTheSettings)
 
 TEST(WorkspaceTopBar, UpdateBadgeAndHelpFollowTheState)
 {
-    TopBarFixture top;
+    ManualTimers timers;
+    TopBarFixture top({}, [&](workspace::WorkspaceServices& services) {
+        services.timers = timers.factory();
+        services.installedApp = [] {
+            return account::InstalledAppInfo{account::InstalledPlatform::windows, account::PackageVersion{1, 0, 0, 1},
+                                             account::ReleaseArch::x64};
+        };
+        services.releaseStatusQuery = [](account::InstalledAppInfo) -> QCoro::Task<account::UpdateStatus> {
+            co_return account::UpdateStatus::available;
+        };
+    });
     top.fixture.start();
     auto* badge = top.find<QLabel>("workspace-update-badge");
     top.bar->show();
     EXPECT_FALSE(badge->isVisible());
     EXPECT_FALSE(top.find("workspace-version-button")->property("updateBadge").toBool());
 
-    top.state().releaseAvailable = true;
-    top.bar->sync();
-    EXPECT_TRUE(badge->isVisible());
+    // The launch pass finds a release: the bar shows it without being told to resync.
+    ManualTimer* launch = timers.armedWith(top.state().services().releaseLaunchDelay);
+    ASSERT_TRUE(launch && launch->fire());
+    ASSERT_TRUE(settle([&] { return badge->isVisible(); }));
     EXPECT_EQ(badge->text(), QStringLiteral("1"));
     EXPECT_TRUE(top.find("workspace-version-button")->property("updateBadge").toBool());
 

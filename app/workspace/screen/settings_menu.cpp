@@ -9,6 +9,7 @@
 #include "shell/kit/app_icon.h"
 #include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/release_check_controller.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QAction>
@@ -140,7 +141,7 @@ void SettingsMenu::sync()
 
     m_version->setText(texts.appInformationAndUpdatesTitle());
     m_version->setEnabled(m_state.canOpenAppInformation());
-    m_version->setProperty("updateBadge", m_state.hasAvailableRelease());
+    m_version->setProperty("updateBadge", m_state.releaseCheck().hasAvailableRelease());
     update();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/popup_menu.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/release_check_controller.h"
 #include "workspace/screen/settings_menu.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -127,7 +128,7 @@ void WorkspaceTopBar::sync()
                                          : texts.signInButton());
 
     shell::appTooltip(m_settings, texts.settingsLabel());
-    m_updateBadge->setVisible(m_state.hasAvailableRelease());
+    m_updateBadge->setVisible(m_state.releaseCheck().hasAvailableRelease());
     m_menu->sync();
 }
 

@@ -2,7 +2,7 @@
 
 // Everything the workspace screen state reaches outside itself, in one place so that tests and tools hand in
 // their own: the preferences store, the font folders, the dialogs, the window, the host channels, the
-// free-space probe, the clocks, how each output is stamped, and the backups' file dialogs.
+// free-space probe, the clocks and timers, how each output is stamped, and the backups' file dialogs.
 
 #include "account/release/release_fetch.h"
 #include "export/free_space_check.h"
@@ -10,6 +10,7 @@
 #include "export/output_folder_opener.h"
 #include "export/output_stamper.h"
 #include "platform/preferences_store.h"
+#include "workspace/services/controller_timer.h"
 #include "workspace/preview/preview_service.h"
 
 #include <QDateTime>
@@ -64,6 +65,8 @@ struct WorkspaceServices {
     account::ReleaseStatusQuery releaseStatusQuery = account::networkReleaseStatusQuery();
     std::chrono::milliseconds releaseLaunchDelay{5'000};
     std::chrono::milliseconds releaseCheckInterval{60'000};
+    // The controllers' timers.
+    ControllerTimerFactory timers = eventLoopTimers();
 
     // The application's services: the shared preferences, the system font folders, the system's temporary
     // folder. The dialogs and the window are added by whoever builds the screen.
