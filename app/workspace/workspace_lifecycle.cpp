@@ -90,6 +90,18 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_debounceEndsTypingPause = false;
         refreshPreviewIfIdle();
     });
+    bindOpenPasswordField();
+}
+
+void WorkspaceScreenState::bindOpenPasswordField()
+{
+    connect(&openPasswordController, &TextFieldModel::changed, &m_document,
+            [this] { m_document.setOpenPassword(openPasswordController.text()); });
+    connect(&m_document, &WorkspaceDocument::openPasswordChanged, &openPasswordController,
+            [this](const QString& password) {
+                if (openPasswordController.text() != password)
+                    openPasswordController.setText(password);
+            });
 }
 
 WorkspaceScreenState::~WorkspaceScreenState()
