@@ -56,7 +56,9 @@ struct Workload {
             state.taskContactIds.append(contact.id);
         state.sourcePdfPaths = sourceFiles();
         state.outputDirectory = QStringLiteral("/tmp");
-        state.rasterizePages = false;
+        data::WatermarkSettings recipe = state.document().recipe();
+        recipe.rasterizePages = false;
+        state.applySettingsToScreen(recipe);
     }
     WorkspaceFixture fixture;
 };

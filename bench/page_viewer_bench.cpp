@@ -44,7 +44,9 @@ struct Workspace {
     {
         fixture.start();
         fixture.state->sourcePdfPaths = {bookPath()};
-        fixture.state->rasterizePages = rasterize;
+        data::WatermarkSettings recipe = fixture.state->document().recipe();
+        recipe.rasterizePages = rasterize;
+        fixture.state->applySettingsToScreen(recipe);
     }
     test::WorkspaceFixture fixture;
 };

@@ -244,7 +244,7 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
                 QStringLiteral("이 기기에서 찾지 못한 글꼴 %1개를 시스템 기본 글꼴로 바꾸었습니다.").arg(imported.changedCount));
         if (choice.mode == backup::WorkspaceImportMode::replace || choice.importLastSettings) {
             applySettingsToScreen(bundle.lastSettings.value_or(data::defaultWatermarkSettings()));
-            openPasswordController.setText(QString());
+            m_document.setOpenPassword(QString());
         }
         // Selections and edits that may name items the import replaced.
         selectedTaskIds.clear();

@@ -35,60 +35,13 @@ void WorkspaceScreenState::onWorkspaceChanged()
 
 void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& settings)
 {
-    fontPath = settings.fontPath;
-    fontFamily = settings.fontFamily;
-    fontSize = settings.fontSize;
-    opacity = settings.opacity;
-    rotationDegrees = settings.rotationDegrees;
-    colorRgb = settings.colorRgb;
-    anchor = settings.anchor;
-    textAlignment = settings.textAlignment;
-    offsetX = settings.offsetX;
-    offsetY = settings.offsetY;
-    bold = settings.bold;
-    italic = settings.italic;
-    underline = settings.underline;
-    rasterizePages = settings.rasterizePages;
-    rasterDpi = settings.rasterDpi;
-    protectPdf = settings.protectPdf;
-    allowPrinting = settings.allowPrinting;
-    allowCopying = settings.allowCopying;
-    allowEditing = settings.allowEditing;
-    requireOpenPassword = settings.requireOpenPassword;
-}
-
-data::WatermarkSettings WorkspaceScreenState::buildWatermarkSettings() const
-{
-    data::WatermarkSettings settings;
-    settings.fontFamily = fontFamily;
-    settings.fontPath = fontPath;
-    settings.fontSize = fontSize;
-    settings.opacity = opacity;
-    settings.rotationDegrees = rotationDegrees;
-    settings.colorRgb = colorRgb;
-    settings.anchor = anchor;
-    settings.textAlignment = textAlignment;
-    settings.offsetX = offsetX;
-    settings.offsetY = offsetY;
-    settings.bold = bold;
-    settings.italic = italic;
-    settings.underline = underline;
-    settings.rasterizePages = rasterizePages;
-    settings.rasterDpi = rasterDpi;
-    settings.protectPdf = protectPdf;
-    settings.allowPrinting = allowPrinting;
-    settings.allowCopying = allowCopying;
-    settings.allowEditing = allowEditing;
-    settings.requireOpenPassword = requireOpenPassword;
-    return settings;
+    m_document.setRecipe(settings);
 }
 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
-    const data::WatermarkSettings settings = buildWatermarkSettings();
-    const QString openPassword = openPasswordController.text();
-    return data::makeWorkspaceSnapshot({sourcePdfPaths, library, taskContactIds, settings, savedRecipes, activeRecipeId,
-                                        sourcePdfPasswords, openPassword});
+    return data::makeWorkspaceSnapshot({sourcePdfPaths, library, taskContactIds, m_document.recipe(), savedRecipes,
+                                        activeRecipeId, sourcePdfPasswords, m_document.openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -125,7 +78,7 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     savedRecipes = decoded.presets;
     activeRecipeId = decoded.activeRecipeId;
     applySettingsToScreen(decoded.settings);
-    openPasswordController.setText(snapshot.openPasswordText);
+    m_document.setOpenPassword(snapshot.openPasswordText);
     editingTaskContactId.reset();
     taskEditCommitPending = false;
     libraryPanelKey = ViewKey();

@@ -33,8 +33,8 @@ exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
     request.sourcePdfs = sourcePdfPaths;
     for (auto it = sourcePdfPasswords.cbegin(); it != sourcePdfPasswords.cend(); ++it)
         request.sourcePasswords.insert(it.key(), it.value());
-    request.recipe = buildWatermarkSettings();
-    request.openPassword = openPasswordController.text();
+    request.recipe = m_document.recipe();
+    request.openPassword = m_document.openPassword();
     request.outputFolder = outputDirectory;
     return request;
 }

@@ -23,7 +23,7 @@ QList<FontChoiceEntry> WorkspaceScreenState::fontChoiceEntries() const
 
 QString WorkspaceScreenState::selectedFontChoice() const
 {
-    return fontPath.value_or(QString::fromLatin1(kSystemFontChoice));
+    return m_document.recipe().fontPath.value_or(QString::fromLatin1(kSystemFontChoice));
 }
 
 void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
@@ -32,23 +32,24 @@ void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
         startDetached(chooseFontFile());
         return;
     }
-    updateRecipeSetting([this, value] { selectListedFont(value); }, RecipeSettingEffect::stamp);
+    updateRecipeSetting([this, value](data::WatermarkSettings& recipe) { selectListedFont(recipe, value); },
+                        RecipeSettingEffect::stamp);
 }
 
-void WorkspaceScreenState::selectListedFont(const QString& value)
+void WorkspaceScreenState::selectListedFont(data::WatermarkSettings& recipe, const QString& value)
 {
     const QString systemFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
     fontFallbackNotice.reset();
     if (value == QLatin1String(kSystemFontChoice)) {
-        fontPath.reset();
-        fontFamily = systemFamily;
+        recipe.fontPath.reset();
+        recipe.fontFamily = systemFamily;
         return;
     }
-    fontPath = value;
-    fontFamily = systemFamily;
+    recipe.fontPath = value;
+    recipe.fontFamily = systemFamily;
     for (const engine::SystemFontEntry& font : fontChoices) {
         if (font.path == value) {
-            fontFamily = font.name;
+            recipe.fontFamily = font.name;
             break;
         }
     }
@@ -89,8 +90,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseFontFile()
         if (std::none_of(fontChoices.cbegin(), fontChoices.cend(),
                          [&](const engine::SystemFontEntry& font) { return font.path == *path; }))
             fontChoices.append({name, *path});
-        fontPath = *path;
-        fontFamily = name;
+        m_document.setRecipe(data::copySettingsWithFont(m_document.recipe(), name, *path));
     });
     onWorkspaceChanged();
 }

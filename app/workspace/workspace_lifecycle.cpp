@@ -113,6 +113,19 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
                                     &ReleaseCheckController::releaseFlagChanged,
                                     &ReleaseCheckController::appInformationOpenChanged})
         connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
+
+    bindOpenPasswordField();
+}
+
+void WorkspaceScreenState::bindOpenPasswordField()
+{
+    connect(&openPasswordController, &TextFieldModel::changed, &m_document,
+            [this] { m_document.setOpenPassword(openPasswordController.text()); });
+    connect(&m_document, &WorkspaceDocument::openPasswordChanged, &openPasswordController,
+            [this](const QString& password) {
+                if (openPasswordController.text() != password)
+                    openPasswordController.setText(password);
+            });
 }
 
 WorkspaceScreenState::~WorkspaceScreenState()

@@ -28,7 +28,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
 {
     engine::PreviewStampRequest request;
     request.text = editorTextController.text();
-    request.recipe = buildWatermarkSettings();
+    request.recipe = m_document.recipe();
     if (const auto password = sourcePdfPasswords.constFind(path); password != sourcePdfPasswords.constEnd())
         request.sourcePassword = password.value();
     request.fontSources = fontFallbackSources();
@@ -37,7 +37,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
 
 QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 {
-    return previewCacheKeyOf(path, sourceFileStampOf(path), editorTextController.text(), buildWatermarkSettings());
+    return previewCacheKeyOf(path, sourceFileStampOf(path), editorTextController.text(), m_document.recipe());
 }
 
 QStringList WorkspaceScreenState::visiblePreviewPaths() const

@@ -7,46 +7,55 @@
 
 namespace dorvalink::workspace {
 
-void WorkspaceScreenState::updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect)
+void WorkspaceScreenState::updateRecipeSetting(const RecipeSettingChange& change, RecipeSettingEffect effect)
 {
-    rebuild(WorkspaceConcern::recipe, change);
+    changeRecipe(change, effect, false);
+}
+
+void WorkspaceScreenState::changeRecipe(const RecipeSettingChange& change, RecipeSettingEffect effect,
+                                        bool emptiesOpenPassword)
+{
+    rebuild(WorkspaceConcern::recipe, [&] {
+        data::WatermarkSettings recipe = m_document.recipe();
+        change(recipe);
+        m_document.setRecipe(recipe);
+        if (emptiesOpenPassword)
+            m_document.setOpenPassword(QString());
+    });
     recordHistorySnapshot();
     if (effect == RecipeSettingEffect::stamp)
         onWorkspaceChanged();
 }
 
+void WorkspaceScreenState::toggleAdvancedSettings()
+{
+    rebuild(WorkspaceConcern::recipe, [this] { isAdvancedSettingsOpen = !isAdvancedSettingsOpen; });
+    recordHistorySnapshot();
+}
+
 void WorkspaceScreenState::setProtectPdf(bool protect)
 {
-    updateRecipeSetting(
-        [this, protect] {
-            protectPdf = protect;
-            if (!protect)
-                openPasswordController.setText(QString());
-        },
-        RecipeSettingEffect::outputOnly);
+    changeRecipe([protect](data::WatermarkSettings& recipe) { recipe.protectPdf = protect; },
+                 RecipeSettingEffect::outputOnly, !protect);
 }
 
 void WorkspaceScreenState::setRequireOpenPassword(bool require)
 {
-    updateRecipeSetting(
-        [this, require] {
-            requireOpenPassword = require;
-            if (!require)
-                openPasswordController.setText(QString());
-        },
-        RecipeSettingEffect::outputOnly);
+    changeRecipe([require](data::WatermarkSettings& recipe) { recipe.requireOpenPassword = require; },
+                 RecipeSettingEffect::outputOnly, !require);
 }
 
 QString WorkspaceScreenState::securitySummaryText() const
 {
     const auto tr = [](const char16_t* korean) { return shell::translateForState(QString::fromUtf16(korean)); };
-    if (!protectPdf)
+    const data::WatermarkSettings& recipe = m_document.recipe();
+    if (!recipe.protectPdf)
         return tr(u"결과 · 암호 없이 열림\n사용 제한 없음");
     return QStringList{
-        requireOpenPassword ? tr(u"열 때 암호 필요") : tr(u"암호 없이 열림"),
-        (allowCopying ? tr(u"복사 가능") : tr(u"복사 제한")) + QStringLiteral(" · ")
-            + (allowPrinting ? tr(u"인쇄 가능") : tr(u"인쇄 제한")),
-        allowEditing ? tr(u"문서 변경 가능") : tr(u"문서 변경 제한"),
+        recipe.requireOpenPassword ? tr(u"열 때 암호 필요") : tr(u"암호 없이 열림"),
+        (recipe.allowCopying ? tr(u"복사 가능") : tr(u"복사 제한")) + QStringLiteral(" · ")
+            + (recipe.allowPrinting ? tr(u"인쇄 가능") : tr(u"인쇄 제한")),
+        recipe.allowEditing ? tr(u"문서 변경 가능") : tr(u"문서 변경 제한"),
     }.join(QLatin1Char('\n'));
 }
 
@@ -56,13 +65,15 @@ QCoro::Task<void> WorkspaceScreenState::chooseColorFromWheel()
     if (!m_services.dialogs)
         co_return;
     const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(colorRgb, lastColorWheelRgb);
+    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(m_document.recipe().colorRgb, lastColorWheelRgb);
     const std::optional<int> chosen = co_await std::move(asking);
     if (!chosen || !mounted(state))
         co_return;
     const int rgb = *chosen & 0xFFFFFF;
     rebuild(WorkspaceConcern::recipe, [&] {
-        colorRgb = rgb;
+        data::WatermarkSettings recipe = m_document.recipe();
+        recipe.colorRgb = rgb;
+        m_document.setRecipe(recipe);
         lastColorWheelRgb = rgb;
     });
     if (const std::shared_ptr<platform::PreferencesStore> store = preferences) {

@@ -26,7 +26,7 @@ std::optional<data::WatermarkPreset> WorkspaceScreenState::activeRecipe() const
 bool WorkspaceScreenState::isActiveRecipeModified() const
 {
     const std::optional<data::WatermarkPreset> active = activeRecipe();
-    return active && !data::watermarkSettingsEquals(active->settings, buildWatermarkSettings());
+    return active && !data::watermarkSettingsEquals(active->settings, m_document.recipe());
 }
 
 QCoro::Task<bool> WorkspaceScreenState::persistRecipes(RecipeChange change)
@@ -87,7 +87,7 @@ QCoro::Task<bool> WorkspaceScreenState::updateActiveRecipe()
     if (!activeRecipe() || !ensureWritable())
         co_return false;
     QCoro::Task<bool> persist = persistRecipeEdit(
-        *activeRecipeId, [settings = buildWatermarkSettings()](data::WatermarkPreset& preset) { preset.settings = settings; });
+        *activeRecipeId, [settings = m_document.recipe()](data::WatermarkPreset& preset) { preset.settings = settings; });
     co_return co_await std::move(persist);
 }
 
@@ -169,7 +169,7 @@ void WorkspaceScreenState::applyRecipe(const data::WatermarkPreset& recipe)
         activeRecipeId = recipe.id;
         fontFallbackNotice = notice;
         // A recipe never carries a password.
-        openPasswordController.setText(QString());
+        m_document.setOpenPassword(QString());
     });
     recordAndSaveActivePreset();
     onWorkspaceChanged();
@@ -193,7 +193,7 @@ QCoro::Task<bool> WorkspaceScreenState::saveAsNewRecipe()
         co_return false;
     }
 
-    const data::WatermarkPreset created{newUuidV4(), name, buildWatermarkSettings()};
+    const data::WatermarkPreset created{newUuidV4(), name, m_document.recipe()};
     QCoro::Task<bool> persist = persistRecipes([created](const data::SavedPresets& stored) {
         data::SavedPresets updated = stored;
         updated.presets.append(created);

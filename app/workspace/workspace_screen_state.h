@@ -1,9 +1,10 @@
 #pragma once
 
 // The main workspace screen's state: the sole owner of the live workspace (source PDFs and their passwords,
-// the library, the task, recipes and the twenty current settings, folders, previews, the export run) and of
-// the operations that change it. Panels read the fields and change them only through the operations; after
-// every change the state says which concern changed, so each panel resyncs only for its own.
+// the library, the task, recipes, folders, previews, the export run; the current recipe is held in its
+// `WorkspaceDocument`) and of the operations that change it. Panels read the fields and change them only
+// through the operations; after every change the state says which concern changed, so each panel resyncs
+// only for its own.
 //
 // The header is kept in sections by concern. Each screen feature adds its fields and operations in its own
 // section, and the operations' bodies in its own .cpp file (workspace_<concern>.cpp).
@@ -37,6 +38,7 @@
 #include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
 #include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/bottom_bar/export_outlook.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
@@ -103,6 +105,8 @@ public:
 
     const WorkspaceScreenInputs& inputs() const { return m_inputs; }
     const WorkspaceServices& services() const { return m_services; }
+    // The workspace's values; the operations below are its only writers.
+    const WorkspaceDocument& document() const { return m_document; }
 
     // The release check, its update flag and the app information dialog.
     ReleaseCheckController& releaseCheck() { return *m_releaseCheck; }
@@ -141,8 +145,8 @@ public:
 
     // Every change of the workspace ends here: records history, counts the change, re-arms the preview timer.
     void onWorkspaceChanged();
+    // Makes `settings` the recipe without recording history (a restore, an applied recipe, an undo step).
     void applySettingsToScreen(const data::WatermarkSettings& settings);
-    data::WatermarkSettings buildWatermarkSettings() const;
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const;
     void recordHistorySnapshot();
     const data::WorkspaceHistory& history() const { return m_historyRecorder.history(); }
@@ -209,8 +213,11 @@ public:
     // What a settings change touches besides the history: the stamp (the preview follows) or only the
     // output's protection and the panel itself.
     enum class RecipeSettingEffect { stamp, outputOnly };
-    // Runs `change` on the recipe fields, records history, and for stamp changes ends in onWorkspaceChanged.
-    void updateRecipeSetting(const std::function<void()>& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    using RecipeSettingChange = std::function<void(data::WatermarkSettings& recipe)>;
+    // Runs `change` on the recipe, records history, and for stamp changes ends in onWorkspaceChanged.
+    void updateRecipeSetting(const RecipeSettingChange& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
+    // Opens or closes the panel's advanced band (a view flag, not part of the recipe).
+    void toggleAdvancedSettings();
     // Protection and the open-password switch; switching either off empties the open password.
     void setProtectPdf(bool protect);
     void setRequireOpenPassword(bool require);
@@ -223,7 +230,8 @@ public:
     QString selectedFontChoice() const;
     // A pick in the font menu: a listed font, or kFontFileChoice to ask for a file.
     void onFontChoiceSelected(const QString& value);
-    void selectListedFont(const QString& value);
+    // Puts the listed font `value` into `recipe`.
+    void selectListedFont(data::WatermarkSettings& recipe, const QString& value);
     // Asks for a font file; a usable one joins the font list and is chosen.
     QCoro::Task<void> chooseFontFile();
 
@@ -573,17 +581,6 @@ public:
 
     bool isPdfDropHovering = false;
 
-    // Current recipe settings (with fontSize … offsetY and fontPath, fontFamily below). Rasterising starts on.
-    bool rasterizePages = true;
-    int rasterDpi = 300;
-    bool protectPdf = true;
-    bool requireOpenPassword = false;
-    bool allowPrinting = true;
-    bool allowCopying = false;
-    bool allowEditing = false;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
     bool isAdvancedSettingsOpen = false;
 
     // Export
@@ -597,15 +594,7 @@ public:
     bool isBackupRunning = false;
 
     bool isFontScanPending = true;
-    double fontSize = 40.0;
-    double opacity = 0.3;
-    double rotationDegrees = -45.0;
-    int colorRgb = 0x1F2937;
     int lastColorWheelRgb = 0x1F2937;
-    data::WatermarkAnchor anchor = data::WatermarkAnchor::center;
-    data::WatermarkTextAlignment textAlignment = data::WatermarkTextAlignment::center;
-    double offsetX = 0.0;
-    double offsetY = 0.0;
 
     int exportSavedCount = 0;
     std::optional<qint64> sourceBytesEstimate;
@@ -613,8 +602,6 @@ public:
     bool isEstimatingStorage = false;
     std::optional<QString> outputDirectory;
     std::optional<QString> lastPdfDirectory;
-    std::optional<QString> fontPath;
-    QString fontFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
     std::optional<QString> fontFallbackNotice;
 
     // Preview and page viewer
@@ -660,6 +647,8 @@ private:
     bool screenAllowsAutomaticReleaseCheck() const;
     QCoro::Task<void> runFontScan();
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
+    // The password field's model and the document's open password follow each other.
+    void bindOpenPasswordField();
     void onOpenPasswordChanged();
     void onQuickInputChanged();
     // What the library panel is given: the screen's library and the operations it reports to.
@@ -681,6 +670,8 @@ private:
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
+    // updateRecipeSetting's steps; switching protection or the open password off also empties the password.
+    void changeRecipe(const RecipeSettingChange& change, RecipeSettingEffect effect, bool emptiesOpenPassword);
     // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
     QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
@@ -710,6 +701,7 @@ private:
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
+    WorkspaceDocument m_document;
     bool m_started = false;
     bool m_mounted = false;
     // The library panel's state (a child of this object) and the key it was made under.

@@ -71,8 +71,9 @@ StoredRecipes readStoredRecipes(const std::shared_ptr<platform::PreferencesStore
 QCoro::Task<void> WorkspaceScreenState::runFontScan()
 {
     const QPointer<WorkspaceScreenState> state = self();
+    const data::WatermarkSettings& recipe = m_document.recipe();
     QCoro::Task<QList<engine::SystemFontEntry>> scan =
-        engine::scanSystemFonts(m_services.fontFolders, fontPath, fontFamily);
+        engine::scanSystemFonts(m_services.fontFolders, recipe.fontPath, recipe.fontFamily);
     const QList<engine::SystemFontEntry> fonts = co_await std::move(scan);
     if (!mounted(state))
         co_return;
@@ -180,7 +181,7 @@ void WorkspaceScreenState::reconcileRecipeFonts()
 {
     if (!m_mounted || isFontScanPending || !areRecipesRestored)
         return;
-    const data::WatermarkSettings current = buildWatermarkSettings();
+    const data::WatermarkSettings current = m_document.recipe();
     const std::optional<data::WatermarkPreset> active = activeRecipe();
     const bool matchedActive = active && data::watermarkSettingsEquals(active->settings, current);
     const bool matchedLast = lastUsedSettings && data::watermarkSettingsEquals(*lastUsedSettings, current);

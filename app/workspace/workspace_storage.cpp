@@ -38,7 +38,7 @@ int WorkspaceScreenState::taskWatermarkCount() const
 
 ExportOutlook WorkspaceScreenState::exportOutlook() const
 {
-    return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), rasterizePages,
+    return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), m_document.recipe().rasterizePages,
                            sourceBytesEstimate, freeBytesEstimate);
 }
 

@@ -401,7 +401,7 @@ TEST(BackupFlows, AReplaceFirstSavesTheWorkspaceUnderTheImportedPassword)
     // The backup replaced the workspace; it had no last settings, so the screen shows the defaults.
     EXPECT_EQ(fixture.screenBundle(), incomingFull());
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
-    EXPECT_TRUE(data::watermarkSettingsEquals(state.buildWatermarkSettings(), data::defaultWatermarkSettings()));
+    EXPECT_TRUE(data::watermarkSettingsEquals(state.document().recipe(), data::defaultWatermarkSettings()));
     EXPECT_TRUE(state.openPasswordController.text().isEmpty());
 }
 

@@ -64,7 +64,7 @@ TEST(BottomBarEstimate, SizeFreeSpaceAndTheirWarnings)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         listWork(state, 3, c.texts);
-        state.rasterizePages = c.rasterize;
+        setUpRecipe(state, [&c](data::WatermarkSettings& recipe) { recipe.rasterizePages = c.rasterize; });
         state.sourceBytesEstimate = c.sourceBytes;
         state.freeBytesEstimate = c.freeBytes;
         EXPECT_EQ(state.estimatedOutputBytes(), c.estimate);
@@ -83,7 +83,7 @@ TEST(BottomBarEstimate, TheTaskCountIsReadLiveAndStaleIdsDoNotCount)
     WorkspaceFixture f;
     auto& state = *f.state;
     listWork(state, 2, 3);
-    state.rasterizePages = false;
+    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     state.sourceBytesEstimate = 1'000;
     EXPECT_EQ(state.plannedOutputCount(), 6);
     EXPECT_EQ(state.estimatedOutputBytes(), 3'000);
@@ -113,7 +113,7 @@ TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
     auto& state = *f.state;
     listWork(state, 0, 2);
     state.sourcePdfPaths = {pdf, pipe, dir.filePath(QStringLiteral("gone.pdf"))};
-    state.rasterizePages = false;
+    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     runTask(state.refreshStorageEstimate());
     EXPECT_EQ(state.sourceBytesEstimate, 1'500'000);
 
@@ -165,7 +165,7 @@ TEST(BottomBarExportButton, TooltipLinesInOrder)
     WorkspaceFixture f;
     auto& state = *f.state;
     listWork(state, 21, 24);
-    state.rasterizePages = false;
+    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     state.sourceBytesEstimate = 2'000'000;
     state.freeBytesEstimate = 10'000'000'000;
     EXPECT_EQ(tooltipLines(state), QStringList({

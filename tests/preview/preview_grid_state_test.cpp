@@ -167,7 +167,7 @@ TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)
          QStringLiteral("생성이 중단됐어요"), false, limit},
         {"too little space", 3, 2,
          [](auto& s) {
-             s.rasterizePages = false;
+             setUpRecipe(s, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
              s.sourceBytesEstimate = 3'000'000;
              s.freeBytesEstimate = 5'000'000;
          },

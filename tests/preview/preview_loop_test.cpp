@@ -79,7 +79,7 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
     };
     const Case cases[] = {
         {"counter moved", [](PreviewFixture& f) { ++f.state().previewRequestCounter; }, true, 0},
-        {"key changed", [](PreviewFixture& f) { f.state().fontSize = 41; }, false, 0},
+        {"key changed", [](PreviewFixture& f) { setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize = 41; }); }, false, 0},
         {"file touched", [](PreviewFixture& f) { touch(f.path(0), 1'000'000'000); }, false, 0},
         {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfPaths.removeFirst(); }, false, 0},
         {"export started", [](PreviewFixture& f) { f.state().isExporting = true; }, true, std::nullopt},
@@ -119,19 +119,19 @@ TEST(PreviewLoop, AChangeRevertedWithinThePauseRendersNothing)
     ASSERT_TRUE(preview.settleIdle());
     ASSERT_EQ(preview.service->runs.size(), 2u);
 
-    state.updateRecipeSetting([&] { state.fontSize = 60; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
     // While the pause runs the loop is held and the cell shows its last picture as stale.
     state.refreshPreviewIfIdle();
     EXPECT_FALSE(state.isPreviewRunning);
     EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
-    state.updateRecipeSetting([&] { state.fontSize = 40; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 40; });
     EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
     endPreviewPause(state);
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 2u);
 
     // A change that stays makes both cells again once the pause has ended.
-    state.updateRecipeSetting([&] { state.fontSize = 60; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
     endPreviewPause(state);
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 4u);

@@ -81,7 +81,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
     EXPECT_EQ(fixture.labelText("preview-updating"), QStringLiteral("미리보기 갱신 중"));
     EXPECT_FALSE(fixture.cell(2)->isSpinning());
 
-    state.updateRecipeSetting([&] { state.rasterizePages = false; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     EXPECT_EQ(fixture.labelText("pdf-output-mode"), QStringLiteral("원본 구조 유지"));
 }
 

@@ -65,7 +65,7 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
     for (const auto& c : cases) {
         auto fixture = screenWithRecipes({recipe(QStringLiteral("w"), QStringLiteral("Weekly"))});
         auto& state = *fixture->state;
-        state.fontSize = 55;
+        setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
         const ScopedUuidGenerator ids([] { return QStringLiteral("new-id"); });
         fixture->dialogs->nameAnswers.push_back(c.typed);
 
@@ -139,7 +139,7 @@ TEST(RecipeOperations, DeletingKeepsTheSettingsAndClearsTheActiveRecipe)
         EXPECT_EQ(fixture->dialogs->confirmations.first().first, QStringLiteral("레시피 삭제"));
         EXPECT_EQ(fixture->dialogs->confirmations.first().second,
                   QStringLiteral("Weekly 레시피를 삭제할까요? 현재 화면의 설정값은 유지됩니다."));
-        EXPECT_EQ(state.fontSize, 72);
+        EXPECT_EQ(state.document().recipe().fontSize, 72);
         if (confirmed) {
             EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Daily")});
             EXPECT_FALSE(state.activeRecipeId);
@@ -228,8 +228,8 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
 
     state.selectRecipeFromPicker(QStringLiteral("g"));
     EXPECT_EQ(state.activeRecipeId, QStringLiteral("g"));
-    EXPECT_EQ(state.fontSize, 66);
-    EXPECT_FALSE(state.fontPath);
+    EXPECT_EQ(state.document().recipe().fontSize, 66);
+    EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_EQ(state.fontFallbackNotice,
               QStringLiteral("이 기기에서 Vanished Sans 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
     EXPECT_TRUE(state.openPasswordController.text().isEmpty());
@@ -238,7 +238,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     // An installed font file joins the font list once.
     state.selectRecipeFromPicker(QStringLiteral("i"));
     state.selectRecipeFromPicker(QStringLiteral("i"));
-    EXPECT_EQ(state.fontPath, installed.settings.fontPath);
+    EXPECT_EQ(state.document().recipe().fontPath, installed.settings.fontPath);
     EXPECT_FALSE(state.fontFallbackNotice);
     EXPECT_EQ(std::count_if(state.fontChoices.cbegin(), state.fontChoices.cend(),
                             [&](const engine::SystemFontEntry& f) { return f.path == *installed.settings.fontPath; }),
@@ -249,7 +249,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_EQ(state.activeRecipeId, QStringLiteral("i"));
     state.selectRecipeFromPicker(QStringLiteral("__none__"));
     EXPECT_FALSE(state.activeRecipeId);
-    EXPECT_EQ(state.fontSize, 20);
+    EXPECT_EQ(state.document().recipe().fontSize, 20);
 }
 
 TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlace)
@@ -264,7 +264,7 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore);
 
     state.applyRecipe(state.savedRecipes.first());
-    state.updateRecipeSetting([&] { state.fontSize = 80; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 80; });
     ASSERT_TRUE(state.isActiveRecipeModified());
     const int undoBefore = int(state.history().undoEntries().size());
     EXPECT_TRUE(runTask(state.updateActiveRecipe()));

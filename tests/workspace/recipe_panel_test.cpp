@@ -70,56 +70,56 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
         bool preview;
     } cases[] = {
         {"bold", [](PanelHarness& h) { h.find<shell::SegmentedButtonRow>(QStringLiteral("watermark-text-styles"))->segment(0)->click(); },
-         [](const State& s) { return s.bold && !s.italic; }, true, true},
+         [](const State& s) { return s.document().recipe().bold && !s.document().recipe().italic; }, true, true},
         {"italic", [](PanelHarness& h) { h.find<shell::SegmentedButtonRow>(QStringLiteral("watermark-text-styles"))->segment(1)->click(); },
-         [](const State& s) { return s.italic; }, true, true},
+         [](const State& s) { return s.document().recipe().italic; }, true, true},
         {"underline", [](PanelHarness& h) { h.find<shell::SegmentedButtonRow>(QStringLiteral("watermark-text-styles"))->segment(2)->click(); },
-         [](const State& s) { return s.underline; }, true, true},
+         [](const State& s) { return s.document().recipe().underline; }, true, true},
         {"angle preset 0", [](PanelHarness& h) { h.find<QPushButton>(QStringLiteral("recipe-angle-0"))->click(); },
-         [](const State& s) { return s.rotationDegrees == 0; }, true, true},
+         [](const State& s) { return s.document().recipe().rotationDegrees == 0; }, true, true},
         {"alignment left", [](PanelHarness& h) { h.find<shell::SegmentedButtonRow>(QStringLiteral("watermark-alignment"))->segment(0)->click(); },
-         [](const State& s) { return s.textAlignment == data::WatermarkTextAlignment::left; }, true, true},
+         [](const State& s) { return s.document().recipe().textAlignment == data::WatermarkTextAlignment::left; }, true, true},
         {"advanced band", [](PanelHarness& h) { h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click(); },
          [](const State& s) { return s.isAdvancedSettingsOpen; }, false, false},
         {"anchor cell 0", [](PanelHarness& h) {
              h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click();
              QTest::mouseClick(h.find<QToolButton>(QStringLiteral("watermark-anchor-0")), Qt::LeftButton);
          },
-         [](const State& s) { return s.anchor == data::WatermarkAnchor::topLeft; }, true, true},
+         [](const State& s) { return s.document().recipe().anchor == data::WatermarkAnchor::topLeft; }, true, true},
         {"rasterising off", [](PanelHarness& h) { QTest::mouseClick(h.find<QWidget>(QStringLiteral("image-pdf-checkbox")), Qt::LeftButton); },
-         [](const State& s) { return !s.rasterizePages; }, true, true},
+         [](const State& s) { return !s.document().recipe().rasterizePages; }, true, true},
         {"150 DPI", [](PanelHarness& h) {
              auto* dpi = h.find<QComboBox>(QStringLiteral("image-pdf-dpi-value-300"));
              dpi->setCurrentIndex(0);
              Q_EMIT dpi->activated(0);
          },
-         [](const State& s) { return s.rasterDpi == 150; }, true, true},
+         [](const State& s) { return s.document().recipe().rasterDpi == 150; }, true, true},
         {"protection off", [](PanelHarness& h) {
              h.fixture.state->openPasswordController.setText(QStringLiteral("pw"));
              QTest::mouseClick(h.find<QWidget>(QStringLiteral("pdf-security-switch")), Qt::LeftButton);
          },
-         [](const State& s) { return !s.protectPdf && s.openPasswordController.text().isEmpty(); }, true, false},
+         [](const State& s) { return !s.document().recipe().protectPdf && s.openPasswordController.text().isEmpty(); }, true, false},
         {"copying allowed", [](PanelHarness& h) { QTest::mouseClick(h.find<QToolButton>(QStringLiteral("pdf-permission-copy")), Qt::LeftButton); },
-         [](const State& s) { return s.allowCopying; }, true, false},
+         [](const State& s) { return s.document().recipe().allowCopying; }, true, false},
         {"open password on", [](PanelHarness& h) { QTest::mouseClick(h.find<QWidget>(QStringLiteral("pdf-open-password-switch")), Qt::LeftButton); },
-         [](const State& s) { return s.requireOpenPassword; }, true, false},
+         [](const State& s) { return s.document().recipe().requireOpenPassword; }, true, false},
         {"size typed", [](PanelHarness& h) { typeInto(h.find<SettingSliderRow>(QStringLiteral("recipe-font-size")), QStringLiteral("60")); },
-         [](const State& s) { return s.fontSize == 60; }, true, true},
+         [](const State& s) { return s.document().recipe().fontSize == 60; }, true, true},
         {"opacity typed", [](PanelHarness& h) { typeInto(h.find<SettingSliderRow>(QStringLiteral("recipe-opacity")), QStringLiteral("45")); },
-         [](const State& s) { return s.opacity == 0.45; }, true, true},
+         [](const State& s) { return s.document().recipe().opacity == 0.45; }, true, true},
         {"a listed font", [](PanelHarness& h) {
              State& s = *h.fixture.state;
              s.fontChoices = {{QStringLiteral("DejaVuSans"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}};
              s.fontFallbackNotice = QStringLiteral("이 기기에서 X 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
-             s.updateRecipeSetting([] {}, State::RecipeSettingEffect::outputOnly);
+             s.updateRecipeSetting([](data::WatermarkSettings&) {}, State::RecipeSettingEffect::outputOnly);
              auto* list = h.panel->findChild<FontChoiceList*>();
              ASSERT_TRUE(list);
              EXPECT_TRUE(h.find<QLabel>(QStringLiteral("recipe-font-notice"))->isVisible());
              list->pickRow(1);
          },
          [](const State& s) {
-             return s.fontPath == QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-                    && s.fontFamily == QStringLiteral("DejaVuSans") && !s.fontFallbackNotice;
+             return s.document().recipe().fontPath == QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
+                    && s.document().recipe().fontFamily == QStringLiteral("DejaVuSans") && !s.fontFallbackNotice;
          },
          true, true},
     };
@@ -169,7 +169,7 @@ TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
 
     pick(2);
     EXPECT_EQ(state.activeRecipeId, QStringLiteral("d"));
-    EXPECT_EQ(state.fontSize, 20);
+    EXPECT_EQ(state.document().recipe().fontSize, 20);
     EXPECT_EQ(picker->objectName(), QStringLiteral("preset-select-d"));
     EXPECT_TRUE(update->isEnabled());
     EXPECT_FALSE(marker->isVisible());
@@ -184,7 +184,7 @@ TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
     // "No recipe" keeps the settings.
     pick(0);
     EXPECT_FALSE(state.activeRecipeId);
-    EXPECT_EQ(state.fontSize, 20);
+    EXPECT_EQ(state.document().recipe().fontSize, 20);
     EXPECT_EQ(picker->objectName(), QStringLiteral("preset-select-none"));
     EXPECT_FALSE(update->isEnabled());
     runTask(state.pendingActiveRecipeSave());
@@ -214,12 +214,12 @@ TEST(RecipePanel, ProtectionDecidesThePermissionsThePasswordAndTheSummary)
         PanelHarness h;
         WorkspaceScreenState& state = *h.fixture.state;
         state.updateRecipeSetting(
-            [&] {
-                state.protectPdf = c.protect;
-                state.requireOpenPassword = c.requirePassword;
-                state.allowCopying = c.copy;
-                state.allowPrinting = c.print;
-                state.allowEditing = c.edit;
+            [&c](data::WatermarkSettings& recipe) {
+                recipe.protectPdf = c.protect;
+                recipe.requireOpenPassword = c.requirePassword;
+                recipe.allowCopying = c.copy;
+                recipe.allowPrinting = c.print;
+                recipe.allowEditing = c.edit;
             },
             WorkspaceScreenState::RecipeSettingEffect::outputOnly);
         const QStringList keys{QStringLiteral("pdf-permission-copy"), QStringLiteral("pdf-permission-print"),
@@ -267,7 +267,7 @@ TEST(RecipePanel, TheOpenPasswordIsTypedIntoTheStateAndEmptiedWhenUnticked)
     QTest::mouseClick(protect, Qt::LeftButton);
     EXPECT_FALSE(field->isVisible());
     QTest::mouseClick(protect, Qt::LeftButton);
-    EXPECT_TRUE(state.requireOpenPassword);
+    EXPECT_TRUE(state.document().recipe().requireOpenPassword);
     EXPECT_TRUE(tick->isChecked());
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->text().isEmpty());
@@ -297,23 +297,23 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         QString row;
         std::function<void(PanelHarness&)> open;
         std::function<void(PanelHarness&, QSlider*)> end;
-        double WorkspaceScreenState::* field;
+        double data::WatermarkSettings::* field;
     } cases[] = {
         {"size, released", QStringLiteral("recipe-font-size"), [](PanelHarness&) {},
-         [](PanelHarness&, QSlider* slider) { test::releaseSliderHandle(slider); }, &WorkspaceScreenState::fontSize},
+         [](PanelHarness&, QSlider* slider) { test::releaseSliderHandle(slider); }, &data::WatermarkSettings::fontSize},
         {"angle, released", QStringLiteral("recipe-angle"), [](PanelHarness&) {},
          [](PanelHarness&, QSlider* slider) { test::releaseSliderHandle(slider); },
-         &WorkspaceScreenState::rotationDegrees},
+         &data::WatermarkSettings::rotationDegrees},
         {"X offset, band closed while held", QStringLiteral("recipe-offset-x"),
          [](PanelHarness& h) { h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click(); },
          [](PanelHarness& h, QSlider*) { h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click(); },
-         &WorkspaceScreenState::offsetX},
+         &data::WatermarkSettings::offsetX},
     };
     for (const auto& c : cases) {
         PanelHarness h;
         WorkspaceScreenState& state = *h.fixture.state;
         c.open(h);
-        const double before = state.*c.field;
+        const double before = state.document().recipe().*c.field;
         const int undoBefore = h.undoCount();
         const int counterBefore = state.previewRequestCounter;
         auto* row = h.find<SettingSliderRow>(c.row);
@@ -326,7 +326,7 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         for (const int dx : {8, 8, 8, 8})
             test::dragSliderHandleBy(slider, dx);
         EXPECT_TRUE(state.isSliderDragging()) << c.name;
-        EXPECT_GT(state.*c.field, before) << c.name;
+        EXPECT_GT(state.document().recipe().*c.field, before) << c.name;
         EXPECT_EQ(h.undoCount(), undoBefore) << c.name;
         EXPECT_GE(state.previewRequestCounter - counterBefore, 2) << c.name;
         c.end(h, slider);
@@ -334,6 +334,6 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         EXPECT_FALSE(state.isSliderDragging()) << c.name;
         EXPECT_EQ(h.undoCount() - undoBefore, 1) << c.name;
         runTask(state.applyUndoRedo(false));
-        EXPECT_EQ(state.*c.field, before) << c.name;
+        EXPECT_EQ(state.document().recipe().*c.field, before) << c.name;
     }
 }

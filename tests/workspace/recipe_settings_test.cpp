@@ -75,7 +75,7 @@ TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
         runTask(state.chooseColorFromWheel());
         ASSERT_EQ(fixture.dialogs->colorRequests.size(), 1) << c.name;
         EXPECT_EQ(fixture.dialogs->colorRequests.first(), qMakePair(kStart, 0xFFFFFF)) << c.name;
-        EXPECT_EQ(state.colorRgb, c.color) << c.name;
+        EXPECT_EQ(state.document().recipe().colorRgb, c.color) << c.name;
         EXPECT_EQ(state.lastColorWheelRgb, c.chosen ? *c.chosen : 0xFFFFFF) << c.name;
         EXPECT_EQ(storedWheelColor(fixture), c.remembered) << c.name;
         EXPECT_EQ(undoCount(fixture) - undoBefore, c.undoEntry ? 1 : 0) << c.name;
@@ -137,16 +137,16 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
         EXPECT_EQ(fixture.dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         EXPECT_EQ(state.fontFallbackNotice, notice) << c.name;
         if (c.taken) {
-            EXPECT_EQ(state.fontPath, good) << c.name;
-            EXPECT_EQ(state.fontFamily, QStringLiteral("Good Sans.ttf")) << c.name;
+            EXPECT_EQ(state.document().recipe().fontPath, good) << c.name;
+            EXPECT_EQ(state.document().recipe().fontFamily, QStringLiteral("Good Sans.ttf")) << c.name;
             ASSERT_EQ(int(state.fontChoices.size()), choicesBefore + 1) << c.name;
             EXPECT_EQ(state.fontChoices.last().path, good) << c.name;
             EXPECT_EQ(state.fontChoices.last().name, QStringLiteral("Good Sans.ttf")) << c.name;
             EXPECT_EQ(undoCount(fixture) - undoBefore, 1) << c.name;
             EXPECT_NE(state.previewRequestCounter, counterBefore) << c.name;
         } else {
-            EXPECT_FALSE(state.fontPath) << c.name;
-            EXPECT_EQ(state.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily)) << c.name;
+            EXPECT_FALSE(state.document().recipe().fontPath) << c.name;
+            EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily)) << c.name;
             EXPECT_EQ(int(state.fontChoices.size()), choicesBefore) << c.name;
             EXPECT_EQ(undoCount(fixture), undoBefore) << c.name;
             EXPECT_EQ(state.previewRequestCounter, counterBefore) << c.name;
@@ -170,16 +170,16 @@ TEST(RecipeFontFile, APickedFileIsListedOnceAndTheScreenMayCloseMeanwhile)
     for (int pick = 0; pick < 2; ++pick) {
         files.dialogs->answer({font});
         state.onFontChoiceSelected(QString::fromLatin1(workspace::kFontFileChoice));
-        ASSERT_TRUE(test::settle([&] { return state.fontPath == font; }));
+        ASSERT_TRUE(test::settle([&] { return state.document().recipe().fontPath == font; }));
         state.onFontChoiceSelected(QString::fromLatin1(workspace::kSystemFontChoice));
-        EXPECT_FALSE(state.fontPath);
+        EXPECT_FALSE(state.document().recipe().fontPath);
     }
     EXPECT_EQ(std::count_if(state.fontChoices.cbegin(), state.fontChoices.cend(),
                             [&](const engine::SystemFontEntry& entry) { return entry.path == font; }),
               1);
     state.onFontChoiceSelected(font);
-    EXPECT_EQ(state.fontPath, font);
-    EXPECT_EQ(state.fontFamily, QStringLiteral("Once.otf"));
+    EXPECT_EQ(state.document().recipe().fontPath, font);
+    EXPECT_EQ(state.document().recipe().fontFamily, QStringLiteral("Once.otf"));
 
     // The screen closes while the chooser is open: nothing changes afterwards.
     state.onFontChoiceSelected(QString::fromLatin1(workspace::kSystemFontChoice));
@@ -187,7 +187,7 @@ TEST(RecipeFontFile, APickedFileIsListedOnceAndTheScreenMayCloseMeanwhile)
     files.dialogs->onShown = [&](const platform::FileDialogRequest&) { state.dispose(); };
     QObject::connect(&state, &workspace::WorkspaceScreenState::changed, [&changes] { ++changes; });
     runTask(state.chooseFontFile());
-    EXPECT_FALSE(state.fontPath);
+    EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_EQ(changes, 0);
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
 }

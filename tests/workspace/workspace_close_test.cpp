@@ -24,8 +24,9 @@ WorkspaceFixture withModifiedRecipe()
     }));
     EXPECT_TRUE(saved);
     state.activeRecipeId = QStringLiteral("r");
-    state.applySettingsToScreen(data::defaultWatermarkSettings());
-    state.fontSize = 66;
+    data::WatermarkSettings settings = data::defaultWatermarkSettings();
+    settings.fontSize = 66;
+    state.applySettingsToScreen(settings);
     return fixture;
 }
 
@@ -159,7 +160,7 @@ TEST(WorkspaceClose, WhileUnreadableRecipesNothingIsAsked)
     WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(QMap<QString, platform::PreferenceValue>{
         {data::kContactLibraryKey, data::libraryStorageText({}, {})}, {data::kPresetsKey, QStringLiteral("[")}}));
     fixture.start();
-    fixture.state->fontSize = 70;
+    setUpRecipe(*fixture.state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 70; });
     requestClose(fixture);
     ASSERT_TRUE(closeFlowEnded(fixture));
     EXPECT_TRUE(fixture.dialogs->recipeQuestions.isEmpty());

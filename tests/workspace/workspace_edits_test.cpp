@@ -162,7 +162,7 @@ TEST(WorkspaceEdits, TheActiveRecipeIsModifiedUntilItIsUpdated)
     state.activeRecipeId = QStringLiteral("r");
     state.applySettingsToScreen(data::defaultWatermarkSettings());
     EXPECT_FALSE(state.isActiveRecipeModified());
-    state.fontSize = 55;
+    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
     EXPECT_TRUE(state.isActiveRecipeModified());
     EXPECT_TRUE(runTask(state.updateActiveRecipe()));
     EXPECT_FALSE(state.isActiveRecipeModified());

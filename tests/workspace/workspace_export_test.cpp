@@ -36,7 +36,7 @@ struct ExportFixture {
         for (const QString& name : sourceNames)
             state.sourcePdfPaths.append(sources.writeFile(name, pdfWithPages(pages)));
         state.outputDirectory = output.path();
-        state.rasterizePages = false;
+        setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
         state.resetHistoryBaseline();
         workspaceBefore = state.captureWorkspaceSnapshot().json;
     }
@@ -110,8 +110,10 @@ TEST(WorkspaceExport, RefusalsBeforeTheDialogWriteNothing)
         {"a text of blanks", {"Anna", "   "}, {"a.pdf"}, {}, QStringLiteral("   의 워터마크 문구를 입력해주세요.")},
         {"a required open password is missing", {"Anna"}, {"a.pdf"},
          [](ExportFixture& f) {
-             f.state().protectPdf = true;
-             f.state().requireOpenPassword = true;
+             setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) {
+                 recipe.protectPdf = true;
+                 recipe.requireOpenPassword = true;
+             });
          },
          QStringLiteral("PDF 열기 암호를 입력해주세요.")},
         {"a name longer than 255 bytes", {QString(256, QLatin1Char('x'))}, {"a.pdf"}, {},
@@ -145,7 +147,7 @@ TEST(WorkspaceExport, RefusalsBeforeTheDialogWriteNothing)
 TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
 {
     ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("홍길동 님")}, {"a.pdf", "b.pdf"});
-    fixture.state().protectPdf = true;
+    setUpRecipe(fixture.state(), [](data::WatermarkSettings& recipe) { recipe.protectPdf = true; });
     fixture.exportNow();
 
     const exporting::ExportProgressSnapshot& last = fixture.last();
@@ -160,7 +162,7 @@ TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
     expectReadableByQpdf(files);
     ASSERT_TRUE(fixture.state().lastUsedSettings);
     EXPECT_TRUE(data::watermarkSettingsEquals(*fixture.state().lastUsedSettings,
-                                              fixture.state().buildWatermarkSettings()));
+                                              fixture.state().document().recipe()));
     EXPECT_TRUE(data::PresetStore(fixture.fixture.store).readSavedPresets().lastUsed);
     EXPECT_GE(fixture.state().previewRefreshes, 1);
     fixture.expectWorkspaceUnchanged();
@@ -234,8 +236,10 @@ TEST(WorkspaceExport, AFullDiskMidRunEndsWithItsCounts)
 TEST(WorkspaceExport, ThePreflightRefusesAPageTooLargeToRasterise)
 {
     ExportFixture fixture({QStringLiteral("Anna")}, {"a3.pdf"}, {QSizeF(842, 1191)});
-    fixture.state().rasterizePages = true;
-    fixture.state().rasterDpi = 300;
+    setUpRecipe(fixture.state(), [](data::WatermarkSettings& recipe) {
+        recipe.rasterizePages = true;
+        recipe.rasterDpi = 300;
+    });
     fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
     fixture.exportNow();
 
@@ -274,8 +278,10 @@ TEST(WorkspaceExport, ALimitStopNamesTheSourceAndPageThatHitIt)
     ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf"}, {QSizeF(100, 100)});
     fixture.state().sourcePdfPaths.append(
         fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(1000, 1500)})));
-    fixture.state().rasterizePages = true;
-    fixture.state().rasterDpi = 150;
+    setUpRecipe(fixture.state(), [](data::WatermarkSettings& recipe) {
+        recipe.rasterizePages = true;
+        recipe.rasterDpi = 150;
+    });
     fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
     // The pages of a.pdf and the first of book.pdf fit at 150 DPI with their stamp images; the second page of
     // book.pdf (about 26 MB as a bitmap) does not.

@@ -202,6 +202,15 @@ inline bool settle(const std::function<bool()>& done)
     return QTest::qWaitFor(done, 20'000);
 }
 
+// Sets the recipe up before a test acts, as a restore does: no history step, no preview run.
+inline void setUpRecipe(workspace::WorkspaceScreenState& state,
+                        const std::function<void(data::WatermarkSettings&)>& change)
+{
+    data::WatermarkSettings recipe = state.document().recipe();
+    change(recipe);
+    state.applySettingsToScreen(recipe);
+}
+
 inline data::WatermarkContact contactOf(const QString& id, const QString& text)
 {
     data::WatermarkContact contact;

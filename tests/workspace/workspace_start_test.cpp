@@ -110,8 +110,8 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_FALSE(state.isWorkspaceReadOnly);
         EXPECT_EQ(state.taskContactIds, c.task);
         EXPECT_EQ(state.activeRecipeId, c.active);
-        EXPECT_EQ(state.fontSize, c.fontSize);
-        EXPECT_EQ(state.rasterizePages, c.rasterize);
+        EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
+        EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
         EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
         EXPECT_EQ(state.contactEditorRefreshes, 1);
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
@@ -125,7 +125,7 @@ TEST(WorkspaceStart, InitialSettingsAreTheDefaultsWithRasterisingOn)
     WorkspaceFixture fixture;
     data::WatermarkSettings expected = data::defaultWatermarkSettings();
     expected.rasterizePages = true;
-    EXPECT_TRUE(data::watermarkSettingsEquals(fixture.state->buildWatermarkSettings(), expected));
+    EXPECT_TRUE(data::watermarkSettingsEquals(fixture.state->document().recipe(), expected));
 }
 
 TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
@@ -274,8 +274,8 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
     // Whichever finishes second does the work; before that the guard holds.
     state.start();
     ASSERT_TRUE(settle([&] { return state.areRecipesRestored && !state.isFontScanPending; }));
-    EXPECT_EQ(state.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
-    EXPECT_FALSE(state.fontPath);
+    EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
+    EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_FALSE(state.savedRecipes.first().settings.fontPath);
     EXPECT_EQ(state.recipeLoadNotice, QStringLiteral("이 기기에서 찾지 못한 글꼴 2개를 시스템 기본 글꼴로 바꾸었습니다."));
     // The resolved recipes are not written back.

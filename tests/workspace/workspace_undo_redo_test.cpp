@@ -160,16 +160,16 @@ TEST(UndoRedo, TypingAPasswordIsNoStepAndUndoBringsBackTheOneOfTheStep)
     state.openPasswordController.setText(QStringLiteral("first"));
     EXPECT_TRUE(state.history().undoEntries().isEmpty());
 
-    state.fontSize = 50;
+    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 50; });
     state.onWorkspaceChanged();
     state.openPasswordController.setText(QStringLiteral("second"));
     ASSERT_EQ(state.history().undoEntries().size(), 1);
 
     runTask(state.applyUndoRedo(false));
-    EXPECT_EQ(state.fontSize, 40);
+    EXPECT_EQ(state.document().recipe().fontSize, 40);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("first"));
     runTask(state.applyUndoRedo(true));
-    EXPECT_EQ(state.fontSize, 50);
+    EXPECT_EQ(state.document().recipe().fontSize, 50);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("second"));
 }
 

@@ -90,7 +90,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     state.isFolderPickerOpen = false;
 
     listWork(state, 21, 24);
-    state.rasterizePages = false;
+    data::WatermarkSettings recipe = state.document().recipe();
+    recipe.rasterizePages = false;
+    state.applySettingsToScreen(recipe);
     state.sourceBytesEstimate = 2'400'000;
     state.freeBytesEstimate = 120'000'000'000;
     Q_EMIT state.changed(allWorkspaceConcerns());

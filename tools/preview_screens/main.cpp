@@ -112,11 +112,11 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     // A settings change whose new pictures are still being made: the cells keep their last pictures.
     service->holdAll = true;
-    state.updateRecipeSetting([&] { state.fontSize = 64; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 64; });
     co_await tools::pause(600);
     saved &= shot(window, "stale");
 
-    state.updateRecipeSetting([&] { state.rasterizePages = false; });
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     state.sourcePdfPaths.clear();
     state.onWorkspaceChanged();
     service->releaseAll();

@@ -127,7 +127,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     hover(*view, 0);
 
     state.holdRenders();
-    state.rasterizePages = false;
+    data::WatermarkSettings recipe = state.document().recipe();
+    recipe.rasterizePages = false;
+    state.applySettingsToScreen(recipe);
     state.onWorkspaceChanged();
     co_await shot("old-revision");
     state.releaseRenders();

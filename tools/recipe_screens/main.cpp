@@ -121,9 +121,9 @@ QCoro::Task<bool> shootDialog(Screen& s, QCoro::Task<T> opening, QString path)
     co_return saved;
 }
 
-void edit(WorkspaceScreenState& state, const std::function<void(WorkspaceScreenState&)>& change)
+void edit(WorkspaceScreenState& state, const WorkspaceScreenState::RecipeSettingChange& change)
 {
-    state.updateRecipeSetting([&] { change(state); }, WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+    state.updateRecipeSetting(change, WorkspaceScreenState::RecipeSettingEffect::outputOnly);
 }
 
 QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
@@ -134,35 +134,35 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
 
     // A recipe applied, then changed.
     state.selectRecipeFromPicker(QStringLiteral("weekly"));
-    edit(state, [](WorkspaceScreenState& st) {
-        st.fontSize = 52.4;
-        st.bold = true;
-        st.colorRgb = 0xE7464A;
+    edit(state, [](data::WatermarkSettings& recipe) {
+        recipe.fontSize = 52.4;
+        recipe.bold = true;
+        recipe.colorRgb = 0xE7464A;
     });
     co_await pause(300);
     saved &= grabArea(s.window, globalRect(s.panel()), path("modified"));
 
     // The advanced band open.
-    edit(state, [](WorkspaceScreenState& st) { st.isAdvancedSettingsOpen = true; });
+    state.toggleAdvancedSettings();
     co_await pause(300);
     s.scrollPanel(45);
     co_await pause(200);
     saved &= grabArea(s.window, globalRect(s.panel()), path("band-open"));
-    edit(state, [](WorkspaceScreenState& st) { st.isAdvancedSettingsOpen = false; });
+    state.toggleAdvancedSettings();
 
     // Protection with an open password, then protection off.
-    edit(state, [](WorkspaceScreenState& st) {
-        st.requireOpenPassword = true;
-        st.allowCopying = true;
+    edit(state, [](data::WatermarkSettings& recipe) {
+        recipe.requireOpenPassword = true;
+        recipe.allowCopying = true;
     });
     state.openPasswordController.setText(QStringLiteral("correct horse"));
     co_await pause(300);
     s.scrollPanel(100);
     co_await pause(200);
     saved &= grabArea(s.window, globalRect(s.panel()), path("password"));
-    edit(state, [](WorkspaceScreenState& st) {
-        st.protectPdf = false;
-        st.rasterizePages = false;
+    edit(state, [](data::WatermarkSettings& recipe) {
+        recipe.protectPdf = false;
+        recipe.rasterizePages = false;
     });
     co_await pause(300);
     s.scrollPanel(100);
@@ -172,9 +172,8 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
     // A font notice, and the font menu open.
     s.scrollPanel(0);
     state.selectRecipeFromPicker(QStringLiteral("gone"));
-    edit(state, [](WorkspaceScreenState& st) {
-        st.fontFallbackNotice = QStringLiteral("이 기기에서 Vanished Serif 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
-    });
+    state.fontFallbackNotice = QStringLiteral("이 기기에서 Vanished Serif 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
+    edit(state, [](data::WatermarkSettings&) {});
     co_await pause(300);
     saved &= grabArea(s.window, globalRect(s.panel()), path("font-notice"));
     auto* fonts = s.panel()->findChild<workspace::FontChoiceList*>();

@@ -115,8 +115,7 @@ QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     workspace::WorkspaceScreenState& state = screen->state();
-    state.updateRecipeSetting([&state] { state.isAdvancedSettingsOpen = true; },
-                              workspace::WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+    state.toggleAdvancedSettings();
     state.setProtectPdf(true);
     state.setRequireOpenPassword(true);
     state.setLibraryOverlayOpen(true);

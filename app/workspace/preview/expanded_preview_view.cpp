@@ -141,7 +141,7 @@ void ExpandedPreviewView::resync()
     const QString name = m_state.expandedPdfFileName();
     m_fileName->setText(name);
     m_fileName->setToolTip(name);
-    m_outputMode->setText(outputModeText(m_state.rasterizePages, m_state.rasterDpi));
+    m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
     m_previousPdf->setVisible(m_state.viewerHoverSide == -1 && m_state.neighbourOfExpandedPdf(-1).has_value());
     m_nextPdf->setVisible(m_state.viewerHoverSide == 1 && m_state.neighbourOfExpandedPdf(1).has_value());
     m_previousPdf->raise();

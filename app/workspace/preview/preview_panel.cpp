@@ -158,7 +158,7 @@ void PreviewPanel::resync()
     syncExpandedView();
     const bool gridShown = !m_state.expandedPdfPath;
     m_outputMode->setVisible(gridShown);
-    m_outputMode->setText(outputModeText(m_state.rasterizePages, m_state.rasterDpi));
+    m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
     m_caption->setVisible(gridShown);
 
     if (m_state.sourcePdfPaths.isEmpty()) {

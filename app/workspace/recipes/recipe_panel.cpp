@@ -271,11 +271,11 @@ QWidget* RecipePanel::buildBody()
     column->addWidget(m_fontNotice);
 
     m_size = makeSliderRow(QString(), 10, 100, QStringLiteral("pt"), 1, QStringLiteral("recipe-font-size"),
-                           &WorkspaceScreenState::fontSize);
+                           &data::WatermarkSettings::fontSize);
     m_opacity = makeSliderRow(QString(), 0.05, 0.9, QStringLiteral("%"), 100,
-                              QStringLiteral("recipe-opacity"), &WorkspaceScreenState::opacity);
+                              QStringLiteral("recipe-opacity"), &data::WatermarkSettings::opacity);
     m_rotation = makeSliderRow(QString(), -180, 180, QStringLiteral("°"), 1, QStringLiteral("recipe-angle"),
-                               &WorkspaceScreenState::rotationDegrees);
+                               &data::WatermarkSettings::rotationDegrees);
     const std::array<std::pair<SettingSliderRow*, const char16_t*>, 3> sliderLabels{
         {{m_size, u"크기"}, {m_opacity, u"투명도"}, {m_rotation, u"각도"}}};
     for (const auto& [row, korean] : sliderLabels) {
@@ -294,7 +294,7 @@ QWidget* RecipePanel::buildBody()
             if (!guard)
                 return;
             const auto alignment = static_cast<data::WatermarkTextAlignment>(index);
-            guard->updateRecipeSetting([&s = *guard, alignment] { s.textAlignment = alignment; });
+            guard->updateRecipeSetting([alignment](data::WatermarkSettings& recipe) { recipe.textAlignment = alignment; });
         },
         alignStyle, content);
     m_alignment->setObjectName(QStringLiteral("watermark-alignment"));
@@ -317,8 +317,7 @@ QWidget* RecipePanel::buildBody()
     shell::setTextSize(m_advancedToggle, 13, QFont::DemiBold);
     connect(m_advancedToggle, &QPushButton::clicked, this, [guard] {
         if (guard)
-            guard->updateRecipeSetting([&s = *guard] { s.isAdvancedSettingsOpen = !s.isAdvancedSettingsOpen; },
-                                       WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+            guard->toggleAdvancedSettings();
     });
     column->addWidget(m_advancedToggle);
     column->addWidget(buildAdvancedBand());
@@ -337,7 +336,7 @@ QWidget* RecipePanel::buildBody()
             if (guard)
                 guard->setProtectPdf(value);
         },
-        state.protectPdf, content);
+        state.document().recipe().protectPdf, content);
     m_protect = protect.box;
     column->addWidget(protect.row);
     column->addWidget(buildPermissionButtons());
@@ -348,7 +347,7 @@ QWidget* RecipePanel::buildBody()
             if (guard)
                 guard->setRequireOpenPassword(value);
         },
-        state.requireOpenPassword, content);
+        state.document().recipe().requireOpenPassword, content);
     m_requirePassword = requirePassword.box;
     m_requirePasswordLabel = requirePassword.label;
     column->addWidget(requirePassword.row);
@@ -404,8 +403,8 @@ QWidget* RecipePanel::buildStyleLine()
         [guard](int index) {
             if (!guard)
                 return;
-            guard->updateRecipeSetting([&s = *guard, index] {
-                bool& flag = index == 0 ? s.bold : index == 1 ? s.italic : s.underline;
+            guard->updateRecipeSetting([index](data::WatermarkSettings& recipe) {
+                bool& flag = index == 0 ? recipe.bold : index == 1 ? recipe.italic : recipe.underline;
                 flag = !flag;
             });
         },
@@ -427,13 +426,13 @@ QWidget* RecipePanel::buildStyleLine()
 }
 
 SettingSliderRow* RecipePanel::makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
-                                             double scale, const QString& key, double WorkspaceScreenState::* field)
+                                             double scale, const QString& key, double data::WatermarkSettings::* field)
 {
     const QPointer<WorkspaceScreenState> guard = m_state;
     SettingSliderRowHooks hooks;
     hooks.onChanged = [guard, field](double value) {
         if (guard)
-            guard->updateRecipeSetting([&s = *guard, field, value] { s.*field = value; });
+            guard->updateRecipeSetting([field, value](data::WatermarkSettings& recipe) { recipe.*field = value; });
     };
     hooks.onDragStart = [guard] {
         if (guard)
@@ -444,7 +443,7 @@ SettingSliderRow* RecipePanel::makeSliderRow(const QString& label, double minimu
             guard->onSliderDragEnd();
     };
     return new SettingSliderRow({label, {minimum, maximum, scale}, unit, key},
-                                std::move(hooks), (*m_state).*field, this);
+                                std::move(hooks), m_state->document().recipe().*field, this);
 }
 
 QWidget* RecipePanel::buildAnglePresets()
@@ -464,7 +463,7 @@ QWidget* RecipePanel::buildAnglePresets()
         button->setStyleSheet(presetStyle(false));
         connect(button, &QPushButton::clicked, this, [guard, degrees] {
             if (guard)
-                guard->updateRecipeSetting([&s = *guard, degrees] { s.rotationDegrees = degrees; });
+                guard->updateRecipeSetting([degrees](data::WatermarkSettings& recipe) { recipe.rotationDegrees = degrees; });
         });
         m_anglePresets[i] = button;
         row->addWidget(button);
@@ -493,7 +492,8 @@ QWidget* RecipePanel::buildAdvancedBand()
         m_texts->setAccessibleName(cell, QString::fromUtf16(kAnchorTooltips[size_t(i)]));
         connect(cell, &QToolButton::clicked, this, [guard, i] {
             if (guard)
-                guard->updateRecipeSetting([&s = *guard, i] { s.anchor = static_cast<data::WatermarkAnchor>(i); });
+                guard->updateRecipeSetting(
+                    [i](data::WatermarkSettings& recipe) { recipe.anchor = static_cast<data::WatermarkAnchor>(i); });
         });
         grid->addWidget(cell, i / 3, i % 3);
         m_anchorCells[size_t(i)] = cell;
@@ -513,9 +513,9 @@ QWidget* RecipePanel::buildRasterLine()
         *m_texts, QStringLiteral("image-pdf-checkbox"), u"이미지화",
         [guard](bool value) {
             if (guard)
-                guard->updateRecipeSetting([&s = *guard, value] { s.rasterizePages = value; });
+                guard->updateRecipeSetting([value](data::WatermarkSettings& recipe) { recipe.rasterizePages = value; });
         },
-        m_state->rasterizePages, line);
+        m_state->document().recipe().rasterizePages, line);
     m_rasterize = rasterize.box;
     row->addWidget(rasterize.row, 1);
 
@@ -532,7 +532,7 @@ QWidget* RecipePanel::buildRasterLine()
         if (!guard || index < 0)
             return;
         const int dpi = m_dpi->itemData(index).toInt();
-        guard->updateRecipeSetting([&s = *guard, dpi] { s.rasterDpi = dpi; });
+        guard->updateRecipeSetting([dpi](data::WatermarkSettings& recipe) { recipe.rasterDpi = dpi; });
     });
     dpiLayout->addWidget(m_dpi);
     row->addWidget(m_dpiBox);
@@ -582,8 +582,8 @@ QWidget* RecipePanel::buildPermissionButtons()
             if (!guard)
                 return;
             guard->updateRecipeSetting(
-                [&s = *guard, i] {
-                    bool& flag = i == 0 ? s.allowCopying : i == 1 ? s.allowPrinting : s.allowEditing;
+                [i](data::WatermarkSettings& recipe) {
+                    bool& flag = i == 0 ? recipe.allowCopying : i == 1 ? recipe.allowPrinting : recipe.allowEditing;
                     flag = !flag;
                 },
                 WorkspaceScreenState::RecipeSettingEffect::outputOnly);
@@ -600,14 +600,15 @@ void RecipePanel::sync()
     if (!m_state)
         return;
     const WorkspaceScreenState& s = *m_state;
+    const data::WatermarkSettings& recipe = s.document().recipe();
 
     m_saveNewButton->setEnabled(s.areRecipesRestored);
     m_updateButton->setEnabled(s.activeRecipeId.has_value());
     m_modifiedMarker->setVisible(s.isActiveRecipeModified());
     syncPicker();
 
-    static_cast<ColorSquareButton*>(m_colorButton)->setRgb(s.colorRgb);
-    const QList<bool> styles{s.bold, s.italic, s.underline};
+    static_cast<ColorSquareButton*>(m_colorButton)->setRgb(recipe.colorRgb);
+    const QList<bool> styles{recipe.bold, recipe.italic, recipe.underline};
     if (m_styles->property("shown").value<QList<bool>>() != styles) {
         m_styles->setSelected(styles);
         m_styles->setProperty("shown", QVariant::fromValue(styles));
@@ -619,17 +620,17 @@ void RecipePanel::sync()
         m_fontNotice->setText(notice);
     m_fontNotice->setVisible(s.fontFallbackNotice.has_value());
 
-    m_size->setValue(s.fontSize);
-    m_opacity->setValue(s.opacity);
-    m_rotation->setValue(s.rotationDegrees);
+    m_size->setValue(recipe.fontSize);
+    m_opacity->setValue(recipe.opacity);
+    m_rotation->setValue(recipe.rotationDegrees);
     for (size_t i = 0; i < kAnglePresets.size(); ++i) {
-        const bool selected = s.rotationDegrees == kAnglePresets[i];
+        const bool selected = recipe.rotationDegrees == kAnglePresets[i];
         if (m_anglePresets[i]->property("selected").toBool() != selected || !m_anglePresets[i]->property("selected").isValid()) {
             m_anglePresets[i]->setProperty("selected", selected);
             m_anglePresets[i]->setStyleSheet(presetStyle(selected));
         }
     }
-    const int alignment = static_cast<int>(s.textAlignment);
+    const int alignment = static_cast<int>(recipe.textAlignment);
     const QList<bool> aligned{alignment == 0, alignment == 1, alignment == 2};
     if (m_alignment->property("shown").value<QList<bool>>() != aligned) {
         m_alignment->setSelected(aligned);
@@ -638,24 +639,24 @@ void RecipePanel::sync()
 
     syncAdvancedBand();
 
-    m_rasterize->setValue(s.rasterizePages);
-    m_dpiBox->setVisible(s.rasterizePages);
-    const QString dpiKey = QStringLiteral("image-pdf-dpi-value-") + QString::number(s.rasterDpi);
+    m_rasterize->setValue(recipe.rasterizePages);
+    m_dpiBox->setVisible(recipe.rasterizePages);
+    const QString dpiKey = QStringLiteral("image-pdf-dpi-value-") + QString::number(recipe.rasterDpi);
     if (m_dpi->objectName() != dpiKey) {
         m_dpi->setObjectName(dpiKey);
         const QSignalBlocker quiet(m_dpi);
-        m_dpi->setCurrentIndex(m_dpi->findData(s.rasterDpi));
+        m_dpi->setCurrentIndex(m_dpi->findData(recipe.rasterDpi));
     }
-    const QString caption = s.rasterizePages ? uiText(u"글자 선택·검색 불가") : uiText(u"원본 구조 유지");
+    const QString caption = recipe.rasterizePages ? uiText(u"글자 선택·검색 불가") : uiText(u"원본 구조 유지");
     if (m_rasterCaption->text() != caption)
         m_rasterCaption->setText(caption);
 
-    m_protect->setValue(s.protectPdf);
+    m_protect->setValue(recipe.protectPdf);
     syncPermissions();
-    m_requirePassword->setValue(s.protectPdf && s.requireOpenPassword);
-    m_requirePassword->setEnabled(s.protectPdf);
-    m_requirePasswordLabel->setEnabled(s.protectPdf);
-    m_password->setVisible(s.protectPdf && s.requireOpenPassword);
+    m_requirePassword->setValue(recipe.protectPdf && recipe.requireOpenPassword);
+    m_requirePassword->setEnabled(recipe.protectPdf);
+    m_requirePasswordLabel->setEnabled(recipe.protectPdf);
+    m_password->setVisible(recipe.protectPdf && recipe.requireOpenPassword);
     const QString summary = s.securitySummaryText();
     if (m_summary->text() != summary)
         m_summary->setText(summary);
@@ -688,14 +689,15 @@ void RecipePanel::syncPicker()
 void RecipePanel::syncAdvancedBand()
 {
     const WorkspaceScreenState& s = *m_state;
+    const data::WatermarkSettings& recipe = s.document().recipe();
     const bool open = s.isAdvancedSettingsOpen;
     m_advancedToggle->setIcon(shell::makeAppIcon(open ? QStringLiteral("expand_less") : QStringLiteral("chevron_right")));
     m_advancedBand->setVisible(open);
     if (open && !m_offsetX) {
         m_offsetX = makeSliderRow(QStringLiteral("X"), -200, 200, QStringLiteral("pt"), 1, QStringLiteral("recipe-offset-x"),
-                                  &WorkspaceScreenState::offsetX);
+                                  &data::WatermarkSettings::offsetX);
         m_offsetY = makeSliderRow(QStringLiteral("Y"), -200, 200, QStringLiteral("pt"), 1, QStringLiteral("recipe-offset-y"),
-                                  &WorkspaceScreenState::offsetY);
+                                  &data::WatermarkSettings::offsetY);
         m_advancedLayout->addWidget(m_offsetX);
         m_advancedLayout->addWidget(m_offsetY);
     } else if (!open && m_offsetX) {
@@ -708,29 +710,29 @@ void RecipePanel::syncAdvancedBand()
         m_offsetY.clear();
     }
     if (m_offsetX) {
-        m_offsetX->setValue(s.offsetX);
-        m_offsetY->setValue(s.offsetY);
+        m_offsetX->setValue(recipe.offsetX);
+        m_offsetY->setValue(recipe.offsetY);
     }
-    const int anchor = static_cast<int>(s.anchor);
+    const int anchor = static_cast<int>(recipe.anchor);
     for (int i = 0; i < 9; ++i)
         static_cast<AnchorCell*>(m_anchorCells[size_t(i)])->setSelected(i == anchor);
 }
 
 void RecipePanel::syncPermissions()
 {
-    const WorkspaceScreenState& s = *m_state;
-    const std::array<bool, 3> allowed{s.allowCopying, s.allowPrinting, s.allowEditing};
+    const data::WatermarkSettings& recipe = m_state->document().recipe();
+    const std::array<bool, 3> allowed{recipe.allowCopying, recipe.allowPrinting, recipe.allowEditing};
     const std::array<QString, 3> labels{uiText(u"복사"), uiText(u"인쇄"),
                                         englishUi() ? QStringLiteral("Edit") : uiText(u"변경")};
     const QColor accent = shell::amberAccent();
     for (size_t i = 0; i < 3; ++i) {
         const PermissionButton& p = m_permissions[i];
-        const bool restricted = s.protectPdf && !allowed[i];
-        p.button->setEnabled(s.protectPdf);
+        const bool restricted = recipe.protectPdf && !allowed[i];
+        p.button->setEnabled(recipe.protectPdf);
         p.icon->setMarked(restricted);
         if (p.label->text() != labels[i])
             p.label->setText(labels[i]);
-        const QString tooltip = s.protectPdf ? labels[i] + QStringLiteral(" — ") + (allowed[i] ? uiText(u"사용 가능") : uiText(u"사용 제한"))
+        const QString tooltip = recipe.protectPdf ? labels[i] + QStringLiteral(" — ") + (allowed[i] ? uiText(u"사용 가능") : uiText(u"사용 제한"))
                                              : uiText(u"사용 제한 없음");
         if (p.button->toolTip() != tooltip) {
             shell::appTooltip(p.button, tooltip);

@@ -18,6 +18,10 @@ class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
+namespace dorvalink::data {
+struct WatermarkSettings;
+} // namespace dorvalink::data
+
 namespace dorvalink::shell {
 class AppCheckbox;
 class MarkedIcon;
@@ -54,7 +58,7 @@ private:
     QWidget* buildRasterLine();
     QWidget* buildPermissionButtons();
     SettingSliderRow* makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
-                                    double scale, const QString& key, double WorkspaceScreenState::* field);
+                                    double scale, const QString& key, double data::WatermarkSettings::* field);
     void syncPicker();
     void syncAdvancedBand();
     void syncPermissions();

@@ -1,0 +1,39 @@
+#include "workspace/document/workspace_document.h"
+
+namespace dorvalink::workspace {
+
+data::WatermarkSettings freshWorkspaceRecipe()
+{
+    data::WatermarkSettings recipe;
+    recipe.fontFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
+    recipe.fontSize = 40.0;
+    recipe.opacity = 0.3;
+    recipe.rotationDegrees = -45.0;
+    recipe.colorRgb = 0x1F2937;
+    recipe.rasterizePages = true;
+    recipe.rasterDpi = 300;
+    recipe.protectPdf = true;
+    recipe.allowPrinting = true;
+    return recipe;
+}
+
+WorkspaceDocument::WorkspaceDocument(QObject* parent) : QObject(parent) {}
+
+void WorkspaceDocument::setRecipe(const data::WatermarkSettings& recipe)
+{
+    // Stored even when equal, so a value such as -0.0 is kept exactly as given.
+    const bool differs = !(recipe == m_recipe);
+    m_recipe = recipe;
+    if (differs)
+        Q_EMIT recipeChanged(m_recipe);
+}
+
+void WorkspaceDocument::setOpenPassword(const QString& password)
+{
+    if (password == m_openPassword)
+        return;
+    m_openPassword = password;
+    Q_EMIT openPasswordChanged(m_openPassword);
+}
+
+} // namespace dorvalink::workspace

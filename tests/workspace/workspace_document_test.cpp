@@ -1,0 +1,59 @@
+// The workspace document's notifications, and how the screen state writes the recipe and the open password
+// through it: each change says what the value became, and an unchanged value says nothing.
+#include "workspace/document/workspace_document.h"
+#include "workspace/workspace_fixture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace dorvalink;
+using dorvalink::test::WorkspaceFixture;
+using workspace::WorkspaceDocument;
+using workspace::WorkspaceScreenState;
+
+TEST(WorkspaceDocument, SaysWhatTheRecipeAndThePasswordBecameAndNothingForTheSameValue)
+{
+    WorkspaceDocument document;
+    QSignalSpy recipes(&document, &WorkspaceDocument::recipeChanged);
+    QSignalSpy passwords(&document, &WorkspaceDocument::openPasswordChanged);
+
+    data::WatermarkSettings recipe = document.recipe();
+    document.setRecipe(recipe);
+    document.setOpenPassword(QString());
+    EXPECT_EQ(recipes.size(), 0);
+    EXPECT_EQ(passwords.size(), 0);
+
+    recipe.opacity = 0.5;
+    recipe.fontPath = QStringLiteral("/fonts/a.ttf");
+    document.setRecipe(recipe);
+    document.setOpenPassword(QStringLiteral("pw"));
+    ASSERT_EQ(recipes.size(), 1);
+    EXPECT_EQ(recipes[0][0].value<data::WatermarkSettings>(), recipe);
+    EXPECT_EQ(document.recipe(), recipe);
+    ASSERT_EQ(passwords.size(), 1);
+    EXPECT_EQ(passwords[0][0].toString(), QStringLiteral("pw"));
+}
+
+TEST(WorkspaceDocument, TheStateWritesOneSettingAndKeepsThePasswordFieldAndTheDocumentTogether)
+{
+    WorkspaceFixture fixture;
+    fixture.start();
+    WorkspaceScreenState& state = *fixture.state;
+    const WorkspaceDocument& document = state.document();
+    QSignalSpy recipes(&document, &WorkspaceDocument::recipeChanged);
+
+    data::WatermarkSettings expected = document.recipe();
+    expected.rotationDegrees = 30;
+    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rotationDegrees = 30; });
+    ASSERT_EQ(recipes.size(), 1);
+    EXPECT_EQ(document.recipe(), expected);
+
+    // What is typed reaches the document; switching protection off empties both.
+    state.setRequireOpenPassword(true);
+    state.openPasswordController.setText(QStringLiteral("typed"));
+    EXPECT_EQ(document.openPassword(), QStringLiteral("typed"));
+    state.setProtectPdf(false);
+    EXPECT_TRUE(document.openPassword().isEmpty());
+    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+}
