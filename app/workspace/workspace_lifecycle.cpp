@@ -21,7 +21,7 @@ public:
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const override { return m_state.captureWorkspaceSnapshot(); }
     bool isWorkspaceRestored() const override { return m_state.isLibraryRestored && m_state.areRecipesRestored; }
     bool isApplyingUndoRedo() const override { return m_state.isApplyingUndoRedo; }
-    bool isExporting() const override { return m_state.isExporting; }
+    bool isExporting() const override { return m_state.exportController().isRunning(); }
     void historyChanged() override { m_state.rebuild(WorkspaceConcern::history); }
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
                                 const data::DecodedWorkspaceSnapshot& decoded) override
@@ -77,6 +77,8 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_services.preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
         };
+    m_exportController = std::make_unique<ExportController>(exportControllerInputs());
+    forwardExportNotifications();
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
@@ -160,8 +162,7 @@ void WorkspaceScreenState::dispose()
 {
     if (!m_mounted)
         return;
-    if (exportRun)
-        exportRun->requestStop();
+    m_exportController->requestStop();
     releaseLaunchTimer.reset();
     releasePeriodicTimer.reset();
     m_historyRecorder.clear();
@@ -281,7 +282,7 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && releaseTimersStarted && !isExporting && !isFolderPickerOpen && !isBackupRunning
+    return m_mounted && !isQuitting && releaseTimersStarted && !m_exportController->isRunning() && !isFolderPickerOpen && !isBackupRunning
            && !isAppInfoDialogOpen && !recoveryPending && isRouteCurrent();
 }
 

@@ -109,13 +109,13 @@ void WorkspaceScreenState::disposeReleaseCheckService()
 
 QCoro::Task<void> WorkspaceScreenState::openAppInformationDialog()
 {
-    if (isExporting || isBackupRunning || isAppInfoDialogOpen)
+    if (m_exportController->isRunning() || isBackupRunning || isAppInfoDialogOpen)
         co_return;
     const QPointer<WorkspaceScreenState> state = self();
     const SharedPromise<void> serviceReady = releaseServiceReady;
     co_await serviceReady;
     // Another request may have waited for the service too and opened the dialog meanwhile.
-    if (!mounted(state) || isExporting || isBackupRunning || isAppInfoDialogOpen)
+    if (!mounted(state) || m_exportController->isRunning() || isBackupRunning || isAppInfoDialogOpen)
         co_return;
     if (!releaseCheckService) {
         QCoro::Task<void> shown =

@@ -109,11 +109,17 @@ TEST(WorkspaceReleaseCheck, TheAppInformationDialogOpensOnlyWhenNothingBlocksIt)
     auto& dialogs = *fixture.dialogs;
     ASSERT_TRUE(state.releaseCheckService);
 
+    {
+        state.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")};
+        state.addWatermarkTextsToTask({QStringLiteral("Anna")});
+        const HeldExport exporting(fixture);
+        runTask(state.openAppInformationDialog());
+        EXPECT_TRUE(dialogs.appInformationServices.isEmpty()) << "an export runs";
+    }
     const struct {
         const char* name;
         bool workspace::WorkspaceScreenState::*flag;
     } gates[] = {
-        {"an export runs", &workspace::WorkspaceScreenState::isExporting},
         {"a backup runs", &workspace::WorkspaceScreenState::isBackupRunning},
         {"the dialog is open", &workspace::WorkspaceScreenState::isAppInfoDialogOpen},
     };
