@@ -68,7 +68,7 @@ void BM_StorageEstimateRefresh(benchmark::State& run)
     Workload work;
     for (auto _ : run)
         test::runTask(work.fixture.state->refreshStorageEstimate());
-    if (work.fixture.state->sourceBytesEstimate != qint64(kPdfCount) * (kPdfCount + 1) / 2 * 1024 * 1024)
+    if (work.fixture.state->exportController().sourceBytesEstimate() != qint64(kPdfCount) * (kPdfCount + 1) / 2 * 1024 * 1024)
         run.SkipWithError("the estimate did not sum the files");
 }
 BENCHMARK(BM_StorageEstimateRefresh)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -14,7 +14,7 @@ namespace dorvalink::workspace {
 bool WorkspaceScreenState::canOpenBackupMenu() const
 {
     const bool restored = isLibraryRestored && areRecipesRestored;
-    return (restored || isWorkspaceReadOnly) && !isExporting;
+    return (restored || isWorkspaceReadOnly) && !m_exportController->isRunning();
 }
 
 void WorkspaceScreenState::openBackupMenu()

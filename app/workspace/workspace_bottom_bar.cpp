@@ -11,21 +11,7 @@ namespace dorvalink::workspace {
 
 ExportButtonFace WorkspaceScreenState::exportButtonFace(const ExportOutlook& outlook) const
 {
-    ExportButtonFace face;
-    // Storage that looks short and more than 500 outputs leave the button enabled: the export checks them
-    // itself and says why it cannot run.
-    face.enabled = !m_inputs.localMode && outlook.pdfCount > 0 && outlook.textCount > 0 && !isExporting;
-    if (exportLimitStopped) {
-        face.icon = ExportButtonIcon::warning;
-        face.label = shell::appLocalizationsOf().generationStoppedTitle();
-    } else if (isExporting) {
-        face.icon = ExportButtonIcon::progress;
-        face.label = QString::number(exportSavedCount) + QStringLiteral(" / ") + QString::number(outlook.plannedOutputs);
-    } else {
-        face.icon = ExportButtonIcon::upload;
-        face.label = shell::translateForState(QStringLiteral("내보내기"));
-    }
-    return face;
+    return exportButtonFaceOf(outlook, !m_inputs.localMode, m_exportController->activity());
 }
 
 QString WorkspaceScreenState::exportButtonTooltip(const ExportOutlook& outlook) const

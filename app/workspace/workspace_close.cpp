@@ -20,20 +20,14 @@ QCoro::Task<void> WorkspaceScreenState::handleWindowCloseRequest()
     const QPointer<WorkspaceScreenState> state = self();
     std::exception_ptr failure;
     try {
-        if (!isExporting) {
+        if (!m_exportController->isRunning()) {
             QCoro::Task<void> confirming = confirmRecipeChangesAndQuit();
             co_await std::move(confirming);
         } else {
-            if (exportRun)
-                exportRun->requestStop();
-            if (exportStopCallback)
-                exportStopCallback();
             // Waits for the run's work to end also before its dialog opens, so no part of the run outlives
             // the window.
-            if (exportCompleter) {
-                const SharedPromise<void> runEnded = *exportCompleter;
-                co_await runEnded;
-            }
+            const SharedPromise<void> runEnded = m_exportController->stopForClose();
+            co_await runEnded;
             if (!state)
                 co_return;
             QCoro::Task<void> quitting = quitApplication();
@@ -96,22 +90,12 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
     if (!state)
         co_return;
     // A finished run's dialog waits for the user; quitting closes it so the run's clean-up ends too.
-    closeExportProgressDialog();
+    m_exportController->closeProgressDialog();
     if (!m_services.window)
         co_return;
     shell::WindowManager* const window = m_services.window;
     QCoro::Task<void> destroying = window->destroyWindow();
     co_await std::move(destroying);
-}
-
-} // namespace dorvalink::workspace
-
-namespace dorvalink::workspace {
-
-void WorkspaceScreenState::closeExportProgressDialog()
-{
-    if (m_exportDialog && m_exportDialog->close)
-        m_exportDialog->close();
 }
 
 } // namespace dorvalink::workspace

@@ -6,50 +6,29 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
 {
-    const QPointer<WorkspaceScreenState> state = self();
     if (isApplyingUndoRedo || isSavingRecipes)
         co_return;
     if (!commitPendingEdits())
         co_return;
-    if (m_inputs.localMode || isExporting || isFolderPickerOpen || isQuitting || isClosing || sourcePdfPaths.isEmpty()
-        || taskWatermarks().isEmpty())
+    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || isQuitting || isClosing
+        || sourcePdfPaths.isEmpty() || taskWatermarks().isEmpty())
         co_return;
+    QCoro::Task<void> running = m_exportController->run();
+    co_await std::move(running);
+}
 
-    rebuild(WorkspaceConcern::exporting | WorkspaceConcern::history | WorkspaceConcern::screen, [this] {
-        isExporting = true;
-        exportLimitStopped = false;
-        exportSavedCount = 0;
+void WorkspaceScreenState::forwardExportNotifications()
+{
+    ExportController* const controller = m_exportController.get();
+    connect(controller, &ExportController::runningChanged, this, [this] {
+        rebuild(WorkspaceConcern::exporting | WorkspaceConcern::history | WorkspaceConcern::screen);
+        if (!m_exportController->isRunning())
+            refreshPreviewIfIdle();
     });
-    const auto run = std::make_shared<exporting::ExportRun>();
-    SharedPromise<void> completer;
-    exportRun = run;
-    exportCompleter = completer;
-
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> running = runExport(run, completer);
-        co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && mounted(state) && !isClosing) {
-        QCoro::Task<void> shown = showMessageDialog(describeError(failure));
-        co_await std::move(shown);
-    }
-
-    completer.resolve();
-    if (!state)
-        co_return;
-    exportRun.reset();
-    exportCompleter.reset();
-    exportStopCallback = nullptr;
-    if (!m_mounted)
-        co_return;
-    rebuild(WorkspaceConcern::exporting | WorkspaceConcern::history | WorkspaceConcern::screen, [this] {
-        isExporting = false;
-        exportLimitStopped = false;
-    });
-    refreshPreviewIfIdle();
+    connect(controller, &ExportController::savedCountChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
+    connect(controller, &ExportController::limitStopped, this,
+            [this] { rebuild(WorkspaceConcern::exporting | WorkspaceConcern::preview); });
+    connect(controller, &ExportController::storageEstimateChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
 }
 
 QCoro::Task<void> WorkspaceScreenState::rememberLastExportSettings(data::WatermarkSettings settings)

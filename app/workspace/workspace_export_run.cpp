@@ -1,30 +1,9 @@
-// One export run as the screen sees it: the request taken at the click, its refusals as message dialogs, the
-// folder question, the progress dialog over the export runner, and what the run changes on the screen.
+// What the export controller takes from the screen: the request at the click, the runner's environment, the
+// folder question and the screen's messages and notices.
 
 #include "workspace/workspace_screen_state.h"
 
-#include "export/export_refusal.h"
-#include "export/export_runner.h"
-#include "localization/korean_translation.h"
-
-#include <QFileInfo>
-
 namespace dorvalink::workspace {
-
-namespace {
-
-using shell::translateForState;
-
-// Stores the run's recipe as the last-used settings while the screen is there.
-QCoro::Task<void> rememberWhileMounted(QPointer<WorkspaceScreenState> state, data::WatermarkSettings settings)
-{
-    if (!state || !state->isMounted())
-        co_return;
-    QCoro::Task<void> remembering = state->rememberLastExportSettings(std::move(settings));
-    co_await std::move(remembering);
-}
-
-} // namespace
 
 exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
 {
@@ -53,111 +32,33 @@ exporting::ExportRunEnvironment WorkspaceScreenState::exportRunEnvironment() con
     return environment;
 }
 
-exporting::ExportRunHooks WorkspaceScreenState::exportRunHooks(const exporting::ExportRequest& request)
+ExportControllerInputs WorkspaceScreenState::exportControllerInputs()
 {
-    const QPointer<WorkspaceScreenState> state = self();
-    exporting::ExportRunHooks hooks;
-    hooks.isAlive = [state] { return mounted(state); };
-    hooks.limitStopShown = [state] { return mounted(state) && state->exportLimitStopped; };
-    hooks.showLimitStop = [state] {
-        if (mounted(state))
-            state->rebuild(WorkspaceConcern::exporting | WorkspaceConcern::preview,
-                           [&] { state->exportLimitStopped = true; });
+    // Each function returns the task of a member coroutine, so no coroutine keeps a lambda's captures.
+    ExportControllerInputs inputs;
+    inputs.services = m_services;
+    inputs.isAlive = [this] { return m_mounted; };
+    inputs.isClosing = [this] { return isClosing; };
+    inputs.buildRequest = [this] { return buildExportRequest(); };
+    inputs.runEnvironment = [this] { return exportRunEnvironment(); };
+    inputs.chooseOutputFolder = [this] { return chooseMissingOutputFolder(); };
+    inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
+    inputs.applyFontNotice = [this](const engine::FontNoticeUpdate& notice) { applyFontNotice(notice); };
+    inputs.rememberSettings = [this](data::WatermarkSettings settings) {
+        return rememberLastExportSettings(std::move(settings));
     };
-    hooks.onSaved = [state] {
-        if (mounted(state))
-            state->rebuild(WorkspaceConcern::exporting, [&] { ++state->exportSavedCount; });
-    };
-    hooks.onFontNotice = [state](const engine::FontNoticeUpdate& notice) {
-        if (mounted(state))
-            state->applyFontNotice(notice);
-    };
-    hooks.rememberSettings = [state, settings = request.recipe] { return rememberWhileMounted(state, settings); };
-    return hooks;
+    return inputs;
 }
 
-QCoro::Task<void> WorkspaceScreenState::showExportRefusal(exporting::ExportRefusal refusal)
-{
-    QCoro::Task<void> shown = showMessageDialog(translateForState(refusal.message));
-    co_await std::move(shown);
-}
-
-QCoro::Task<void> WorkspaceScreenState::runExport(std::shared_ptr<exporting::ExportRun> run,
-                                                  SharedPromise<void> completer)
+QCoro::Task<std::optional<QString>> WorkspaceScreenState::chooseMissingOutputFolder()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    exporting::ExportRequest request = buildExportRequest();
-
-    // The checks without the disk; a refusal of the names waits until the folder is known.
-    const std::optional<exporting::ExportRefusal> refusal = exporting::firstExportRefusal(request);
-    if (refusal && !refusal->waitsForFolderQuestion()) {
-        QCoro::Task<void> shown = showExportRefusal(*refusal);
-        co_await std::move(shown);
-        co_return;
-    }
-    // An output folder that exists.
-    if (!request.outputFolder || !QFileInfo(*request.outputFolder).isDir()) {
-        outputDirectory.reset();
-        QCoro::Task<void> choosing = chooseOutputFolder();
-        co_await std::move(choosing);
-        if (!mounted(state) || run->stopRequested() || !outputDirectory)
-            co_return;
-        request = request.withOutputFolder(*outputDirectory);
-    }
-    if (refusal) {
-        QCoro::Task<void> shown = showExportRefusal(*refusal);
-        co_await std::move(shown);
-        co_return;
-    }
-    // Room in the output folder and in the temporary folder.
-    QCoro::Task<std::optional<exporting::ExportRefusal>> checking =
-        exporting::checkExportFreeSpace(*request.outputFolder, m_services.temporaryFolder(), m_services.freeBytes);
-    const std::optional<exporting::ExportRefusal> noRoom = co_await std::move(checking);
-    if (noRoom) {
-        if (mounted(state)) {
-            QCoro::Task<void> shown = showExportRefusal(*noRoom);
-            co_await std::move(shown);
-        }
-        co_return;
-    }
-    if (!mounted(state) || run->stopRequested())
-        co_return;
-
-    // The run under its progress dialog.
-    exporting::ExportRunHooks hooks = exportRunHooks(request);
-    const exporting::ExportRunner runner(std::move(request), run, exportRunEnvironment(), std::move(hooks));
-    const std::shared_ptr<exporting::ExportProgressNotifier> snapshots = runner.snapshots();
-    exportStopCallback = runner.stopNoticeHandler();
-    ExportProgressDialogInputs dialogInputs;
-    dialogInputs.snapshots = snapshots;
-    dialogInputs.onStop = runner.stopButtonHandler();
-    dialogInputs.openFolder = [launcher = m_services.launcher](QString folderPath) {
-        return exporting::openOutputFolder(std::move(folderPath), launcher);
-    };
-    const ExportProgressDialogHandle dialog = m_services.dialogs->showExportProgress(std::move(dialogInputs));
-    m_exportDialog = dialog;
-
-    std::exception_ptr unhandled;
-    try {
-        QCoro::Task<void> running = runner.run();
-        co_await std::move(running);
-    } catch (...) {
-        unhandled = std::current_exception();
-    }
-
-    // On every path once the dialog is open: the run's work has ended, the user closes the dialog.
-    if (state)
-        exportStopCallback = nullptr;
-    completer.resolve();
-    if (mounted(state)) {
-        SharedPromise<void> closed = dialog.closed;
-        co_await closed;
-    }
-    if (state)
-        m_exportDialog.reset();
-    snapshots->dispose();
-    if (unhandled)
-        std::rethrow_exception(unhandled);
+    outputDirectory.reset();
+    QCoro::Task<void> choosing = chooseOutputFolder();
+    co_await std::move(choosing);
+    if (!state)
+        co_return std::nullopt;
+    co_return std::optional<QString>(outputDirectory);
 }
 
 } // namespace dorvalink::workspace

@@ -22,7 +22,7 @@ public:
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const override { return m_state.captureWorkspaceSnapshot(); }
     bool isWorkspaceRestored() const override { return m_state.isLibraryRestored && m_state.areRecipesRestored; }
     bool isApplyingUndoRedo() const override { return m_state.isApplyingUndoRedo; }
-    bool isExporting() const override { return m_state.isExporting; }
+    bool isExporting() const override { return m_state.exportController().isRunning(); }
     void historyChanged() override { m_state.rebuild(WorkspaceConcern::history); }
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
                                 const data::DecodedWorkspaceSnapshot& decoded) override
@@ -92,6 +92,8 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_services.preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
         };
+    m_exportController = std::make_unique<ExportController>(exportControllerInputs());
+    forwardExportNotifications();
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
@@ -189,8 +191,7 @@ void WorkspaceScreenState::dispose()
 {
     if (!m_mounted)
         return;
-    if (exportRun)
-        exportRun->requestStop();
+    m_exportController->requestStop();
     m_releaseCheck->dispose();
     m_historyRecorder.clear();
     if (m_services.window)
@@ -308,8 +309,8 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && !isExporting && !isFolderPickerOpen && !isBackupRunning && !recoveryPending
-           && isRouteCurrent();
+    return m_mounted && !isQuitting && !m_exportController->isRunning() && !isFolderPickerOpen && !isBackupRunning
+           && !recoveryPending && isRouteCurrent();
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

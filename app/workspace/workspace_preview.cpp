@@ -84,7 +84,7 @@ std::optional<engine::PreviewResult> WorkspaceScreenState::shownPreview(const QS
 
 void WorkspaceScreenState::refreshPreviewIfIdle()
 {
-    if (!m_mounted || isExporting || isQuitting || isPreviewRunning || isTypingPaused() ||
+    if (!m_mounted || m_exportController->isRunning() || isQuitting || isPreviewRunning || isTypingPaused() ||
         previewDebounceTimer.isActive())
         return;
     // Runs on its own; the loop ends itself and catches its own failure.
@@ -130,7 +130,7 @@ QCoro::Task<void> WorkspaceScreenState::runPreviewLoop()
 QCoro::Task<void> WorkspaceScreenState::runPreviewSteps(QSet<QString>& keptKeys)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    while (mounted(state) && !isExporting && !isQuitting) {
+    while (mounted(state) && !m_exportController->isRunning() && !isQuitting) {
         if (isTypingPaused() || previewDebounceTimer.isActive())
             co_return;
         const std::optional<QString> path = nextPreviewPath(keptKeys);
@@ -142,7 +142,7 @@ QCoro::Task<void> WorkspaceScreenState::runPreviewSteps(QSet<QString>& keptKeys)
         const auto engineCancel = std::make_shared<engine::EngineCancelGroup>();
         m_previewCancel = engineCancel;
         const engine::CancellationCheck isCancelled = [state, requestCounter] {
-            return !mounted(state) || state->isExporting || state->isQuitting ||
+            return !mounted(state) || state->exportController().isRunning() || state->isQuitting ||
                    state->previewRequestCounter != requestCounter;
         };
         const std::shared_ptr<PreviewService> service = previewService();
@@ -185,7 +185,7 @@ bool WorkspaceScreenState::hasPreviewWork(const QSet<QString>& keptKeys) const
 
 bool WorkspaceScreenState::isPreviewStillWanted(const QString& path, const QString& key, int requestCounter) const
 {
-    return m_mounted && !isExporting && !isQuitting && previewRequestCounter == requestCounter &&
+    return m_mounted && !m_exportController->isRunning() && !isQuitting && previewRequestCounter == requestCounter &&
            sourcePdfPaths.contains(path) && previewCacheKey(path) == key;
 }
 

@@ -49,25 +49,7 @@ PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
 
 ExportStatusLine WorkspaceScreenState::exportStatusLine() const
 {
-    const ExportOutlook outlook = exportOutlook();
-    const shell::AppLocalizations localizations = shell::appLocalizationsOf();
-    QString text;
-    if (exportLimitStopped)
-        text = localizations.generationStoppedTitle();
-    else if (!isExporting)
-        text = localizations.exportPlanSummary(outlook.pdfCount, outlook.textCount, outlook.plannedOutputs);
-    else
-        text = shell::translateForState(
-            QStringLiteral("PDF 만드는 중 · %1 / %2 완료").arg(exportSavedCount).arg(outlook.plannedOutputs));
-
-    ExportStatusLine line;
-    line.isProblem = outlook.plannedOutputs > exporting::ExportPlan::kMaxOutputs || outlook.storageInsufficient;
-    line.runs = statusLineRuns(text, line.isProblem);
-    line.tooltip = shell::translateForState(
-        outlook.storageInsufficient
-            ? QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.")
-            : QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수)."));
-    return line;
+    return exportStatusLineOf(exportOutlook(), m_exportController->activity());
 }
 
 bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)

@@ -40,6 +40,7 @@
 #include "workspace/bottom_bar/export_button_face.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/bottom_bar/export_outlook.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
 #include "workspace/models/scroll_model.h"
@@ -315,10 +316,10 @@ public:
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
-    // Sums the sources' sizes and asks the output folder's free space; started without waiting.
+    // The export controller's estimate of the listed sources and the output folder; started without waiting.
     QCoro::Task<void> refreshStorageEstimate();
     // Derived on every call, never stored. The task count is read live; the source sum and the free space
-    // are those of the last refresh. Each walks the task: code that needs several takes one exportOutlook().
+    // are those of the export controller's last estimate. Each walks the task: code that needs several takes one exportOutlook().
     int taskWatermarkCount() const;
     ExportOutlook exportOutlook() const;
     // Listed PDFs × task texts.
@@ -337,6 +338,8 @@ public:
     QString exportButtonTooltip(const ExportOutlook& outlook) const;
     // Starts the export when the button is enabled.
     void onExportButton();
+    // Asks the host for the output folder and remembers it (one folder panel at a time).
+    QCoro::Task<void> chooseOutputFolder();
     // The folder button's label (the path shortened) and tooltip (the whole path); the button acts through
     // onOutputFolderEntry, under the same rule as the settings menu's entry.
     QString outputFolderButtonLabel() const;
@@ -387,19 +390,16 @@ public:
 
     // ---- Export (workspace_export.cpp, workspace_export_run.cpp) ---------------------------------------------
 
-    // The export button's action.
+    // The running export, its progress and the storage estimate.
+    ExportController& exportController() { return *m_exportController; }
+    const ExportController& exportController() const { return *m_exportController; }
+    // The export button's action: runs the export unless something holds it.
     QCoro::Task<void> startExport();
-    // The run itself; `completer` settles when the run's work has ended.
-    QCoro::Task<void> runExport(std::shared_ptr<exporting::ExportRun> run, SharedPromise<void> completer);
     // What an export of the screen as it is now would make: the task's texts, the sources and their
     // passwords, the recipe, the open password and the output folder.
     exporting::ExportRequest buildExportRequest() const;
-    // What the export runner reaches through the screen's services, and what it tells the screen.
+    // What the export runner reaches through the screen's services.
     exporting::ExportRunEnvironment exportRunEnvironment() const;
-    exporting::ExportRunHooks exportRunHooks(const exporting::ExportRequest& request);
-    QCoro::Task<void> showExportRefusal(exporting::ExportRefusal refusal);
-    // Closes the running export's progress dialog, if one is open (the quit step).
-    void closeExportProgressDialog();
     // Stores the settings of a run that saved a PDF as the recipes' last-used settings.
     QCoro::Task<void> rememberLastExportSettings(data::WatermarkSettings settings);
 
@@ -492,8 +492,6 @@ public:
     virtual void refreshContactEditor();
     // Preview: starts the preview loop unless something holds it.
     virtual void refreshPreviewIfIdle();
-    // Bottom bar: asks the host for the output folder and remembers it (one folder panel at a time).
-    virtual QCoro::Task<void> chooseOutputFolder();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
     // Help: the help video dialog over the in-app guide.
@@ -583,23 +581,12 @@ public:
 
     bool isAdvancedSettingsOpen = false;
 
-    // Export
-    bool isExporting = false;
-    bool exportLimitStopped = false;
-    std::shared_ptr<exporting::ExportRun> exportRun;
-    std::optional<SharedPromise<void>> exportCompleter;
-    std::function<void()> exportStopCallback;
-
     bool isFolderPickerOpen = false;
     bool isBackupRunning = false;
 
     bool isFontScanPending = true;
     int lastColorWheelRgb = 0x1F2937;
 
-    int exportSavedCount = 0;
-    std::optional<qint64> sourceBytesEstimate;
-    std::optional<qint64> freeBytesEstimate;
-    bool isEstimatingStorage = false;
     std::optional<QString> outputDirectory;
     std::optional<QString> lastPdfDirectory;
     std::optional<QString> fontFallbackNotice;
@@ -675,6 +662,12 @@ private:
     // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
     QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
+    // The export controller's inputs: this screen's request, environment, folder question and messages.
+    ExportControllerInputs exportControllerInputs();
+    // Forgets the missing output folder, asks for one and answers the folder chosen (none when cancelled).
+    QCoro::Task<std::optional<QString>> chooseMissingOutputFolder();
+    // The panels' concerns of the export controller's notifications.
+    void forwardExportNotifications();
     // A backup flow's failure: the Korean prefix and the error's description, as one message.
     QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
     // The chosen flow of the backup menu.
@@ -714,8 +707,6 @@ private:
     // The pending preview timer was armed by typing in the quick input: it ends the typing pause.
     bool m_debounceEndsTypingPause = false;
     QList<QMetaObject::Connection> m_listenerConnections;
-    // The running export's progress dialog, closed by the quit step.
-    std::optional<ExportProgressDialogHandle> m_exportDialog;
     // Settled while no backup flow runs.
     SharedPromise<void> m_backupFlowEnded;
     // The page counts the viewer learnt, shared with the counts in progress.
@@ -725,6 +716,8 @@ private:
     // The grid's last layout (none before the first).
     std::optional<PreviewGridLayout> m_previewGridLayout;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
+    // Made once the services are complete.
+    std::unique_ptr<ExportController> m_exportController;
 };
 
 } // namespace dorvalink::workspace

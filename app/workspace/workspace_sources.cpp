@@ -190,7 +190,7 @@ void WorkspaceScreenState::removeSourcePdf(int row)
 
 void WorkspaceScreenState::clearSourcePdfs()
 {
-    if (sourcePdfPaths.isEmpty() || isExporting)
+    if (sourcePdfPaths.isEmpty() || m_exportController->isRunning())
         return;
     rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
         sourcePdfPaths.clear();
@@ -201,7 +201,7 @@ void WorkspaceScreenState::clearSourcePdfs()
         lastPreviewByPath.clear();
     });
     onWorkspaceChanged();
-    rebuild(WorkspaceConcern::exporting, [&] { sourceBytesEstimate = 0; });
+    m_exportController->clearSourceBytes();
     startDetached(refreshStorageEstimate());
 }
 

@@ -1,34 +1,12 @@
-// The bottom bar's size estimate: the sources' total size and the output folder's free space.
+// The bottom bar's counts and sizes over the export controller's storage estimate.
 
 #include "workspace/workspace_screen_state.h"
-
-#include "export/free_space_check.h"
 
 namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
 {
-    const QPointer<WorkspaceScreenState> state = self();
-    if (isEstimatingStorage)
-        co_return;
-    rebuild(WorkspaceConcern::exporting, [this] { isEstimatingStorage = true; });
-    std::optional<exporting::StorageEstimate> estimate;
-    try {
-        QCoro::Task<exporting::StorageEstimate> measuring =
-            exporting::estimateStorage(sourcePdfPaths, outputDirectory, m_services.freeBytes);
-        estimate = co_await std::move(measuring);
-    } catch (...) {
-        // The previous estimate stays.
-    }
-    if (!mounted(state))
-        co_return;
-    rebuild(WorkspaceConcern::exporting, [&] {
-        if (estimate) {
-            sourceBytesEstimate = estimate->sourceBytesTotal;
-            freeBytesEstimate = estimate->freeBytes;
-        }
-        isEstimatingStorage = false;
-    });
+    return m_exportController->refreshStorageEstimate(sourcePdfPaths, outputDirectory);
 }
 
 int WorkspaceScreenState::taskWatermarkCount() const
@@ -39,7 +17,7 @@ int WorkspaceScreenState::taskWatermarkCount() const
 ExportOutlook WorkspaceScreenState::exportOutlook() const
 {
     return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), m_document.recipe().rasterizePages,
-                           sourceBytesEstimate, freeBytesEstimate);
+                           m_exportController->sourceBytesEstimate(), m_exportController->freeBytesEstimate());
 }
 
 qint64 WorkspaceScreenState::plannedOutputCount() const

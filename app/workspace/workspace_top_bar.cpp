@@ -23,7 +23,7 @@ std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenS
 
 bool WorkspaceScreenState::canApplyHistoryStep(bool redo) const
 {
-    if (isApplyingUndoRedo || isSavingRecipes || isExporting || isQuitting || !isRecipeStoreReadable)
+    if (isApplyingUndoRedo || isSavingRecipes || m_exportController->isRunning() || isQuitting || !isRecipeStoreReadable)
         return false;
     return redo ? !history().redoEntries().isEmpty() : !history().undoEntries().isEmpty();
 }
@@ -46,12 +46,12 @@ void WorkspaceScreenState::onAccountButton()
 
 bool WorkspaceScreenState::canChooseOutputFolder() const
 {
-    return !isExporting && !isFolderPickerOpen;
+    return !m_exportController->isRunning() && !isFolderPickerOpen;
 }
 
 bool WorkspaceScreenState::canOpenAppInformation() const
 {
-    return !isExporting && !isBackupRunning;
+    return !m_exportController->isRunning() && !isBackupRunning;
 }
 
 void WorkspaceScreenState::onHelpEntry()

@@ -12,7 +12,7 @@ namespace dorvalink::workspace {
 QCoro::Task<void> WorkspaceScreenState::applyUndoRedo(bool redo)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    if (isApplyingUndoRedo || isSavingRecipes || isExporting || isSliderDragging() || isQuitting
+    if (isApplyingUndoRedo || isSavingRecipes || m_exportController->isRunning() || isSliderDragging() || isQuitting
         || !isRecipeStoreReadable)
         co_return;
     if (!commitPendingEdits())

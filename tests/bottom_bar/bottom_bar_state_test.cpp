@@ -63,14 +63,12 @@ TEST(BottomBarEstimate, SizeFreeSpaceAndTheirWarnings)
     auto& state = *f.state;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        listWork(state, 3, c.texts);
-        setUpRecipe(state, [&c](data::WatermarkSettings& recipe) { recipe.rasterizePages = c.rasterize; });
-        state.sourceBytesEstimate = c.sourceBytes;
-        state.freeBytesEstimate = c.freeBytes;
-        EXPECT_EQ(state.estimatedOutputBytes(), c.estimate);
-        EXPECT_EQ(state.isStorageInsufficient(), c.insufficient);
-        EXPECT_EQ(state.isLargeExport(), c.large);
-        const QStringList lines = tooltipLines(state);
+        const workspace::ExportOutlook outlook =
+            workspace::exportOutlookOf(3, c.texts, c.rasterize, c.sourceBytes, c.freeBytes);
+        EXPECT_EQ(outlook.estimatedBytes, c.estimate);
+        EXPECT_EQ(outlook.storageInsufficient, c.insufficient);
+        EXPECT_EQ(outlook.largeExport, c.large);
+        const QStringList lines = state.exportButtonTooltip(outlook).split(QLatin1Char('\n'));
         EXPECT_EQ(lines.first(), QString::fromUtf16(c.firstLine));
         // Short storage is the status line's to tell; the large-export line stays out then.
         EXPECT_EQ(lines.contains(QString::fromUtf16(kLargeLine)), c.large && !c.insufficient);
@@ -83,22 +81,19 @@ TEST(BottomBarEstimate, TheTaskCountIsReadLiveAndStaleIdsDoNotCount)
     WorkspaceFixture f;
     auto& state = *f.state;
     listWork(state, 2, 3);
-    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
-    state.sourceBytesEstimate = 1'000;
     EXPECT_EQ(state.plannedOutputCount(), 6);
-    EXPECT_EQ(state.estimatedOutputBytes(), 3'000);
 
     // Ids whose contacts are gone, and repeats, are not texts of the task.
     state.taskContactIds = {QStringLiteral("c0"), QStringLiteral("gone"), QStringLiteral("c0")};
     EXPECT_EQ(state.taskWatermarkCount(), 1);
     EXPECT_EQ(state.plannedOutputCount(), 2);
-    EXPECT_EQ(state.estimatedOutputBytes(), 1'000);
+    EXPECT_EQ(workspace::exportOutlookOf(2, 1, false, 1'000, std::nullopt).estimatedBytes, 1'000);
 
     // A sum near the top of the range saturates instead of wrapping round into a small size.
-    listWork(state, 2, 4);
-    state.sourceBytesEstimate = std::numeric_limits<qint64>::max() / 2;
-    EXPECT_EQ(state.estimatedOutputBytes(), std::numeric_limits<qint64>::max());
-    EXPECT_TRUE(state.isLargeExport());
+    const workspace::ExportOutlook huge =
+        workspace::exportOutlookOf(2, 4, false, std::numeric_limits<qint64>::max() / 2, std::nullopt);
+    EXPECT_EQ(huge.estimatedBytes, std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(huge.largeExport);
 }
 
 TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
@@ -115,7 +110,7 @@ TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
     state.sourcePdfPaths = {pdf, pipe, dir.filePath(QStringLiteral("gone.pdf"))};
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     runTask(state.refreshStorageEstimate());
-    EXPECT_EQ(state.sourceBytesEstimate, 1'500'000);
+    EXPECT_EQ(state.exportController().sourceBytesEstimate(), 1'500'000);
 
     // The sizes are those of the refresh: the tooltip and the warnings read no file.
     QFile::remove(pdf);
@@ -148,15 +143,8 @@ TEST(BottomBarExportButton, FacesAndEnabledStates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        workspace::WorkspaceScreenInputs inputs;
-        inputs.localMode = c.localMode;
-        WorkspaceFixture f(emptyWorkspaceStore(), inputs);
-        auto& state = *f.state;
-        listWork(state, c.pdfs, c.texts);
-        state.isExporting = c.exporting;
-        state.exportLimitStopped = c.limitStopped;
-        state.exportSavedCount = c.saved;
-        EXPECT_EQ(state.exportButtonFace(), c.face);
+        const workspace::ExportOutlook outlook = workspace::exportOutlookOf(c.pdfs, c.texts, true, {}, {});
+        EXPECT_EQ(workspace::exportButtonFaceOf(outlook, !c.localMode, {c.exporting, c.limitStopped, c.saved}), c.face);
     }
 }
 
@@ -164,18 +152,15 @@ TEST(BottomBarExportButton, TooltipLinesInOrder)
 {
     WorkspaceFixture f;
     auto& state = *f.state;
-    listWork(state, 21, 24);
-    setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
-    state.sourceBytesEstimate = 2'000'000;
-    state.freeBytesEstimate = 10'000'000'000;
-    EXPECT_EQ(tooltipLines(state), QStringList({
+    listWork(state, 20, 25);
+    const workspace::ExportOutlook over = workspace::exportOutlookOf(21, 24, false, 2'000'000, 10'000'000'000);
+    EXPECT_EQ(state.exportButtonTooltip(over).split(QLatin1Char('\n')), QStringList({
                                        QStringLiteral("예상 파일 총 크기: 45.8 MB  ·  남은 저장 공간: 9.31 GB"),
                                        QString::fromUtf16(kLimitLine),
                                        QString::fromUtf16(kLargeLine),
                                        QStringLiteral("PDF 21개 × 문구 24개 = 결과 504개 / 500"),
                                    }));
     // Exactly 500 outputs carry no limit line.
-    listWork(state, 20, 25);
     EXPECT_FALSE(tooltipLines(state).contains(QString::fromUtf16(kLimitLine)));
 }
 
@@ -187,14 +172,12 @@ TEST(BottomBarExportButton, TextsFollowTheUiLanguage)
     WorkspaceFixture f;
     auto& state = *f.state;
     listWork(state, 2, 3);
-    state.freeBytesEstimate = 5'000'000;
+    const workspace::ExportOutlook outlook = workspace::exportOutlookOf(2, 3, true, std::nullopt, 5'000'000);
     // The unknown estimate is translated inside the line; the units are not.
-    EXPECT_EQ(tooltipLines(state), QStringList({QStringLiteral("Estimated total size: Calculating · Available storage: 4.8 MB"),
+    EXPECT_EQ(state.exportButtonTooltip(outlook).split(QLatin1Char('\n')), QStringList({QStringLiteral("Estimated total size: Calculating · Available storage: 4.8 MB"),
                                                 QStringLiteral("PDFs: 2 × Texts: 3 = Outputs: 6 / 500")}));
     EXPECT_EQ(state.exportButtonFace().label, QStringLiteral("Export"));
-    state.isExporting = true;
-    state.exportLimitStopped = true;
-    EXPECT_EQ(state.exportButtonFace().label, QStringLiteral("Generation stopped"));
+    EXPECT_EQ(workspace::exportButtonFaceOf(outlook, true, {true, true, 0}).label, QStringLiteral("Generation stopped"));
 
     EXPECT_EQ(state.outputFolderButtonLabel(), QStringLiteral("Not set"));
     EXPECT_EQ(state.outputFolderTooltip(), QStringLiteral("Output folder: You have not selected a save location yet."));

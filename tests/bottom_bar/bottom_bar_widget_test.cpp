@@ -3,6 +3,8 @@
 // presses that reach the state's operations.
 #include "bottom_bar/listed_work.h"
 
+#include "export/test_pdfs.h"
+
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/bottom_bar/bar_button.h"
@@ -39,8 +41,23 @@ protected:
         Q_EMIT state().changed(WorkspaceConcern::sources);
     }
     void layOut() { QCoreApplication::processEvents(); }
+    // Runs an export of one real PDF that a processing limit stops; its dialog stays open until the test
+    // closes it, so the export counts as running meanwhile.
+    QCoro::Task<void> exportStoppedByALimit()
+    {
+        listWork();
+        state().sourcePdfPaths = {pdfs.writeFile(QStringLiteral("a.pdf"), pdfWithPages({QSizeF(200, 300)}))};
+        state().rasterizePages = false;
+        state().stampEngine.budget.maxPdfBytes = 64;
+        fixture.chosenFolder = pdfs.path();
+        fixture.dialogs->closeProgressWhenFinished = false;
+        QCoro::Task<void> exporting = state().startExport();
+        EXPECT_TRUE(settle([&] { return state().exportController().activity().limitStopped; }));
+        return exporting;
+    }
 
     WorkspaceFixture fixture;
+    TempDir pdfs;
     std::unique_ptr<workspace::WorkspaceBottomBar> bar;
 };
 
@@ -58,23 +75,20 @@ TEST_F(BottomBarWidget, ButtonsFollowTheState)
     EXPECT_TRUE(exportButton()->isEnabled());
     EXPECT_TRUE(exportButton()->toolTip().endsWith(QStringLiteral("PDF 2개 × 문구 3개 = 결과 6개 / 500")));
 
-    state().isExporting = true;
-    state().exportSavedCount = 3;
-    Q_EMIT state().changed(WorkspaceConcern::exporting);
+    auto held = std::make_unique<HeldExport>(fixture);
     EXPECT_TRUE(exportButton()->isSpinnerShown());
-    EXPECT_EQ(exportButton()->label(), QStringLiteral("3 / 6"));
+    EXPECT_EQ(exportButton()->label(), QStringLiteral("0 / 6"));
     EXPECT_FALSE(exportButton()->isEnabled());
     EXPECT_FALSE(folder()->isEnabled());
+    held.reset();
 
-    state().exportLimitStopped = true;
-    Q_EMIT state().changed(WorkspaceConcern::exporting);
+    QCoro::Task<void> stopped = exportStoppedByALimit();
     EXPECT_FALSE(exportButton()->isSpinnerShown());
     EXPECT_EQ(exportButton()->iconName(), QStringLiteral("warning_amber"));
     EXPECT_EQ(exportButton()->label(), QStringLiteral("생성이 중단됐어요"));
 
-    state().isExporting = false;
-    state().exportLimitStopped = false;
-    Q_EMIT state().changed(WorkspaceConcern::exporting);
+    fixture.dialogs->closeProgress();
+    runTask(std::move(stopped));
     EXPECT_EQ(exportButton()->label(), QStringLiteral("내보내기"));
     EXPECT_TRUE(exportButton()->isEnabled());
     EXPECT_TRUE(folder()->isEnabled());
@@ -86,9 +100,7 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
     shell::LocaleController english;
     english.setLocale(QLocale(QLocale::English));
     const shell::ScopedSettingsService<shell::LocaleController> scope(&english);
-    state().isExporting = true;
-    state().exportLimitStopped = true;
-    Q_EMIT state().changed(WorkspaceConcern::exporting);
+    QCoro::Task<void> stopped = exportStoppedByALimit();
     layOut();
     EXPECT_EQ(exportButton()->label(), QStringLiteral("Generation stopped"));
     EXPECT_EQ(exportButton()->shownLabel(), exportButton()->label());
@@ -115,20 +127,22 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
     // Both buttons sit at the right end.
     EXPECT_EQ(exportButton()->geometry().right(), bar->width() - 1 - 12);
     EXPECT_EQ(folder()->geometry().right() + 4 + 1, exportButton()->geometry().left());
+    fixture.dialogs->closeProgress();
+    runTask(std::move(stopped));
 }
 
 TEST_F(BottomBarWidget, PressesReachTheState)
 {
     QTest::mouseClick(folder(), Qt::LeftButton);
-    EXPECT_EQ(state().folderChoices, 1);
+    ASSERT_TRUE(settle([&] { return fixture.folderPanelsOpened == 1 && !state().isFolderPickerOpen; }));
 
     // A disabled export button does nothing; an enabled one starts the export, which first asks for a folder.
     QTest::mouseClick(exportButton(), Qt::LeftButton);
-    EXPECT_FALSE(state().isExporting);
-    EXPECT_EQ(state().folderChoices, 1);
+    EXPECT_FALSE(state().exportController().isRunning());
+    EXPECT_EQ(fixture.folderPanelsOpened, 1);
     listWork();
     QTest::mouseClick(exportButton(), Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return state().folderChoices == 2 && !state().isExporting; }));
+    ASSERT_TRUE(settle([&] { return fixture.folderPanelsOpened == 2 && !state().exportController().isRunning(); }));
 }
 
 } // namespace

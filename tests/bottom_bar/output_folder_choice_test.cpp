@@ -19,7 +19,6 @@ class OutputFolderChoice : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fixture.state->fakeFolderChoice = false;
         fixture.freeBytes = [this](const QString& folder) -> QCoro::Task<std::optional<std::int64_t>> {
             measured.append(folder);
             co_return 123'456'789;
@@ -69,9 +68,9 @@ TEST_F(OutputFolderChoice, AChosenFolderIsKeptRememberedAndMeasured)
     EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/out"));
     EXPECT_EQ(storedFolder(), QStringLiteral("/data/out"));
     EXPECT_FALSE(state().isFolderPickerOpen);
-    ASSERT_TRUE(settle([&] { return !state().isEstimatingStorage; }));
+    ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
     EXPECT_EQ(measured, QStringList{QStringLiteral("/data/out")});
-    EXPECT_EQ(state().freeBytesEstimate, 123'456'789);
+    EXPECT_EQ(state().exportController().freeBytesEstimate(), 123'456'789);
 
     // The next panel opens in the folder chosen before.
     answerPanel([] { return platform::MethodReply::success(QStringLiteral("/data/other")); });
@@ -146,7 +145,7 @@ TEST_F(OutputFolderChoice, ARefusedWriteIsAFailureButTheFolderIsUsed)
     EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/out"));
     EXPECT_FALSE(storedFolder());
     EXPECT_FALSE(state().isFolderPickerOpen);
-    ASSERT_TRUE(settle([&] { return !state().isEstimatingStorage; }));
+    ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
     EXPECT_EQ(measured, QStringList{QStringLiteral("/data/out")});
 }
 

@@ -151,7 +151,10 @@ TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)
         const char* name;
         int pdfs;
         int texts;
-        std::function<void(workspace::WorkspaceScreenState&)> adjust;
+        bool rasterize;
+        std::optional<qint64> sourceBytes;
+        std::optional<qint64> freeBytes;
+        workspace::ExportActivity activity;
         QString text;
         bool problem;
         QString tooltipStart;
@@ -159,40 +162,31 @@ TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)
     const QString limit = QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다");
     const QString storage = QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.");
     const Case cases[] = {
-        {"plan", 3, 2, {}, QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), false, limit},
-        {"over the limit", 21, 24, {}, QStringLiteral("PDF 21개 × 문구 24개 = 결과 504개 / 500"), true, limit},
-        {"exporting", 3, 2, [](auto& s) { s.isExporting = true; s.exportSavedCount = 4; },
-         QStringLiteral("PDF 만드는 중 · 4 / 6 완료"), false, limit},
-        {"stopped by a limit", 3, 2, [](auto& s) { s.isExporting = true; s.exportLimitStopped = true; },
-         QStringLiteral("생성이 중단됐어요"), false, limit},
-        {"too little space", 3, 2,
-         [](auto& s) {
-             setUpRecipe(s, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
-             s.sourceBytesEstimate = 3'000'000;
-             s.freeBytesEstimate = 5'000'000;
-         },
-         QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), true, storage},
-        {"space unknown while rasterising", 3, 2,
-         [](auto& s) {
-             s.sourceBytesEstimate = 3'000'000;
-             s.freeBytesEstimate = 1;
-         },
+        {"plan", 3, 2, true, {}, {}, {}, QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), false, limit},
+        {"over the limit", 21, 24, true, {}, {}, {}, QStringLiteral("PDF 21개 × 문구 24개 = 결과 504개 / 500"), true,
+         limit},
+        {"exporting", 3, 2, true, {}, {}, {true, false, 4}, QStringLiteral("PDF 만드는 중 · 4 / 6 완료"), false, limit},
+        {"stopped by a limit", 3, 2, true, {}, {}, {true, true, 0}, QStringLiteral("생성이 중단됐어요"), false, limit},
+        {"too little space", 3, 2, false, 3'000'000, 5'000'000, {}, QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"),
+         true, storage},
+        {"space unknown while rasterising", 3, 2, true, 3'000'000, 1, {},
          QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"), false, limit},
     };
     for (const Case& c : cases) {
-        PreviewFixture preview(c.pdfs);
-        auto& state = preview.state();
-        for (int index = 0; index < c.texts; ++index) {
-            const QString id = QStringLiteral("t%1").arg(index);
-            state.library.contacts.append(contactOf(id, id));
-            state.taskContactIds.append(id);
-        }
-        state.taskContactIds.append(QStringLiteral("gone")); // ids without a contact do not count
-        if (c.adjust)
-            c.adjust(state);
-        const workspace::ExportStatusLine line = state.exportStatusLine();
+        const workspace::ExportStatusLine line = workspace::exportStatusLineOf(
+            workspace::exportOutlookOf(c.pdfs, c.texts, c.rasterize, c.sourceBytes, c.freeBytes), c.activity);
         EXPECT_EQ(line.text(), c.text) << c.name;
         EXPECT_EQ(line.isProblem, c.problem) << c.name;
         EXPECT_TRUE(line.tooltip.startsWith(c.tooltipStart)) << c.name;
     }
+
+    // The screen's line counts the listed PDFs and the task's texts; ids without a contact do not count.
+    PreviewFixture preview(3);
+    auto& state = preview.state();
+    for (const QString id : {QStringLiteral("t0"), QStringLiteral("t1")}) {
+        state.library.contacts.append(contactOf(id, id));
+        state.taskContactIds.append(id);
+    }
+    state.taskContactIds.append(QStringLiteral("gone"));
+    EXPECT_EQ(state.exportStatusLine().text(), QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"));
 }

@@ -76,13 +76,15 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
         std::function<void(PreviewFixture&)> change;
         bool cancelled;           // the run in flight is told to stop
         std::optional<int> next; // the path the loop makes next, none when it stops
+        bool exports = false;    // an export of the shown text starts after the change
     };
     const Case cases[] = {
         {"counter moved", [](PreviewFixture& f) { ++f.state().previewRequestCounter; }, true, 0},
         {"key changed", [](PreviewFixture& f) { setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize = 41; }); }, false, 0},
         {"file touched", [](PreviewFixture& f) { touch(f.path(0), 1'000'000'000); }, false, 0},
         {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfPaths.removeFirst(); }, false, 0},
-        {"export started", [](PreviewFixture& f) { f.state().isExporting = true; }, true, std::nullopt},
+        {"export started", [](PreviewFixture& f) { f.state().taskContactIds = {QStringLiteral("shown")}; }, true,
+         std::nullopt, true},
     };
     for (const Case& c : cases) {
         PreviewFixture preview(2);
@@ -93,6 +95,9 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
         const QString firstKey = state.previewCacheKey(first);
 
         c.change(preview);
+        std::optional<HeldExport> exporting;
+        if (c.exports)
+            exporting.emplace(preview.workspace);
         EXPECT_EQ(preview.service->last().isCancelled(), c.cancelled) << c.name;
         preview.service->answer(pictureResult());
 

@@ -160,14 +160,15 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
 TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
 {
     add({plain, second});
-    state().isExporting = true;
+    state().addWatermarkTextsToTask({QStringLiteral("Anna")});
+    HeldExport exporting(fixture);
     state().clearSourcePdfs();
     EXPECT_EQ(state().sourcePdfPaths.size(), 2);
     state().removeSourcePdf(0);
     add({third});
     EXPECT_EQ(state().sourcePdfPaths, QStringList({second, third}));
 
-    state().isExporting = false;
+    exporting.finish();
     state().previewCache.insert(workspace::previewKeyPathPrefix(third) + "1]", engine::PreviewResult{});
     state().clearSourcePdfs();
     EXPECT_TRUE(state().sourcePdfPaths.isEmpty());

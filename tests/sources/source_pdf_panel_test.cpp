@@ -80,7 +80,9 @@ TEST_F(SourcePdfPanelTest, EmptyItInvitesAPickAndListedItShowsTheRows)
     EXPECT_EQ(panel->list()->listModel()->selectedPath(), file);
 
     // During an export the add and clear buttons rest; a row's remove button still works.
-    fixture.state->isExporting = true;
+    fixture.answerFolderPanel();
+    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    const HeldExport exporting(fixture);
     fixture.state->sourcePdfPaths.append(dir.writeFile("b.pdf", pagedPdf(1)));
     fixture.state->selectSourcePdf(fixture.state->sourcePdfPaths.at(1));
     EXPECT_FALSE(panel->addButton()->isEnabled());
@@ -108,14 +110,17 @@ TEST_F(SourcePdfPanelTest, LocalFilesDroppedAreAddedInOrderAndTheHoverShowsMeanw
     EXPECT_FALSE(dragOver({QUrl("https://example.com/x.pdf")})) << "remote files are not taken";
     EXPECT_FALSE(fixture.state->isPdfDropHovering);
 
-    fixture.state->isExporting = true; // drops are taken during an export too
+    const QString listed = dir.writeFile("c.pdf", pagedPdf(1));
+    fixture.state->sourcePdfPaths.append(listed);
+    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    const HeldExport exporting(fixture); // drops are taken during an export too
     ASSERT_TRUE(dragOver({QUrl::fromLocalFile(b), QUrl("https://example.com/x.pdf"), QUrl::fromLocalFile(a)}));
     EXPECT_TRUE(fixture.state->isPdfDropHovering);
     EXPECT_TRUE(panel->body()->styleSheet().contains(QStringLiteral("2px solid #feb71b")));
     drop();
     EXPECT_FALSE(fixture.state->isPdfDropHovering);
-    ASSERT_TRUE(settle([&] { return fixture.state->sourcePdfPaths.size() == 2; }));
-    EXPECT_EQ(fixture.state->sourcePdfPaths, QStringList({b, a}));
+    ASSERT_TRUE(settle([&] { return fixture.state->sourcePdfPaths.size() == 3; }));
+    EXPECT_EQ(fixture.state->sourcePdfPaths, QStringList({listed, b, a}));
 
     ASSERT_TRUE(dragOver({QUrl::fromLocalFile(a)}));
     QDragLeaveEvent leave;

@@ -156,7 +156,8 @@ TEST_F(TaskOperations, RemovingARowTakesEveryOccurrenceAndClearKeepsTheLibrary)
     EXPECT_TRUE(state().taskWatermarks().isEmpty());
 
     typeQuick(QStringLiteral("Alpha"));
-    state().isExporting = true;
+    state().sourcePdfPaths.append(QStringLiteral("/pdfs/a.pdf"));
+    const HeldExport exporting(fixture); // the task empties during an export too
     state().clearTask();
     EXPECT_TRUE(state().taskContactIds.isEmpty());
     EXPECT_EQ(state().library.contacts.size(), 4);

@@ -56,10 +56,9 @@ struct ExportFixture {
     void expectWorkspaceUnchanged()
     {
         EXPECT_EQ(state().captureWorkspaceSnapshot().json, workspaceBefore);
-        EXPECT_FALSE(state().isExporting);
-        EXPECT_FALSE(state().exportLimitStopped);
-        EXPECT_FALSE(state().exportRun);
-        EXPECT_FALSE(state().exportStopCallback);
+        const workspace::ExportActivity activity = state().exportController().activity();
+        EXPECT_FALSE(activity.running);
+        EXPECT_FALSE(activity.limitStopped);
     }
 
     WorkspaceFixture fixture;
@@ -140,7 +139,7 @@ TEST(WorkspaceExport, RefusalsBeforeTheDialogWriteNothing)
         EXPECT_TRUE(fixture.outputFiles().isEmpty());
         EXPECT_TRUE(QDir(fixture.output.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
         EXPECT_EQ(fixture.dialogs().messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_FALSE(fixture.state().isExporting);
+        EXPECT_FALSE(fixture.state().exportController().isRunning());
     }
 }
 
@@ -156,7 +155,7 @@ TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
     ASSERT_TRUE(last.status);
     EXPECT_TRUE(last.status->startsWith(QStringLiteral("4개의 PDF를 워터마크별 폴더에 저장했습니다.\n소요 시간: ")));
     EXPECT_EQ(last.completedFolderPaths.size(), 2);
-    EXPECT_EQ(fixture.state().exportSavedCount, 4);
+    EXPECT_EQ(fixture.state().exportController().activity().savedCount, 4);
     const QStringList files = fixture.outputFiles();
     EXPECT_EQ(files.size(), 4);
     expectReadableByQpdf(files);
@@ -259,7 +258,7 @@ TEST(WorkspaceExport, AProcessingLimitInsideAnOutputStopsTheRun)
     ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben")}, {"a.pdf"});
     bool limitShown = false;
     QObject::connect(&fixture.state(), &workspace::WorkspaceScreenState::changed,
-                     [&] { limitShown = limitShown || fixture.state().exportLimitStopped; });
+                     [&] { limitShown = limitShown || fixture.state().exportController().activity().limitStopped; });
     fixture.state().stampEngine.budget.maxPdfBytes = 64; // every source is now too large to hold
     fixture.exportNow();
 

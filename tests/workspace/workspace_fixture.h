@@ -8,10 +8,12 @@
 #include "data/preset_store.h"
 #include "data/saved_presets.h"
 #include "data/workspace_preference_keys.h"
+#include "platform/host_channels.h"
 #include "platform/in_memory_preferences_store.h"
 #include "platform/method_channel.h"
 #include "shell/window/window_manager.h"
 #include "support/run_task.h"
+#include "support/temp_dir.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -87,18 +89,6 @@ public:
         if (realPreviewRefresh)
             WorkspaceScreenState::refreshPreviewIfIdle();
     }
-    // Counted; scripted by `chosenFolder` unless a test asks for the real folder choice.
-    QCoro::Task<void> chooseOutputFolder() override
-    {
-        ++folderChoices;
-        if (!fakeFolderChoice) {
-            QCoro::Task<void> choosing = WorkspaceScreenState::chooseOutputFolder();
-            co_await std::move(choosing);
-            co_return;
-        }
-        if (chosenFolder)
-            outputDirectory = *chosenFolder;
-    }
     // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
     QCoro::Task<bool> saveAsNewRecipe() override
     {
@@ -117,9 +107,6 @@ public:
     int contactEditorRefreshes = 0;
     int previewRefreshes = 0;
     bool realPreviewRefresh = false;
-    int folderChoices = 0;
-    bool fakeFolderChoice = true;
-    std::optional<QString> chosenFolder;
     std::optional<bool> saveAsNewAnswer;
 };
 
@@ -170,6 +157,19 @@ struct WorkspaceFixture {
         if (adjust)
             adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
+        answerFolderPanel();
+    }
+
+    // The host's folder panel: counts its openings and answers `chosenFolder` (none: cancelled). A test
+    // may put a handler of its own on the channel instead.
+    void answerFolderPanel()
+    {
+        channels.setHandler(QString::fromLatin1(platform::kFolderPickerChannel),
+                            [this](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
+                                ++folderPanelsOpened;
+                                co_return platform::MethodReply::success(chosenFolder ? QVariant(*chosenFolder)
+                                                                                      : QVariant());
+                            });
     }
 
     // Starts the state and waits until the restore and the font scan have ended.
@@ -193,7 +193,49 @@ struct WorkspaceFixture {
     exporting::OutputStamper stamper = exporting::stampOutputWithEngine;
     FakeWindow window;
     platform::ChannelRegistry channels;
+    int folderPanelsOpened = 0;
+    std::optional<QString> chosenFolder;
     std::unique_ptr<TestWorkspaceState> state;
+};
+
+// An export held in its free-space check until it is let go: it runs meanwhile, with no dialog and no
+// folder panel open. The state needs a listed PDF and a task text; a missing output folder is answered
+// with a folder of the helper's own.
+class HeldExport {
+public:
+    explicit HeldExport(WorkspaceFixture& fixture) : m_fixture(fixture), m_probe(fixture.freeBytes)
+    {
+        fixture.chosenFolder = m_folder.path();
+        fixture.freeBytes = [gate = m_gate](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
+            const SharedPromise<void> held = gate;
+            co_await SharedPromise<void>(held);
+            co_return std::nullopt;
+        };
+        m_running.emplace(fixture.state->startExport());
+        EXPECT_TRUE(fixture.state->exportController().isRunning()) << "the state lacks a PDF or a task text";
+    }
+    HeldExport(const HeldExport&) = delete;
+    HeldExport& operator=(const HeldExport&) = delete;
+    ~HeldExport() { finish(); }
+
+    // Stops the export before its run begins and waits until it has ended.
+    void finish()
+    {
+        if (!m_running)
+            return;
+        m_fixture.state->exportController().requestStop();
+        m_gate.resolve();
+        runTask(std::move(*m_running));
+        m_running.reset();
+        m_fixture.freeBytes = m_probe;
+    }
+
+private:
+    WorkspaceFixture& m_fixture;
+    exporting::FreeBytesProbe m_probe;
+    TempDir m_folder;
+    SharedPromise<void> m_gate;
+    std::optional<QCoro::Task<void>> m_running;
 };
 
 // Lets the event loop run until `done` holds (or a generous limit passes).

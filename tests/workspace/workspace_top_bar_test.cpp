@@ -104,20 +104,28 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
 
     struct Case {
         const char* name;
-        std::function<void(workspace::WorkspaceScreenState&, bool)> set;
+        std::function<void(bool)> set;
     };
+    std::optional<HeldExport> exporting;
     const Case blockers[] = {
-        {"an undo step runs", [](auto& s, bool on) { s.isApplyingUndoRedo = on; }},
-        {"recipes are being saved", [](auto& s, bool on) { s.isSavingRecipes = on; }},
-        {"an export runs", [](auto& s, bool on) { s.isExporting = on; }},
-        {"the app quits", [](auto& s, bool on) { s.isQuitting = on; }},
-        {"the stored recipes were unreadable", [](auto& s, bool on) { s.isRecipeStoreReadable = !on; }},
+        {"an undo step runs", [&](bool on) { top.state().isApplyingUndoRedo = on; }},
+        {"recipes are being saved", [&](bool on) { top.state().isSavingRecipes = on; }},
+        {"an export runs",
+         [&](bool on) {
+             top.state().sourcePdfPaths = on ? QStringList{QStringLiteral("/pdfs/a.pdf")} : QStringList();
+             if (on)
+                 exporting.emplace(top.fixture);
+             else
+                 exporting.reset();
+         }},
+        {"the app quits", [&](bool on) { top.state().isQuitting = on; }},
+        {"the stored recipes were unreadable", [&](bool on) { top.state().isRecipeStoreReadable = !on; }},
     };
     for (const Case& c : blockers) {
-        c.set(top.state(), true);
+        c.set(true);
         top.bar->sync();
         EXPECT_FALSE(undo->isEnabled()) << c.name;
-        c.set(top.state(), false);
+        c.set(false);
     }
     top.bar->sync();
 
@@ -138,6 +146,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         bool outputFolder;
         bool backup;
         bool appInformation;
+        bool exports = false; // an export of the listed work runs
     };
     const Case cases[] = {
         {"restored and idle", [](auto&) {}, true, true, true},
@@ -150,7 +159,12 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
              s.isWorkspaceReadOnly = true;
          },
          true, true, true},
-        {"an export runs", [](auto& s) { s.isExporting = true; }, false, false, false},
+        {"an export runs",
+         [](auto& s) {
+             s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")};
+             s.addWatermarkTextsToTask({QStringLiteral("Anna")});
+         },
+         false, false, false, true},
         {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},
         {"a backup runs", [](auto& s) { s.isBackupRunning = true; }, true, true, false},
     };
@@ -159,6 +173,10 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         TopBarFixture top;
         top.fixture.start();
         c.set(top.state());
+        std::optional<HeldExport> exporting;
+        if (c.exports)
+            exporting.emplace(top.fixture);
+        const int panelsBefore = top.fixture.folderPanelsOpened;
         top.bar->sync();
         QAction* outputFolder = top.find("workspace-output-folder-entry");
         QAction* backup = top.find("workspace-backup-settings");
@@ -173,7 +191,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         appInformation->trigger();
         backup->trigger();
         QCoreApplication::processEvents();
-        EXPECT_EQ(top.state().folderChoices, c.outputFolder ? 1 : 0);
+        ASSERT_TRUE(settle([&] { return top.fixture.folderPanelsOpened - panelsBefore == (c.outputFolder ? 1 : 0); }));
         // The menu itself turns a second flow away while one runs.
         EXPECT_EQ(top.fixture.dialogs->backupMenusShown, c.backup && !top.state().isBackupRunning ? 1 : 0);
         EXPECT_EQ(top.fixture.dialogs->appInformationServices.size(), c.appInformation ? 1 : 0);

@@ -105,7 +105,7 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         std::function<void(TestWorkspaceState&)> block;
     };
     const Case cases[] = {
-        {"an export runs", [](TestWorkspaceState& s) { s.isExporting = true; }},
+        {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")}; }},
         {"a recipe save runs", [](TestWorkspaceState& s) { s.isSavingRecipes = true; }},
         {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
         {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
@@ -119,6 +119,9 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         WorkspaceFixture fixture = withOneStep();
         auto& state = *fixture.state;
         c.block(state);
+        std::optional<HeldExport> exporting;
+        if (!state.sourcePdfPaths.isEmpty())
+            exporting.emplace(fixture);
         runTask(state.applyUndoRedo(false));
         EXPECT_EQ(state.library.contacts.size(), 1);
         EXPECT_EQ(state.history().undoEntries().size(), 1);

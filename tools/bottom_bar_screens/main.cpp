@@ -1,16 +1,20 @@
-// Screenshots of the bottom bar in its faces: idle with a folder, an export at 3 / 6, an export stopped by a
-// limit, no folder and nothing to export, a long folder path, the folder panel opening, and the export
+// Screenshots of the bottom bar in its faces: idle with a folder, a real export at 3 / 6, a real export
+// stopped by a limit, no folder and nothing to export, a long folder path, the folder panel opening, and the export
 // button's tooltip, in the five UI languages. Run it through tools/bottom_bar_screens.sh (Xvfb);
 // usage: bottom_bar_screens <output-folder>
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "shell/kit/text_size.h"
+#include "support/paged_pdf.h"
+#include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/workspace_screen_state.h"
 #include "../screen_shots.h"
 #include "../shot_workspace.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -37,6 +41,26 @@ void listWork(WorkspaceScreenState& state, int pdfs, int texts)
     state.taskContactIds = ids;
 }
 
+// Lists `count` files in `folder` whose sizes add up to `totalBytes` (sparse files: nothing is written).
+QStringList sizedFiles(const QString& folder, int count, qint64 totalBytes)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        QFile file(QStringLiteral("%1/sized-%2.pdf").arg(folder).arg(i));
+        if (file.open(QIODevice::WriteOnly))
+            file.resize(totalBytes / count + (i == 0 ? totalBytes % count : 0));
+        paths.append(file.fileName());
+    }
+    return paths;
+}
+
+// Lets the event loop run until `done` holds.
+QCoro::Task<void> waitUntil(std::function<bool()> done)
+{
+    while (!done())
+        co_await tools::pause(10);
+}
+
 QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 {
     shell::LocaleController locale;
@@ -44,7 +68,27 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     shell::ScopedSettingsService<shell::LocaleController> scope(&locale);
     shell::refreshTextSizes();
 
+    // Two real PDFs to export into a folder of our own: the first three outputs are made, the fourth waits
+    // until the run is stopped; plenty of free space.
+    QTemporaryDir work;
+    const QStringList pdfs{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")};
+    for (const QString& name : pdfs) {
+        QFile file(work.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(test::pagedPdf(1));
+    }
     WorkspaceServices services = tools::shotWorkspaceServices();
+    const auto dialogs = std::static_pointer_cast<TextWorkspaceDialogs>(services.dialogs);
+    dialogs->closeProgressWhenFinished = false;
+    auto stamped = std::make_shared<int>(0);
+    SharedPromise<void> stopped;
+    services.stampOutput = [stamped, stopped](exporting::OutputStampJob job) -> QCoro::Task<QByteArray> {
+        if (++*stamped > 3)
+            co_await SharedPromise<void>(stopped);
+        QCoro::Task<QByteArray> stamping = exporting::stampOutputWithEngine(std::move(job));
+        co_return co_await std::move(stamping);
+    };
+    services.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> { co_return 120'000'000'000; };
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -68,15 +112,41 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
     co_await shoot("idle");
 
-    state.isExporting = true;
-    state.exportSavedCount = 3;
+    const ExportController& run = state.exportController();
+    const auto exportWork = [&] {
+        state.sourcePdfPaths = {work.filePath(pdfs[0]), work.filePath(pdfs[1])};
+        data::WatermarkSettings plain = state.document().recipe();
+        plain.rasterizePages = false;
+        state.applySettingsToScreen(plain);
+        state.outputDirectory = work.path();
+        return state.startExport();
+    };
+    QCoro::Task<void> counting = exportWork();
+    QCoro::Task<void> threeSaved = waitUntil([&] { return run.activity().savedCount == 3; });
+    co_await std::move(threeSaved);
+    state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
     co_await shoot("exporting");
+    dialogs->pressStop();
+    stopped.resolve();
+    QCoro::Task<void> runStopped = waitUntil([&] {
+        return dialogs->lastProgressSnapshot && dialogs->lastProgressSnapshot->phase == exporting::ExportPhase::stopped;
+    });
+    co_await std::move(runStopped);
+    dialogs->closeProgress();
+    co_await std::move(counting);
 
-    state.exportLimitStopped = true;
+    // Every source is too large to hold: a processing limit stops the run.
+    state.stampEngine.budget.maxPdfBytes = 64;
+    QCoro::Task<void> limited = exportWork();
+    QCoro::Task<void> limitShown = waitUntil([&] { return run.activity().limitStopped; });
+    co_await std::move(limitShown);
+    state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
+    listWork(state, 2, 3);
     co_await shoot("stopped");
+    dialogs->closeProgress();
+    co_await std::move(limited);
+    state.stampEngine.budget = engine::PdfStampEngine().budget;
 
-    state.isExporting = false;
-    state.exportLimitStopped = false;
     state.outputDirectory.reset();
     listWork(state, 0, 0);
     co_await shoot("no-folder");
@@ -93,8 +163,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     data::WatermarkSettings recipe = state.document().recipe();
     recipe.rasterizePages = false;
     state.applySettingsToScreen(recipe);
-    state.sourceBytesEstimate = 2'400'000;
-    state.freeBytesEstimate = 120'000'000'000;
+    state.sourcePdfPaths = sizedFiles(work.path(), 21, 2'400'000);
+    QCoro::Task<void> estimating = state.refreshStorageEstimate();
+    co_await std::move(estimating);
     Q_EMIT state.changed(allWorkspaceConcerns());
     QToolTip::showText(window.mapToGlobal(QPoint(8, 8)), bar->exportButton()->toolTip(), bar->exportButton());
     co_await shoot("tooltip");

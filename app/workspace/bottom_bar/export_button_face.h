@@ -1,5 +1,8 @@
 #pragma once
 
+#include "workspace/bottom_bar/export_outlook.h"
+#include "workspace/control/export_activity.h"
+
 #include <QString>
 
 namespace dorvalink::workspace {
@@ -14,5 +17,10 @@ struct ExportButtonFace {
 
     friend bool operator==(const ExportButtonFace&, const ExportButtonFace&) = default;
 };
+
+// The face for the planned work and the export's activity. Storage that looks short and more than 500
+// outputs leave the button enabled: the export checks them itself and says why it cannot run.
+// `exportAllowed` is false in the signed-out local view.
+ExportButtonFace exportButtonFaceOf(const ExportOutlook& outlook, bool exportAllowed, const ExportActivity& activity);
 
 } // namespace dorvalink::workspace

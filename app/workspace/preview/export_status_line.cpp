@@ -1,5 +1,9 @@
 #include "workspace/preview/export_status_line.h"
 
+#include "export/export_plan.h"
+#include "localization/app_localizations.h"
+#include "localization/korean_translation.h"
+
 namespace dorvalink::workspace {
 
 namespace {
@@ -41,6 +45,28 @@ QList<StatusRun> statusLineRuns(const QString& text, bool isProblem)
         start = end;
     }
     return runs;
+}
+
+ExportStatusLine exportStatusLineOf(const ExportOutlook& outlook, const ExportActivity& activity)
+{
+    const shell::AppLocalizations localizations = shell::appLocalizationsOf();
+    QString text;
+    if (activity.limitStopped)
+        text = localizations.generationStoppedTitle();
+    else if (!activity.running)
+        text = localizations.exportPlanSummary(outlook.pdfCount, outlook.textCount, outlook.plannedOutputs);
+    else
+        text = shell::translateForState(
+            QStringLiteral("PDF 만드는 중 · %1 / %2 완료").arg(activity.savedCount).arg(outlook.plannedOutputs));
+
+    ExportStatusLine line;
+    line.isProblem = outlook.plannedOutputs > exporting::ExportPlan::kMaxOutputs || outlook.storageInsufficient;
+    line.runs = statusLineRuns(text, line.isProblem);
+    line.tooltip = shell::translateForState(
+        outlook.storageInsufficient
+            ? QStringLiteral("저장 공간이 부족해 내보낼 수 없습니다.")
+            : QStringLiteral("한 작업에서 생성할 PDF는 최대 500개입니다(PDF 수 × 선택한 워터마크 문구 수)."));
+    return line;
 }
 
 } // namespace dorvalink::workspace

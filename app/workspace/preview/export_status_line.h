@@ -3,6 +3,9 @@
 // The preview panel's status line: the export plan (or the running export's count, or the stop after a
 // limit), with every number picked out in colour, and its tooltip.
 
+#include "workspace/bottom_bar/export_outlook.h"
+#include "workspace/control/export_activity.h"
+
 #include <QList>
 #include <QString>
 
@@ -28,5 +31,8 @@ struct ExportStatusLine {
 // error tone; otherwise the digits "500" (the limit) stay muted like the words and every other number takes
 // the accent.
 QList<StatusRun> statusLineRuns(const QString& text, bool isProblem);
+
+// The line, in the UI language, for the planned work and the export's activity.
+ExportStatusLine exportStatusLineOf(const ExportOutlook& outlook, const ExportActivity& activity);
 
 } // namespace dorvalink::workspace

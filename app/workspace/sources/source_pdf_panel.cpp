@@ -158,8 +158,8 @@ void SourcePdfPanel::resync()
 {
     const QStringList& paths = m_state.sourcePdfPaths;
     m_count->setText(QString::number(paths.size()));
-    m_add->setEnabled(!m_state.isExporting);
-    m_clear->setEnabled(!paths.isEmpty() && !m_state.isExporting);
+    m_add->setEnabled(!m_state.exportController().isRunning());
+    m_clear->setEnabled(!paths.isEmpty() && !m_state.exportController().isRunning());
     m_list->listModel()->setTexts(paths);
     m_list->listModel()->setSelectedPath(m_state.selectedPdfPath);
     m_pages->setCurrentWidget(paths.isEmpty() ? m_empty : static_cast<QWidget*>(m_list));
