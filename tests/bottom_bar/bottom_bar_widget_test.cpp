@@ -47,7 +47,7 @@ protected:
     {
         listWork();
         state().sourcePdfPaths = {pdfs.writeFile(QStringLiteral("a.pdf"), pdfWithPages({QSizeF(200, 300)}))};
-        state().rasterizePages = false;
+        setUpRecipe(state(), [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
         state().stampEngine.budget.maxPdfBytes = 64;
         fixture.chosenFolder = pdfs.path();
         fixture.dialogs->closeProgressWhenFinished = false;
