@@ -494,8 +494,6 @@ public:
     virtual void refreshPreviewIfIdle();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
-    // Help: the help video dialog over the in-app guide.
-    virtual QCoro::Task<void> openHelpVideos();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.

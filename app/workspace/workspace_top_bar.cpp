@@ -56,7 +56,8 @@ bool WorkspaceScreenState::canOpenAppInformation() const
 
 void WorkspaceScreenState::onHelpEntry()
 {
-    startDetached(openHelpVideos());
+    if (m_mounted && m_services.dialogs)
+        startDetached(m_services.dialogs->showHelpVideos());
 }
 
 void WorkspaceScreenState::onOutputFolderEntry()

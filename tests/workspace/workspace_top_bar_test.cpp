@@ -23,20 +23,6 @@ using namespace dorvalink::test;
 
 namespace {
 
-// A state whose help operation is counted.
-class TopBarState : public TestWorkspaceState {
-public:
-    using TestWorkspaceState::TestWorkspaceState;
-
-    QCoro::Task<void> openHelpVideos() override
-    {
-        ++helpDialogs;
-        co_return;
-    }
-
-    int helpDialogs = 0;
-};
-
 struct TopBarFixture {
     // `adjust` changes the fixture's services before the state is made.
     explicit TopBarFixture(workspace::WorkspaceScreenInputs inputs = {},
@@ -50,10 +36,10 @@ struct TopBarFixture {
         workspace::WorkspaceServices services = fixture.state->services();
         if (adjust)
             adjust(services);
-        fixture.state = std::make_unique<TopBarState>(std::move(inputs), services);
+        fixture.state = std::make_unique<TestWorkspaceState>(std::move(inputs), services);
         bar = std::make_unique<workspace::WorkspaceTopBar>(state());
     }
-    TopBarState& state() { return static_cast<TopBarState&>(*fixture.state); }
+    TestWorkspaceState& state() { return *fixture.state; }
     template <typename T = QAction>
     T* find(const char* key) const
     {
@@ -338,5 +324,5 @@ TEST(WorkspaceTopBar, UpdateBadgeAndHelpFollowTheState)
     EXPECT_TRUE(help->isEnabled());
     help->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(top.state().helpDialogs, 1);
+    EXPECT_EQ(top.fixture.dialogs->helpVideosShown, 1);
 }

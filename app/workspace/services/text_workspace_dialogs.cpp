@@ -198,6 +198,13 @@ QCoro::Task<void> TextWorkspaceDialogs::showAppInformation(std::shared_ptr<accou
     }
 }
 
+QCoro::Task<void> TextWorkspaceDialogs::showHelpVideos()
+{
+    ++helpVideosShown;
+    say(QStringLiteral("help videos"));
+    co_return;
+}
+
 void TextWorkspaceDialogs::say(const QString& line) const
 {
     if (m_sink)

@@ -41,6 +41,7 @@ public:
                                                                   backup::ImportPreview preview) override;
     QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
                                          std::function<void()> onChecked) override;
+    QCoro::Task<void> showHelpVideos() override;
 
     // Every message shown, in order.
     QStringList messages;
@@ -94,6 +95,7 @@ public:
     // `holdAppInformation` is set; then it stays open until that settles.
     QList<std::shared_ptr<account::ReleaseCheckService>> appInformationServices;
     std::optional<SharedPromise<void>> holdAppInformation;
+    int helpVideosShown = 0;
 
     bool isProgressOpen() const { return m_openProgress.has_value(); }
     // Presses the open progress dialog's Stop button.

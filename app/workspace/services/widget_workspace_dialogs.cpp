@@ -6,9 +6,11 @@
 #include "backup/dialogs/import_preview_dialog.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
+#include "shell/help/onboarding_video_dialog.h"
 #include "shell/kit/app_button.h"
 #include "shell/kit/app_dialog.h"
 #include "shell/kit/message_dialog.h"
+#include "shell/kit/system_opener.h"
 #include "shell/kit/text_size.h"
 #include "workspace/services/confirm_action.h"
 #include "workspace/export_dialog/export_progress_dialog.h"
@@ -185,6 +187,15 @@ QCoro::Task<void> WidgetWorkspaceDialogs::showAppInformation(std::shared_ptr<acc
                                                              std::function<void()> onChecked)
 {
     return account::showUpdateInfoDialog(m_parent, std::move(service), std::move(onChecked));
+}
+
+QCoro::Task<void> WidgetWorkspaceDialogs::showHelpVideos()
+{
+    const QPointer<QWidget> parent = m_parent;
+    if (!parent)
+        co_return;
+    QCoro::Task<void> shown = shell::openHelpFromMenu(parent, shell::openWebPage);
+    co_await std::move(shown);
 }
 
 } // namespace dorvalink::workspace

@@ -32,6 +32,7 @@ public:
                                                                   backup::ImportPreview preview) override;
     QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
                                          std::function<void()> onChecked) override;
+    QCoro::Task<void> showHelpVideos() override;
 
 private:
     QPointer<QWidget> m_parent;

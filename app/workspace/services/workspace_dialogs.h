@@ -87,6 +87,8 @@ public:
     // Done when it has closed.
     virtual QCoro::Task<void> showAppInformation(std::shared_ptr<account::ReleaseCheckService> service,
                                                  std::function<void()> onChecked) = 0;
+    // The help video dialog over the in-app guide (the settings menu's help entry). Done when it has closed.
+    virtual QCoro::Task<void> showHelpVideos() = 0;
 };
 
 } // namespace dorvalink::workspace
