@@ -79,11 +79,12 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         };
     m_exportController = std::make_unique<ExportController>(exportControllerInputs());
     forwardExportNotifications();
+    m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
+    connect(m_backupFlows.get(), &BackupFlowController::runningChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
     releaseServiceReady.resolve();
-    m_backupFlowEnded.resolve();
     previewDebounceTimer.setSingleShot(true);
     previewDebounceTimer.setInterval(kPreviewDebounceMs);
     connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
@@ -149,7 +150,7 @@ QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
 QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const SharedPromise<void> backupEnded = m_backupFlowEnded;
+    const SharedPromise<void> backupEnded = m_backupFlows->flowEnded();
     co_await backupEnded;
     if (!state)
         co_return;
@@ -282,7 +283,7 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 bool WorkspaceScreenState::canRunAutomaticUpdateCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && releaseTimersStarted && !m_exportController->isRunning() && !isFolderPickerOpen && !isBackupRunning
+    return m_mounted && !isQuitting && releaseTimersStarted && !m_exportController->isRunning() && !isFolderPickerOpen && !m_backupFlows->isRunning()
            && !isAppInfoDialogOpen && !recoveryPending && isRouteCurrent();
 }
 

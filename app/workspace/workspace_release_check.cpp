@@ -109,13 +109,13 @@ void WorkspaceScreenState::disposeReleaseCheckService()
 
 QCoro::Task<void> WorkspaceScreenState::openAppInformationDialog()
 {
-    if (m_exportController->isRunning() || isBackupRunning || isAppInfoDialogOpen)
+    if (m_exportController->isRunning() || m_backupFlows->isRunning() || isAppInfoDialogOpen)
         co_return;
     const QPointer<WorkspaceScreenState> state = self();
     const SharedPromise<void> serviceReady = releaseServiceReady;
     co_await serviceReady;
     // Another request may have waited for the service too and opened the dialog meanwhile.
-    if (!mounted(state) || m_exportController->isRunning() || isBackupRunning || isAppInfoDialogOpen)
+    if (!mounted(state) || m_exportController->isRunning() || m_backupFlows->isRunning() || isAppInfoDialogOpen)
         co_return;
     if (!releaseCheckService) {
         QCoro::Task<void> shown =

@@ -74,7 +74,7 @@ TEST(BackupFlows, TheFullBackupSavesTheWholeWorkspaceEncryptedUnderItsTimestampe
     EXPECT_EQ(opened.createdByVersion, fixture.state->appVersionText);
     EXPECT_EQ(opened.bundle, storedWorkspace());
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
-    EXPECT_FALSE(fixture.state->isBackupRunning);
+    EXPECT_FALSE(fixture.state->backupFlows().isRunning());
 }
 
 TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
@@ -109,7 +109,7 @@ TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
             << c.name;
         EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty()) << c.name;
         EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
-        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+        EXPECT_FALSE(fixture.state->backupFlows().isRunning()) << c.name;
     }
 
     // The menu closed without a choice.
@@ -118,7 +118,7 @@ TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
     fixture.runMenu();
     EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
     EXPECT_TRUE(fixture.files->requests().isEmpty());
-    EXPECT_FALSE(fixture.state->isBackupRunning);
+    EXPECT_FALSE(fixture.state->backupFlows().isRunning());
 }
 
 TEST(BackupFlows, ASecondRequestWhileTheMenuIsOpenIsDropped)
@@ -128,12 +128,12 @@ TEST(BackupFlows, ASecondRequestWhileTheMenuIsOpenIsDropped)
     auto& state = *fixture.state;
     EXPECT_TRUE(state.canOpenBackupMenu());
 
-    auto first = state.runBackupMenu();
-    EXPECT_TRUE(state.isBackupRunning);
-    runTask(state.runBackupMenu());
+    auto first = state.backupFlows().runMenu();
+    EXPECT_TRUE(state.backupFlows().isRunning());
+    runTask(state.backupFlows().runMenu());
     runTask(std::move(first));
     EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
-    EXPECT_FALSE(state.isBackupRunning);
+    EXPECT_FALSE(state.backupFlows().isRunning());
 
     // Once the first has ended a new request opens the menu again.
     fixture.runMenu();
@@ -217,7 +217,7 @@ TEST(BackupFlows, AFullBackupRefusesATaskItCannotHoldAndSaysWhy)
             EXPECT_TRUE(fixture.files->requests().isEmpty()) << c.name;
             EXPECT_EQ(fixture.dialogs->messages, QStringList{"전체 백업을 만들지 못했습니다: " + c.reason}) << c.name;
         }
-        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+        EXPECT_FALSE(fixture.state->backupFlows().isRunning()) << c.name;
     }
 }
 
@@ -457,7 +457,7 @@ TEST(BackupFlows, ACommitThatFailsKeepsTheStoredAndTheShownWorkspace)
             << fixture.dialogs->messages[0].toStdString();
         EXPECT_EQ(fixture.store->values(), storedBefore) << failingWrite;
         EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << failingWrite;
-        EXPECT_FALSE(state.isBackupRunning);
+        EXPECT_FALSE(state.backupFlows().isRunning());
     }
 }
 

@@ -116,19 +116,15 @@ TEST(WorkspaceReleaseCheck, TheAppInformationDialogOpensOnlyWhenNothingBlocksIt)
         runTask(state.openAppInformationDialog());
         EXPECT_TRUE(dialogs.appInformationServices.isEmpty()) << "an export runs";
     }
-    const struct {
-        const char* name;
-        bool workspace::WorkspaceScreenState::*flag;
-    } gates[] = {
-        {"a backup runs", &workspace::WorkspaceScreenState::isBackupRunning},
-        {"the dialog is open", &workspace::WorkspaceScreenState::isAppInfoDialogOpen},
-    };
-    for (const auto& gate : gates) {
-        state.*gate.flag = true;
+    {
+        const HeldBackupFlow backup(fixture);
         runTask(state.openAppInformationDialog());
-        state.*gate.flag = false;
-        EXPECT_TRUE(dialogs.appInformationServices.isEmpty()) << gate.name;
+        EXPECT_TRUE(dialogs.appInformationServices.isEmpty()) << "a backup runs";
     }
+    state.isAppInfoDialogOpen = true;
+    runTask(state.openAppInformationDialog());
+    state.isAppInfoDialogOpen = false;
+    EXPECT_TRUE(dialogs.appInformationServices.isEmpty()) << "the dialog is open";
 
     // Two requests that wait for the service together open one dialog.
     state.releaseServiceReady = SharedPromise<void>();
