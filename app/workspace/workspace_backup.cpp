@@ -1,13 +1,13 @@
-// The backup and restore menu, and the two ways of writing a backup: the whole workspace for moving to
-// another computer, or chosen items for a colleague.
+// The top bar's backup entry, and what the backup flows take from the screen: the live workspace as a
+// bundle, and the commit of an import with the screen's update.
 
 #include "workspace/workspace_screen_state.h"
 
 #include "backup/backup_file_names.h"
+#include "common/errors.h"
+#include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
-#include "platform/file_dialogs.h"
 #include "workspace/control/release_check_controller.h"
-#include "workspace/services/workspace_texts.h"
 
 namespace dorvalink::workspace {
 
@@ -20,135 +20,102 @@ bool WorkspaceScreenState::canOpenBackupMenu() const
 void WorkspaceScreenState::openBackupMenu()
 {
     if (canOpenBackupMenu())
-        startDetached(runBackupMenu());
+        startDetached(m_backupFlows->runMenu());
 }
 
-QCoro::Task<void> WorkspaceScreenState::runBackupMenu()
+BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
 {
-    // A second request while a flow runs is dropped, not queued; once quitting has begun no flow may start
-    // that the window's end would cut short.
-    if (isBackupRunning || isQuitting || !m_mounted)
-        co_return;
-    const QPointer<WorkspaceScreenState> state = self();
-    SharedPromise<void> ended;
-    m_backupFlowEnded = ended;
-    rebuild(WorkspaceConcern::screen, [this] { isBackupRunning = true; });
+    // Each function returns the task of a member coroutine, so no coroutine keeps a lambda's captures.
+    BackupFlowInputs inputs;
+    inputs.services = m_services;
+    inputs.isAlive = [this] { return m_mounted; };
+    inputs.isQuitting = [this] { return isQuitting; };
+    inputs.isReadOnly = [this] { return isWorkspaceReadOnly; };
+    inputs.appVersionText = [this] { return m_releaseCheck->versionText(); };
+    inputs.currentBundle = [this] { return currentBundle(); };
+    inputs.librarySaved = [this] { return pendingLibrarySave(); };
+    inputs.fontScan = [this] { return fontScan; };
+    inputs.commitImport = [this](data::WorkspaceBundle merged, backup::ImportChoice choice) {
+        return commitImportedWorkspace(std::move(merged), std::move(choice));
+    };
+    inputs.importCommitted = [this] { followCommittedImport(); };
+    inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
+    return inputs;
+}
 
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-        QCoro::Task<std::optional<backup::BackupMenuChoice>> menu = dialogs->chooseBackupAction();
-        const std::optional<backup::BackupMenuChoice> choice = co_await std::move(menu);
-        if (mounted(state) && choice) {
-            QCoro::Task<void> flow = runBackupFlow(*choice);
-            co_await std::move(flow);
+data::WorkspaceBundle WorkspaceScreenState::currentBundle() const
+{
+    return backup::WorkspaceBackupService::currentWorkspaceBundle(library, taskContactIds, savedRecipes, lastUsedSettings);
+}
+
+QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice)
+{
+    const QPointer<WorkspaceScreenState> state = self();
+    const engine::ResolvedBundleFonts resolved = engine::resolveBundleFonts(fontChoices, merged);
+    const std::shared_ptr<platform::PreferencesStore> store = importStore();
+    // Stored values the screen could not read are overwritten by the commit: they are kept first.
+    if (isWorkspaceReadOnly || !isRecipeStoreReadable)
+        data::keepStoredWorkspaceCopy(*store, m_services.preferencesFolder(), backup::backupFileTimestamp(m_services.now()));
+    auto apply = [state, resolved, choice, store] {
+        if (mounted(state))
+            state->applyImportedWorkspace(resolved, choice, store);
+    };
+    QCoro::Task<void> commit = m_saves.commitWorkspace(store, resolved.bundle, std::move(apply));
+    co_await std::move(commit);
+}
+
+void WorkspaceScreenState::followCommittedImport()
+{
+    resetHistoryBaseline();
+    recordAndSaveActivePreset();
+    refreshContactEditor();
+    onWorkspaceChanged();
+}
+
+void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFonts& imported,
+                                                  const backup::ImportChoice& choice,
+                                                  std::shared_ptr<platform::PreferencesStore> store)
+{
+    const data::WorkspaceBundle& bundle = imported.bundle;
+    rebuild(allWorkspaceConcerns(), [&] {
+        library = bundle.library;
+        taskContactIds = bundle.taskRecipientIds;
+        savedRecipes = bundle.presets;
+        lastUsedSettings = bundle.lastSettings;
+        activeRecipeId.reset();
+        isRecipeStoreReadable = true;
+        recipeLoadNotice.reset();
+        if (imported.changedCount > 0)
+            recipeLoadNotice = shell::translateForState(
+                QStringLiteral("이 기기에서 찾지 못한 글꼴 %1개를 시스템 기본 글꼴로 바꾸었습니다.").arg(imported.changedCount));
+        if (choice.mode == backup::WorkspaceImportMode::replace || choice.importLastSettings) {
+            applySettingsToScreen(bundle.lastSettings.value_or(data::defaultWatermarkSettings()));
+            m_document.setOpenPassword(QString());
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (state)
-        rebuild(WorkspaceConcern::screen, [this] { isBackupRunning = false; });
-    ended.resolve();
-    if (failure)
-        std::rethrow_exception(failure);
+        // Selections and edits that may name items the import replaced.
+        selectedTaskIds.clear();
+        isTaskMultiSelect = false;
+        editingTaskContactId.reset();
+        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
+            libraryTargetGroupId.reset();
+        // The workspace is now the stored one, also when the start-up restore had failed.
+        preferences = std::move(store);
+        isLibraryRestored = true;
+        areRecipesRestored = true;
+        isWorkspaceReadOnly = false;
+    });
 }
 
-QCoro::Task<void> WorkspaceScreenState::runBackupFlow(backup::BackupMenuChoice choice)
+std::shared_ptr<platform::PreferencesStore> WorkspaceScreenState::importStore() const
 {
-    // Until the stored workspace has been read there is nothing of the user's to write into a backup, and
-    // only a replace can bring the workspace back.
-    if (isWorkspaceReadOnly && choice != backup::BackupMenuChoice::importBackup) {
-        QCoro::Task<void> shown = showMessageDialog(onlyReplaceWhileReadOnlyMessage());
-        co_await std::move(shown);
-        co_return;
-    }
-    QCoro::Task<void> flow = choice == backup::BackupMenuChoice::fullBackup    ? exportFullBackup()
-                             : choice == backup::BackupMenuChoice::shareBackup ? exportShareBackup()
-                                                                               : importWorkspaceBackup();
-    co_await std::move(flow);
-}
-
-QCoro::Task<void> WorkspaceScreenState::exportFullBackup()
-{
-    const QPointer<WorkspaceScreenState> state = self();
-    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-    QCoro::Task<std::optional<QString>> asking =
-        dialogs->askNewBackupPassword(shell::translateForState(QStringLiteral("전체 이전용 백업 암호")));
-    const std::optional<QString> password = co_await std::move(asking);
-    if (!mounted(state) || !password)
-        co_return;
-    QCoro::Task<void> writing = writeBackupFile([this] { return currentBundle(); }, password,
-                                                backup::BackupFileKind::full,
-                                                QStringLiteral("전체 백업을 만들지 못했습니다: "));
-    co_await std::move(writing);
-}
-
-QCoro::Task<void> WorkspaceScreenState::exportShareBackup()
-{
-    const QPointer<WorkspaceScreenState> state = self();
-    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-    QCoro::Task<std::optional<backup::ShareSelection>> choosing = dialogs->chooseShareSelection(library, savedRecipes);
-    const std::optional<backup::ShareSelection> selection = co_await std::move(choosing);
-    if (!mounted(state) || !selection)
-        co_return;
-    const backup::ShareSelectionIds ids{selection->contactIds, selection->groupIds, selection->presetIds};
-    QCoro::Task<void> writing = writeBackupFile(
-        [this, ids] { return backup::WorkspaceBackupService::shareWorkspaceBundle(library, savedRecipes, ids); },
-        selection->encrypt ? selection->password : std::nullopt, backup::BackupFileKind::share,
-        QStringLiteral("공유 백업을 만들지 못했습니다: "));
-    co_await std::move(writing);
-}
-
-QCoro::Task<void> WorkspaceScreenState::writeBackupFile(std::function<data::WorkspaceBundle()> makeBundle,
-                                                        std::optional<QString> password, backup::BackupFileKind kind,
-                                                        QString failurePrefix)
-{
-    const QPointer<WorkspaceScreenState> state = self();
-    std::exception_ptr failure;
-    try {
-        // A library edit still being stored goes into the backup too.
-        QCoro::Task<void> librarySaved = pendingLibrarySave();
-        co_await std::move(librarySaved);
-        if (!mounted(state))
-            co_return;
-        QCoro::Task<QByteArray> encoding =
-            backupService.encodeWorkspaceBackup(makeBundle(), m_releaseCheck->versionText(), password);
-        const QByteArray bytes = co_await std::move(encoding);
-        if (!mounted(state))
-            co_return;
-        QCoro::Task<bool> saving = saveBackupFile(bytes, backup::backupFileName(kind, backupFileTimestamp()));
-        co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && state) {
-        QCoro::Task<void> shown = showBackupFailure(failurePrefix, failure);
-        co_await std::move(shown);
-    }
-}
-
-QCoro::Task<bool> WorkspaceScreenState::saveBackupFile(QByteArray bytes, QString suggestedName)
-{
-    const std::shared_ptr<platform::FileDialogs> files = fileDialogs();
-    QCoro::Task<std::optional<QString>> saving = files->saveFile(std::move(suggestedName), std::move(bytes));
-    const std::optional<QString> place = co_await std::move(saving);
-    co_return place.has_value();
-}
-
-QString WorkspaceScreenState::backupFileTimestamp() const
-{
-    return backup::backupFileTimestamp(m_services.now());
-}
-
-std::shared_ptr<platform::FileDialogs> WorkspaceScreenState::fileDialogs() const
-{
-    return m_services.fileDialogs ? m_services.fileDialogs : platform::sharedFileDialogs();
-}
-
-QCoro::Task<void> WorkspaceScreenState::showBackupFailure(QString prefix, std::exception_ptr error)
-{
-    QCoro::Task<void> shown = showMessageDialog(prefix + describeError(error));
-    co_await std::move(shown);
+    std::shared_ptr<platform::PreferencesStore> store = preferences;
+    // After a failed start-up restore the screen holds no store: the replace that lifts the read-only state
+    // opens it (one store per process, so it is the one the restore tried).
+    if (!store && isWorkspaceReadOnly)
+        store = m_services.openPreferences();
+    if (!store)
+        throw StateError(QStringLiteral("로컬 저장소가 준비되지 않았습니다."));
+    return store;
 }
 
 } // namespace dorvalink::workspace

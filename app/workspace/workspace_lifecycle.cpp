@@ -94,10 +94,11 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         };
     m_exportController = std::make_unique<ExportController>(exportControllerInputs());
     forwardExportNotifications();
+    m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
+    connect(m_backupFlows.get(), &BackupFlowController::runningChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
-    m_backupFlowEnded.resolve();
     previewDebounceTimer.setSingleShot(true);
     previewDebounceTimer.setInterval(kPreviewDebounceMs);
     connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
@@ -178,7 +179,7 @@ QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
 QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const SharedPromise<void> backupEnded = m_backupFlowEnded;
+    const SharedPromise<void> backupEnded = m_backupFlows->flowEnded();
     co_await backupEnded;
     if (!state)
         co_return;
@@ -309,8 +310,8 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && !m_exportController->isRunning() && !isFolderPickerOpen && !isBackupRunning
-           && !recoveryPending && isRouteCurrent();
+    return m_mounted && !isQuitting && !m_exportController->isRunning() && !isFolderPickerOpen
+           && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

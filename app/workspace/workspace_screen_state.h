@@ -39,6 +39,7 @@
 #include "shell/window/window_manager.h"
 #include "workspace/bottom_bar/export_button_face.h"
 #include "workspace/bottom_bar/export_outlook.h"
+#include "workspace/control/backup_flow_controller.h"
 #include "workspace/control/export_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/library/watermark_library_panel_state.h"
@@ -435,20 +436,9 @@ public:
     bool canOpenBackupMenu() const;
     // The top bar's backup entry: runs the menu while the entry is enabled; a failure shows its message.
     void openBackupMenu();
-    // The menu, then the chosen flow; ignored while a backup flow runs and once the window is quitting.
-    QCoro::Task<void> runBackupMenu();
-    QCoro::Task<void> exportFullBackup();
-    QCoro::Task<void> exportShareBackup();
-    QCoro::Task<void> importWorkspaceBackup();
-    // Stores the bytes where the user picks, under the suggested name; false when the user cancelled.
-    QCoro::Task<bool> saveBackupFile(QByteArray bytes, QString suggestedName);
-    // Takes a stored import into the screen in one rebuild; `store` is the store it was committed to.
-    void applyImportedWorkspace(const engine::ResolvedBundleFonts& imported, const backup::ImportChoice& choice,
-                                std::shared_ptr<platform::PreferencesStore> store);
-    // The local date and time as backup file names carry them.
-    QString backupFileTimestamp() const;
-    // Settles when no backup flow runs (quitting waits for it).
-    SharedPromise<void> backupFlowEnded() const { return m_backupFlowEnded; }
+    // The backup menu and its flows.
+    BackupFlowController& backupFlows() { return *m_backupFlows; }
+    const BackupFlowController& backupFlows() const { return *m_backupFlows; }
 
     // ---- Preview grid (workspace_preview.cpp, workspace_preview_grid.cpp) --------------------------------------
 
@@ -546,9 +536,6 @@ public:
     // Engine
     engine::PdfStampEngine stampEngine;
 
-    // Backup
-    backup::WorkspaceBackupService backupService;
-
     // Sources
     QStringList sourcePdfPaths;
     QMap<QString, QString> sourcePdfPasswords; // memory only
@@ -580,7 +567,6 @@ public:
     bool isAdvancedSettingsOpen = false;
 
     bool isFolderPickerOpen = false;
-    bool isBackupRunning = false;
 
     bool isFontScanPending = true;
     int lastColorWheelRgb = 0x1F2937;
@@ -666,27 +652,17 @@ private:
     QCoro::Task<std::optional<QString>> chooseMissingOutputFolder();
     // The panels' concerns of the export controller's notifications.
     void forwardExportNotifications();
-    // A backup flow's failure: the Korean prefix and the error's description, as one message.
-    QCoro::Task<void> showBackupFailure(QString prefix, std::exception_ptr error);
-    // The chosen flow of the backup menu.
-    QCoro::Task<void> runBackupFlow(backup::BackupMenuChoice choice);
-    // Waits for the library saves, then encodes the bundle `makeBundle` gives and saves it under the kind's
-    // name; a failure shows `failurePrefix` and the error.
-    QCoro::Task<void> writeBackupFile(std::function<data::WorkspaceBundle()> makeBundle,
-                                      std::optional<QString> password, backup::BackupFileKind kind,
-                                      QString failurePrefix);
+    // The backup flows' inputs: the live workspace as a bundle, the import's commit and the screen's messages.
+    BackupFlowInputs backupFlowInputs();
     // The live workspace as a full bundle.
     data::WorkspaceBundle currentBundle() const;
-    // The steps of an import: the picked file's bytes, the opened backup with the password that opened it,
-    // the safety backup before a replace (false when not saved), and the commit with the screen's update.
-    struct OpenedImport {
-        backup::OpenedBackup backup;
-        std::optional<QString> password;
-    };
-    QCoro::Task<std::optional<QByteArray>> readPickedBackup();
-    QCoro::Task<std::optional<OpenedImport>> openPickedBackup(QByteArray file);
-    QCoro::Task<bool> saveSafetyBackup(data::WorkspaceBundle current, std::optional<QString> password);
-    QCoro::Task<void> carryOutImport(data::WorkspaceBundle imported, backup::ImportChoice choice);
+    // Stores a merged import (its fonts adapted to this machine, stored values the screen could not read
+    // kept first) and takes it into the screen in one rebuild.
+    QCoro::Task<void> commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice);
+    void applyImportedWorkspace(const engine::ResolvedBundleFonts& imported, const backup::ImportChoice& choice,
+                                std::shared_ptr<platform::PreferencesStore> store);
+    // After a committed import: a new history baseline, the active recipe's save, the editor and the preview.
+    void followCommittedImport();
     // The store an import is committed to; raises a StateError when there is none.
     std::shared_ptr<platform::PreferencesStore> importStore() const;
 
@@ -705,8 +681,6 @@ private:
     // The pending preview timer was armed by typing in the quick input: it ends the typing pause.
     bool m_debounceEndsTypingPause = false;
     QList<QMetaObject::Connection> m_listenerConnections;
-    // Settled while no backup flow runs.
-    SharedPromise<void> m_backupFlowEnded;
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
     // The engine work of the preview in flight: a workspace change cancels it where it is.
@@ -716,6 +690,7 @@ private:
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
     // Made once the services are complete.
     std::unique_ptr<ExportController> m_exportController;
+    std::unique_ptr<BackupFlowController> m_backupFlows;
 };
 
 } // namespace dorvalink::workspace

@@ -51,7 +51,7 @@ bool WorkspaceScreenState::canChooseOutputFolder() const
 
 bool WorkspaceScreenState::canOpenAppInformation() const
 {
-    return !m_exportController->isRunning() && !isBackupRunning;
+    return !m_exportController->isRunning() && !m_backupFlows->isRunning();
 }
 
 void WorkspaceScreenState::onHelpEntry()

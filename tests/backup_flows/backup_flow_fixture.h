@@ -80,15 +80,15 @@ struct BackupFlowFixture : BackupFlowServices, WorkspaceFixture {
               services.fileDialogs = files;
               services.now = [] { return kBackupClock; };
               services.preferencesFolder = [this] { return folder.path(); };
+              services.backupService = fastBackupService();
               if (adjust)
                   adjust(services);
           })
     {
-        state->backupService = fastBackupService();
     }
 
     // Runs the backup menu to its end.
-    void runMenu() { runTask(state->runBackupMenu()); }
+    void runMenu() { runTask(state->backupFlows().runMenu()); }
 
     // The workspace of the screen as a backup would carry it.
     data::WorkspaceBundle screenBundle() const

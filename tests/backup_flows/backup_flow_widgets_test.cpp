@@ -45,7 +45,7 @@ TEST_F(BackupFlowWidgets, AFullBackupIsWrittenWithThePasswordTypedInItsDialog)
     const QString target = fixture.folder.filePath("moving.wsbackup");
     fixture.files->answer({target});
 
-    auto menu = fixture.state->runBackupMenu();
+    auto menu = fixture.state->backupFlows().runMenu();
     press("export-full-backup");
     type("backup-password", kBackupPassword);
     type("backup-password-confirmation", kBackupPassword);
@@ -53,7 +53,7 @@ TEST_F(BackupFlowWidgets, AFullBackupIsWrittenWithThePasswordTypedInItsDialog)
     runTask(std::move(menu));
 
     EXPECT_EQ(openBackupFile(target, kBackupPassword).bundle, storedWorkspace());
-    EXPECT_FALSE(fixture.state->isBackupRunning);
+    EXPECT_FALSE(fixture.state->backupFlows().isRunning());
 }
 
 TEST_F(BackupFlowWidgets, AReplaceAsksThePasswordShowsThePreviewAndSavesTheSafetyBackupFirst)
@@ -65,7 +65,7 @@ TEST_F(BackupFlowWidgets, AReplaceAsksThePasswordShowsThePreviewAndSavesTheSafet
     fixture.files->answer({file});
     fixture.files->answer({safety});
 
-    auto menu = fixture.state->runBackupMenu();
+    auto menu = fixture.state->backupFlows().runMenu();
     press("import-workspace-backup");
     type("import-backup-password", "not the password");
     press("import-backup-password-open");

@@ -75,7 +75,7 @@ TEST(BackupFlows, TheFullBackupSavesTheWholeWorkspaceEncryptedUnderItsTimestampe
     EXPECT_EQ(opened.createdByVersion, fixture.state->releaseCheck().versionText());
     EXPECT_EQ(opened.bundle, storedWorkspace());
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
-    EXPECT_FALSE(fixture.state->isBackupRunning);
+    EXPECT_FALSE(fixture.state->backupFlows().isRunning());
 }
 
 TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
@@ -110,7 +110,7 @@ TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
             << c.name;
         EXPECT_TRUE(QDir(fixture.folder.path()).isEmpty()) << c.name;
         EXPECT_EQ(fixture.store->values(), storedBefore) << c.name;
-        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+        EXPECT_FALSE(fixture.state->backupFlows().isRunning()) << c.name;
     }
 
     // The menu closed without a choice.
@@ -119,7 +119,7 @@ TEST(BackupFlows, EveryCancelEndsTheFlowWithoutAFileOrAMessage)
     fixture.runMenu();
     EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
     EXPECT_TRUE(fixture.files->requests().isEmpty());
-    EXPECT_FALSE(fixture.state->isBackupRunning);
+    EXPECT_FALSE(fixture.state->backupFlows().isRunning());
 }
 
 TEST(BackupFlows, ASecondRequestWhileTheMenuIsOpenIsDropped)
@@ -129,12 +129,12 @@ TEST(BackupFlows, ASecondRequestWhileTheMenuIsOpenIsDropped)
     auto& state = *fixture.state;
     EXPECT_TRUE(state.canOpenBackupMenu());
 
-    auto first = state.runBackupMenu();
-    EXPECT_TRUE(state.isBackupRunning);
-    runTask(state.runBackupMenu());
+    auto first = state.backupFlows().runMenu();
+    EXPECT_TRUE(state.backupFlows().isRunning());
+    runTask(state.backupFlows().runMenu());
     runTask(std::move(first));
     EXPECT_EQ(fixture.dialogs->backupMenusShown, 1);
-    EXPECT_FALSE(state.isBackupRunning);
+    EXPECT_FALSE(state.backupFlows().isRunning());
 
     // Once the first has ended a new request opens the menu again.
     fixture.runMenu();
@@ -218,7 +218,7 @@ TEST(BackupFlows, AFullBackupRefusesATaskItCannotHoldAndSaysWhy)
             EXPECT_TRUE(fixture.files->requests().isEmpty()) << c.name;
             EXPECT_EQ(fixture.dialogs->messages, QStringList{"전체 백업을 만들지 못했습니다: " + c.reason}) << c.name;
         }
-        EXPECT_FALSE(fixture.state->isBackupRunning) << c.name;
+        EXPECT_FALSE(fixture.state->backupFlows().isRunning()) << c.name;
     }
 }
 
@@ -458,7 +458,7 @@ TEST(BackupFlows, ACommitThatFailsKeepsTheStoredAndTheShownWorkspace)
             << fixture.dialogs->messages[0].toStdString();
         EXPECT_EQ(fixture.store->values(), storedBefore) << failingWrite;
         EXPECT_EQ(fixture.screenBundle(), storedWorkspace()) << failingWrite;
-        EXPECT_FALSE(state.isBackupRunning);
+        EXPECT_FALSE(state.backupFlows().isRunning());
     }
 }
 

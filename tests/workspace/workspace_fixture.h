@@ -238,6 +238,30 @@ private:
     std::optional<QCoro::Task<void>> m_running;
 };
 
+// A backup flow held in its menu until it is let go; the menu is then cancelled.
+class HeldBackupFlow {
+public:
+    explicit HeldBackupFlow(WorkspaceFixture& fixture) : m_fixture(fixture)
+    {
+        fixture.dialogs->holdBackupMenu = m_gate;
+        m_running.emplace(fixture.state->backupFlows().runMenu());
+        EXPECT_TRUE(fixture.state->backupFlows().isRunning());
+    }
+    HeldBackupFlow(const HeldBackupFlow&) = delete;
+    HeldBackupFlow& operator=(const HeldBackupFlow&) = delete;
+    ~HeldBackupFlow()
+    {
+        m_gate.resolve();
+        runTask(std::move(*m_running));
+        m_fixture.dialogs->holdBackupMenu.reset();
+    }
+
+private:
+    WorkspaceFixture& m_fixture;
+    SharedPromise<void> m_gate;
+    std::optional<QCoro::Task<void>> m_running;
+};
+
 // Lets the event loop run until `done` holds (or a generous limit passes).
 inline bool settle(const std::function<bool()>& done)
 {

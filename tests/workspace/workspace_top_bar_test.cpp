@@ -133,6 +133,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         bool backup;
         bool appInformation;
         bool exports = false; // an export of the listed work runs
+        bool backs = false;   // a backup flow runs
     };
     const Case cases[] = {
         {"restored and idle", [](auto&) {}, true, true, true},
@@ -152,7 +153,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
          },
          false, false, false, true},
         {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},
-        {"a backup runs", [](auto& s) { s.isBackupRunning = true; }, true, true, false},
+        {"a backup runs", [](auto&) {}, true, true, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +163,11 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         std::optional<HeldExport> exporting;
         if (c.exports)
             exporting.emplace(top.fixture);
+        std::optional<HeldBackupFlow> backingUp;
+        if (c.backs)
+            backingUp.emplace(top.fixture);
         const int panelsBefore = top.fixture.folderPanelsOpened;
+        const int menusBefore = top.fixture.dialogs->backupMenusShown;
         top.bar->sync();
         QAction* outputFolder = top.find("workspace-output-folder-entry");
         QAction* backup = top.find("workspace-backup-settings");
@@ -179,7 +184,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         QCoreApplication::processEvents();
         ASSERT_TRUE(settle([&] { return top.fixture.folderPanelsOpened - panelsBefore == (c.outputFolder ? 1 : 0); }));
         // The menu itself turns a second flow away while one runs.
-        EXPECT_EQ(top.fixture.dialogs->backupMenusShown, c.backup && !top.state().isBackupRunning ? 1 : 0);
+        EXPECT_EQ(top.fixture.dialogs->backupMenusShown - menusBefore, c.backup && !c.backs ? 1 : 0);
         EXPECT_EQ(top.fixture.dialogs->appInformationServices.size(), c.appInformation ? 1 : 0);
     }
 }

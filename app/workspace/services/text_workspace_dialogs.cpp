@@ -41,6 +41,10 @@ QCoro::Task<std::optional<backup::BackupMenuChoice>> TextWorkspaceDialogs::choos
     ++backupMenusShown;
     // Like a dialog, the answer comes from a later turn of the event loop.
     co_await yieldToEventLoop();
+    if (holdBackupMenu) {
+        const SharedPromise<void> held = *holdBackupMenu;
+        co_await held;
+    }
     co_return takeAnswer(backupMenuAnswers);
 }
 

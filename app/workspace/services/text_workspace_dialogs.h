@@ -82,6 +82,8 @@ public:
     // The backup dialogs' answers, taken in turn (none once a script is used up), and what they were shown.
     std::deque<std::optional<backup::BackupMenuChoice>> backupMenuAnswers;
     int backupMenusShown = 0;
+    // While set, the menu answers only once it has settled.
+    std::optional<SharedPromise<void>> holdBackupMenu;
     std::deque<std::optional<QString>> newBackupPasswordAnswers;
     QStringList newBackupPasswordTitles;
     std::deque<std::optional<QString>> backupPasswordAnswers;

@@ -5,6 +5,7 @@
 // free-space probe, the clocks and timers, how each output is stamped, and the backups' file dialogs.
 
 #include "account/release/release_fetch.h"
+#include "backup/workspace_backup_service.h"
 #include "export/free_space_check.h"
 #include "export/monotonic_clock.h"
 #include "export/output_folder_opener.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace dorvalink::platform {
 class ChannelRegistry;
@@ -50,6 +52,8 @@ struct WorkspaceServices {
     std::function<QString()> temporaryFolder;
     // The file chooser and the save-location dialog of the backups; none means the process's.
     std::shared_ptr<platform::FileDialogs> fileDialogs;
+    // The backups' key derivation, ids and randomness; none: the application's.
+    std::optional<backup::WorkspaceBackupService> backupService;
     // The folder of the preferences file, where stored values that could not be read are kept before an
     // import overwrites them; empty means the folder of the app's preferences file.
     std::function<QString()> preferencesFolder;
