@@ -9,6 +9,7 @@
 #include "engine/raster/raster_compression.h"
 #include "engine/render/render_document.h"
 #include "engine/run/engine_handles.h"
+#include "platform/page_memory_reuse.h"
 
 #include <cmath>
 #include <limits>
@@ -196,6 +197,8 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
+    // The bitmaps, the image PDF and its restored copy are each reused from the heap, never mapped afresh.
+    const platform::HeapForLargePageBuffers heapBuffers;
 
     const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
     QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
