@@ -36,8 +36,10 @@ HeapForLargePageBuffers::HeapForLargePageBuffers()
 HeapForLargePageBuffers::~HeapForLargePageBuffers()
 {
     const std::lock_guard lock(heapHoldersMutex);
-    if (--heapHolders == 0)
-        mallopt(M_MMAP_MAX, kDefaultMappedBuffers);
+    if (--heapHolders > 0)
+        return;
+    mallopt(M_MMAP_MAX, kDefaultMappedBuffers);
+    malloc_trim(0);
 }
 
 void releaseFreedPageMemory()

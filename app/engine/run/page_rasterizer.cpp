@@ -116,6 +116,50 @@ QCoro::Task<void> settle(QCoro::Task<RenderedPage> rendering)
     }
 }
 
+// Renders every page in turn, compresses it and adds it to the builder.
+QCoro::Task<void> addEveryPage(RasterPdfBuilder& builder, PageRenderInputs run, std::vector<PageGeometry> geometries,
+                               std::vector<std::int64_t> imageEstimates, RasterProgress progress)
+{
+    // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
+    // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
+    // page-sized RGB copy is made.
+    const int pageCount = int(geometries.size());
+    std::optional<QCoro::Task<RenderedPage>> ahead;
+    if (pageCount > 0)
+        ahead.emplace(renderRasterPage(run, 0, geometries.front(), imageEstimates.at(0)));
+    for (int page = 0; page < pageCount; ++page) {
+        RenderedPage rendered = co_await std::move(*ahead);
+        ahead.reset();
+
+        QImage handedOver = runOptionalStageSync(run.recorder.get(), PdfExportStage::rasterTransfer,
+                                                 [&] { return std::exchange(rendered.bitmap, QImage()); });
+        QCoro::Task<void> adding =
+            addRasterPage(builder, std::move(handedOver), rendered.widthPt, rendered.heightPt, run.budget, run.recorder);
+        const int next = page + 1;
+        if (next < pageCount)
+            ahead.emplace(renderRasterPage(run, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
+        std::exception_ptr pageFailure;
+        try {
+            co_await std::move(adding);
+            throwIfCancelled(run.isCancelled);
+        } catch (...) {
+            pageFailure = std::current_exception();
+        }
+        if (pageFailure) {
+            if (ahead) {
+                QCoro::Task<void> settling = settle(std::move(*ahead));
+                co_await std::move(settling);
+            }
+            std::rethrow_exception(pageFailure);
+        }
+
+        if (run.recorder)
+            run.recorder->addRasterizedPage();
+        if (progress)
+            progress(page + 1, pageCount);
+    }
+}
+
 } // namespace
 
 RasterPixelSize rasterPixelSize(double widthPt, double heightPt, int dpi)
@@ -197,8 +241,6 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
-    // The bitmaps, the image PDF and its restored copy are each reused from the heap, never mapped afresh.
-    const platform::HeapForLargePageBuffers heapBuffers;
 
     const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
     QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
@@ -252,44 +294,13 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         throw StateError(QStringLiteral("Raster page count mismatch"));
     RasterPdfBuilder builder(engine.budget);
 
-    // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
-    // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
-    // page-sized RGB copy is made.
-    const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
-    const int pageCount = int(geometries.size());
-    std::optional<QCoro::Task<RenderedPage>> ahead;
-    if (pageCount > 0)
-        ahead.emplace(renderRasterPage(renderInputs, 0, geometries.front(), imageEstimates.at(0)));
-    for (int page = 0; page < pageCount; ++page) {
-        RenderedPage rendered = co_await std::move(*ahead);
-        ahead.reset();
-
-        QImage handedOver = runOptionalStageSync(recorder.get(), PdfExportStage::rasterTransfer,
-                                                 [&] { return std::exchange(rendered.bitmap, QImage()); });
-        QCoro::Task<void> adding =
-            addRasterPage(builder, std::move(handedOver), rendered.widthPt, rendered.heightPt, engine.budget, recorder);
-        const int next = page + 1;
-        if (next < pageCount)
-            ahead.emplace(renderRasterPage(renderInputs, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
-        std::exception_ptr pageFailure;
-        try {
-            co_await std::move(adding);
-            throwIfCancelled(isCancelled);
-        } catch (...) {
-            pageFailure = std::current_exception();
-        }
-        if (pageFailure) {
-            if (ahead) {
-                QCoro::Task<void> settling = settle(std::move(*ahead));
-                co_await std::move(settling);
-            }
-            std::rethrow_exception(pageFailure);
-        }
-
-        if (recorder)
-            recorder->addRasterizedPage();
-        if (progress)
-            progress(page + 1, pageCount);
+    {
+        // Each page's bitmap reuses the memory of the page before it; what the pages kept goes back before the
+        // image document is saved.
+        const platform::HeapForLargePageBuffers heapBuffers;
+        const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
+        QCoro::Task<void> adding = addEveryPage(builder, renderInputs, geometries, imageEstimates, progress);
+        co_await std::move(adding);
     }
 
     throwIfCancelled(isCancelled);
