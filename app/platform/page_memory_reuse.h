@@ -14,8 +14,8 @@ void keepPageBuffersForReuse();
 // largest threshold the C library accepts (a Letter page takes 33.7 MB against 32 MiB), so it would be mapped
 // fresh and faulted in again for every page; from the heap, each page reuses the memory the one before freed.
 // Process-wide while any holder lives (holders nest, from any thread); when the last one goes, mapping is
-// back and the freed memory is handed back to the system, so what the pages kept is not added to the work
-// that follows them.
+// back and the freed memory is handed back to the system, so that what the pages kept does not stay with
+// the process.
 class HeapForLargePageBuffers {
 public:
     HeapForLargePageBuffers();

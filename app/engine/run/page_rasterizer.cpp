@@ -241,6 +241,9 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
+    // Each page's bitmap reuses the memory of the page before it, and the image document the memory of the
+    // pages; all of it goes back to the system when the run ends, however it ends.
+    const platform::HeapForLargePageBuffers heapBuffers;
 
     const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
     QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
@@ -294,14 +297,9 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         throw StateError(QStringLiteral("Raster page count mismatch"));
     RasterPdfBuilder builder(engine.budget);
 
-    {
-        // Each page's bitmap reuses the memory of the page before it; what the pages kept goes back before the
-        // image document is saved.
-        const platform::HeapForLargePageBuffers heapBuffers;
-        const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
-        QCoro::Task<void> adding = addEveryPage(builder, renderInputs, geometries, imageEstimates, progress);
-        co_await std::move(adding);
-    }
+    const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
+    QCoro::Task<void> adding = addEveryPage(builder, renderInputs, geometries, imageEstimates, progress);
+    co_await std::move(adding);
 
     throwIfCancelled(isCancelled);
     const StageStep<QByteArray> save = [&] { return saveRasterPdf(builder); };
