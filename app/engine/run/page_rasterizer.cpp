@@ -9,6 +9,7 @@
 #include "engine/raster/raster_compression.h"
 #include "engine/render/render_document.h"
 #include "engine/run/engine_handles.h"
+#include "platform/page_memory_reuse.h"
 
 #include <cmath>
 #include <limits>
@@ -115,6 +116,50 @@ QCoro::Task<void> settle(QCoro::Task<RenderedPage> rendering)
     }
 }
 
+// Renders every page in turn, compresses it and adds it to the builder.
+QCoro::Task<void> addEveryPage(RasterPdfBuilder& builder, PageRenderInputs run, std::vector<PageGeometry> geometries,
+                               std::vector<std::int64_t> imageEstimates, RasterProgress progress)
+{
+    // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
+    // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
+    // page-sized RGB copy is made.
+    const int pageCount = int(geometries.size());
+    std::optional<QCoro::Task<RenderedPage>> ahead;
+    if (pageCount > 0)
+        ahead.emplace(renderRasterPage(run, 0, geometries.front(), imageEstimates.at(0)));
+    for (int page = 0; page < pageCount; ++page) {
+        RenderedPage rendered = co_await std::move(*ahead);
+        ahead.reset();
+
+        QImage handedOver = runOptionalStageSync(run.recorder.get(), PdfExportStage::rasterTransfer,
+                                                 [&] { return std::exchange(rendered.bitmap, QImage()); });
+        QCoro::Task<void> adding =
+            addRasterPage(builder, std::move(handedOver), rendered.widthPt, rendered.heightPt, run.budget, run.recorder);
+        const int next = page + 1;
+        if (next < pageCount)
+            ahead.emplace(renderRasterPage(run, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
+        std::exception_ptr pageFailure;
+        try {
+            co_await std::move(adding);
+            throwIfCancelled(run.isCancelled);
+        } catch (...) {
+            pageFailure = std::current_exception();
+        }
+        if (pageFailure) {
+            if (ahead) {
+                QCoro::Task<void> settling = settle(std::move(*ahead));
+                co_await std::move(settling);
+            }
+            std::rethrow_exception(pageFailure);
+        }
+
+        if (run.recorder)
+            run.recorder->addRasterizedPage();
+        if (progress)
+            progress(page + 1, pageCount);
+    }
+}
+
 } // namespace
 
 RasterPixelSize rasterPixelSize(double widthPt, double heightPt, int dpi)
@@ -196,6 +241,9 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
     if (dpi != 150 && dpi != 300)
         throw ArgumentError(QStringLiteral("Invalid value for dpi: %1").arg(dpi));
     throwIfCancelled(isCancelled);
+    // Each page's bitmap reuses the memory of the page before it, and the image document the memory of the
+    // pages; all of it goes back to the system when the run ends, however it ends.
+    const platform::HeapForLargePageBuffers heapBuffers;
 
     const StageStep<QByteArray> normalize = [&] { return normalizePdfForRaster(engine, std::move(stampedPdf), engineCancel); };
     QCoro::Task<QByteArray> normalizing = runOptionalStage<QByteArray>(recorder.get(), PdfExportStage::renderNormalize, normalize);
@@ -249,45 +297,9 @@ QCoro::Task<QByteArray> rasterizePdfPages(PdfStampEngine engine, QByteArray stam
         throw StateError(QStringLiteral("Raster page count mismatch"));
     RasterPdfBuilder builder(engine.budget);
 
-    // Page n + 1 renders while page n is compressed: the render thread and the compressing workers work side
-    // by side, and the two pages' buffers stay within the one page's render memory estimate, since no
-    // page-sized RGB copy is made.
     const PageRenderInputs renderInputs{document, dpi, engine.budget, isCancelled, recorder};
-    const int pageCount = int(geometries.size());
-    std::optional<QCoro::Task<RenderedPage>> ahead;
-    if (pageCount > 0)
-        ahead.emplace(renderRasterPage(renderInputs, 0, geometries.front(), imageEstimates.at(0)));
-    for (int page = 0; page < pageCount; ++page) {
-        RenderedPage rendered = co_await std::move(*ahead);
-        ahead.reset();
-
-        QImage handedOver = runOptionalStageSync(recorder.get(), PdfExportStage::rasterTransfer,
-                                                 [&] { return std::exchange(rendered.bitmap, QImage()); });
-        QCoro::Task<void> adding =
-            addRasterPage(builder, std::move(handedOver), rendered.widthPt, rendered.heightPt, engine.budget, recorder);
-        const int next = page + 1;
-        if (next < pageCount)
-            ahead.emplace(renderRasterPage(renderInputs, next, geometries[size_t(next)], imageEstimates.at(size_t(next))));
-        std::exception_ptr pageFailure;
-        try {
-            co_await std::move(adding);
-            throwIfCancelled(isCancelled);
-        } catch (...) {
-            pageFailure = std::current_exception();
-        }
-        if (pageFailure) {
-            if (ahead) {
-                QCoro::Task<void> settling = settle(std::move(*ahead));
-                co_await std::move(settling);
-            }
-            std::rethrow_exception(pageFailure);
-        }
-
-        if (recorder)
-            recorder->addRasterizedPage();
-        if (progress)
-            progress(page + 1, pageCount);
-    }
+    QCoro::Task<void> adding = addEveryPage(builder, renderInputs, geometries, imageEstimates, progress);
+    co_await std::move(adding);
 
     throwIfCancelled(isCancelled);
     const StageStep<QByteArray> save = [&] { return saveRasterPdf(builder); };
