@@ -3,6 +3,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/preview_scheduler.h"
+
 namespace dorvalink::workspace {
 
 void WorkspaceScreenState::onWindowCloseRequested()
@@ -46,7 +48,7 @@ QCoro::Task<void> WorkspaceScreenState::handleWindowCloseRequest()
         isQuitting = false;
         setWindowPreventClose(true);
         if (m_mounted) {
-            refreshPreviewIfIdle();
+            m_previewScheduler->refresh();
             QCoro::Task<void> shown = showMessageDialog(describeError(failure));
             co_await std::move(shown);
             if (!state)
@@ -85,7 +87,7 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
 {
     const QPointer<WorkspaceScreenState> state = self();
     rebuild(WorkspaceConcern::screen, [this] { isQuitting = true; });
-    previewDebounceTimer.stop();
+    m_previewScheduler->stop();
     releaseLaunchTimer.reset();
     releasePeriodicTimer.reset();
     // A backup being written or an import being committed ends first: no file is left half written and no

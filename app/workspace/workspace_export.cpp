@@ -2,6 +2,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/preview_scheduler.h"
+
 namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
@@ -49,7 +51,7 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
         isExporting = false;
         exportLimitStopped = false;
     });
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
 }
 
 QCoro::Task<void> WorkspaceScreenState::rememberLastExportSettings(data::WatermarkSettings settings)

@@ -7,6 +7,7 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -82,14 +83,9 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     workspaceRestore.resolve();
     releaseServiceReady.resolve();
     m_backupFlowEnded.resolve();
-    previewDebounceTimer.setSingleShot(true);
-    previewDebounceTimer.setInterval(kPreviewDebounceMs);
-    connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
-        if (m_debounceEndsTypingPause)
-            isTypingPause = false;
-        m_debounceEndsTypingPause = false;
-        refreshPreviewIfIdle();
-    });
+    if (!m_services.timers)
+        m_services.timers = eventLoopTimers();
+    m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
 }
 
 WorkspaceScreenState::~WorkspaceScreenState()
@@ -170,7 +166,7 @@ void WorkspaceScreenState::dispose()
         m_services.window->removeListener(this);
     setWindowPreventClose(false);
     removeListeners();
-    previewDebounceTimer.stop();
+    m_previewScheduler->stop();
     m_mounted = false;
 }
 
@@ -184,7 +180,7 @@ void WorkspaceScreenState::installListeners()
         connect(&quickInputController, &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
         connect(&quickInputFocus, &FocusNodeModel::focusChanged, this,
                 [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
-        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { refreshPreviewIfIdle(); }),
+        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { m_previewScheduler->refresh(); }),
     };
 }
 
@@ -204,20 +200,14 @@ void WorkspaceScreenState::onQuickInputChanged()
 {
     if (!quickInputFocus.hasFocus())
         return;
-    isTypingPause = true;
-    previewDebounceTimer.stop();
-    m_debounceEndsTypingPause = true;
-    previewDebounceTimer.start();
+    m_previewScheduler->typed();
 }
 
 void WorkspaceScreenState::onQuickInputFocusChanged(bool hasFocus)
 {
     if (hasFocus)
         return;
-    isTypingPause = false;
-    previewDebounceTimer.stop();
-    m_debounceEndsTypingPause = false;
-    refreshPreviewIfIdle();
+    m_previewScheduler->typingLeft();
 }
 
 void WorkspaceScreenState::onTaskEditFocusChanged(bool hasFocus)

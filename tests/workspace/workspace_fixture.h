@@ -1,7 +1,7 @@
 #pragma once
 
 // A workspace screen state for tests: an in-memory preferences store, the text dialogs, a fake window, no
-// font folders and a channel registry of its own.
+// font folders, a channel registry of its own, timers the test fires by hand and previews made at once.
 
 #include "common/async.h"
 #include "data/contact_library_storage.h"
@@ -11,7 +11,10 @@
 #include "platform/in_memory_preferences_store.h"
 #include "platform/method_channel.h"
 #include "shell/window/window_manager.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
+#include "workspace/control/preview_scheduler.h"
+#include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -80,13 +83,6 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    // Counted; the preview loop starts only when a test asks for the real one.
-    void refreshPreviewIfIdle() override
-    {
-        ++previewRefreshes;
-        if (realPreviewRefresh)
-            WorkspaceScreenState::refreshPreviewIfIdle();
-    }
     // Counted; scripted by `chosenFolder` unless a test asks for the real folder choice.
     QCoro::Task<void> chooseOutputFolder() override
     {
@@ -115,8 +111,6 @@ public:
     bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
-    int previewRefreshes = 0;
-    bool realPreviewRefresh = false;
     int folderChoices = 0;
     bool fakeFolderChoice = true;
     std::optional<QString> chosenFolder;
@@ -149,6 +143,16 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRec
     return store;
 }
 
+inline data::WatermarkContact contactOf(const QString& id, const QString& text)
+{
+    data::WatermarkContact contact;
+    contact.id = id;
+    contact.name = text;
+    contact.watermarkText = text;
+    contact.emailGreeting = text;
+    return contact;
+}
+
 struct WorkspaceFixture {
     WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
     // `adjust` changes the services before the state is made (other dialogs, file dialogs, folders, clocks).
@@ -167,6 +171,8 @@ struct WorkspaceFixture {
         services.stampOutput = [this](exporting::OutputStampJob job) { return stamper(std::move(job)); };
         // No workspace test reaches the release server: a request would fail the test.
         services.releaseStatusQuery = account::networkReleaseStatusQuery({unreachableNetwork()});
+        services.timers = timers.factory();
+        services.previewService = previews;
         if (adjust)
             adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
@@ -184,6 +190,25 @@ struct WorkspaceFixture {
         }(restored, scanned));
     }
 
+    // Lists `paths` and shows a library contact, so the grid wants their previews. Showing the contact
+    // arms the preview pause, which stays armed until the test fires it.
+    void listPreviewable(const QStringList& paths)
+    {
+        const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
+        state->library.contacts.append(shown);
+        state->sourcePdfPaths.append(paths);
+        state->showContactInEditor(shown);
+    }
+    // The preview scheduler's pause while it is armed.
+    ManualTimer* armedPreviewPause() const
+    {
+        for (ManualTimer* timer : timers.made) {
+            if (timer->isActive() && timer->lastInterval == workspace::kPreviewPause)
+                return timer;
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<platform::InMemoryPreferencesStore> store;
     std::shared_ptr<workspace::TextWorkspaceDialogs> dialogs;
     // Free space is unknown unless a test says otherwise.
@@ -193,6 +218,8 @@ struct WorkspaceFixture {
     exporting::OutputStamper stamper = exporting::stampOutputWithEngine;
     FakeWindow window;
     platform::ChannelRegistry channels;
+    ManualTimers timers;
+    std::shared_ptr<InstantPreviewService> previews = std::make_shared<InstantPreviewService>();
     std::unique_ptr<TestWorkspaceState> state;
 };
 
@@ -200,16 +227,6 @@ struct WorkspaceFixture {
 inline bool settle(const std::function<bool()>& done)
 {
     return QTest::qWaitFor(done, 20'000);
-}
-
-inline data::WatermarkContact contactOf(const QString& id, const QString& text)
-{
-    data::WatermarkContact contact;
-    contact.id = id;
-    contact.name = text;
-    contact.watermarkText = text;
-    contact.emailGreeting = text;
-    return contact;
 }
 
 } // namespace dorvalink::test

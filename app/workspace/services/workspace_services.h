@@ -11,6 +11,7 @@
 #include "export/output_stamper.h"
 #include "platform/preferences_store.h"
 #include "workspace/preview/preview_service.h"
+#include "workspace/services/controller_timer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -56,6 +57,8 @@ struct WorkspaceServices {
     exporting::OutputStamper stampOutput = exporting::stampOutputWithEngine;
     // The previews' and the page viewer's way to the engine; none means the screen's stamping engine.
     std::shared_ptr<PreviewService> previewService;
+    // The timers the screen's controllers are handed; none means the event loop's.
+    ControllerTimerFactory timers;
     // The export's progress tick.
     std::chrono::milliseconds exportTick{1000};
     // The release check: what is installed, how the download server is asked, and its launch and periodic
