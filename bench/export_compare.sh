@@ -2,7 +2,9 @@
 # Times whole exports through the export harness against an in-process floor, side by side in one run:
 #   per output      dorvalink_export, COUNT outputs of FILE   vs  export_floor (libqpdf alone: one parse, the
 #                   same stamp planes as one shared form, object streams, fsync), one and two threads;
-#                   plain and AES-128 (--protect)
+#                   plain and AES-128 (--protect). "whole" divides a whole run by COUNT, start-up included (a
+#                   Qt program's start and the font's load are a fixed ~0.3 s here, the floor's a few ms);
+#                   "each" is what one more output costs: (run of COUNT − run of 1) / (COUNT − 1)
 #   processes       COUNT outputs of the first file           vs  COUNT sequential qpdf --overlay runs, with the
 #                   machine's cost of one lseek (a qpdf process makes tens of thousands of them)
 #   dialog          what the progress dialog costs (--dialog against the printing presenter)
@@ -39,6 +41,11 @@ for i in $(seq "$COUNT"); do echo "Recipient $i · CONFIDENTIAL"; done >"$texts"
 
 # Milliseconds per output of a whole run of COUNT outputs (seconds × 1000 / COUNT), or the failure.
 per_output() { awk -v s="$1" -v n="$COUNT" 'BEGIN { if (s + 0 > 0) printf "%.1f", s * 1000 / n; else print s }'; }
+# Milliseconds one more output costs: (seconds of COUNT − seconds of one) × 1000 / (COUNT − 1), or "-".
+each_output() {
+  awk -v s="$1" -v o="$2" -v n="$COUNT" \
+    'BEGIN { if (s + 0 > 0 && o + 0 > 0 && n > 1) printf "%.1f", (s - o) * 1000 / (n - 1); else print "-" }'
+}
 
 qpdf_runs() { # COUNT overlays of the same file, one process each
   mkdir -p "$WORK/out"
@@ -47,8 +54,11 @@ qpdf_runs() { # COUNT overlays of the same file, one process each
   done
 }
 
-echo "$COUNT outputs per run, best of $RUNS, per output in ms"
-printf '%-42s %-7s %9s %9s %7s %9s\n' file mode ours floor ratio 'floor 2T'
+head -n 1 "$texts" >"$WORK/one-text.txt"
+
+echo "$COUNT outputs per run, best of $RUNS, per output in ms (whole: the run / COUNT; each: one more output)"
+printf '%-42s %-7s %9s %9s %7s %9s %9s %7s %9s\n' file mode 'ours' 'floor' ratio 'ours' 'floor' ratio 'floor 2T'
+printf '%-42s %-7s %9s %9s %7s %9s %9s %7s %9s\n' '' '' whole whole whole each each each whole
 for file in "$@"; do
   name="$(basename "$file")"
   # The floor draws the stamp of ours: the form of this file's first output (the harness never replaces a
@@ -59,7 +69,7 @@ for file in "$@"; do
   for mode in $MODES; do
     ours_flags=() floor_flags=()
     [ "$mode" = aes128 ] && ours_flags=(--protect) floor_flags=(--aes)
-    ours="" floor="" floor2=""
+    ours="" floor="" floor2="" ours1="" floor1=""
     for _ in $(seq "$RUNS"); do
       ours=$(lesser "$ours" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$texts" --out "$WORK/out" \
         --font "$FONT" "${ours_flags[@]}" "$file")")
@@ -67,9 +77,15 @@ for file in "$@"; do
         "$WORK/stamped.pdf" "$WORK/floor" --count "$COUNT" "${floor_flags[@]}")")
       floor2=$(lesser "$floor2" "$(RUNS=1 best_of "$WORK/floor" "$FLOOR" "$file" \
         "$WORK/stamped.pdf" "$WORK/floor" --count "$COUNT" --threads 2 "${floor_flags[@]}")")
+      ours1=$(lesser "$ours1" "$(RUNS=1 best_of "$WORK/out" "$EXPORT" --texts "$WORK/one-text.txt" \
+        --out "$WORK/out" --font "$FONT" "${ours_flags[@]}" "$file")")
+      floor1=$(lesser "$floor1" "$(RUNS=1 best_of "$WORK/floor" "$FLOOR" "$file" \
+        "$WORK/stamped.pdf" "$WORK/floor" --count 1 "${floor_flags[@]}")")
     done
-    printf '%-42s %-7s %9s %9s %7s %9s\n' "$name" "$mode" "$(per_output "$ours")" "$(per_output "$floor")" \
-      "$(ratio "$ours" "$floor")" "$(per_output "$floor2")"
+    ours_each=$(each_output "$ours" "$ours1") floor_each=$(each_output "$floor" "$floor1")
+    printf '%-42s %-7s %9s %9s %7s %9s %9s %7s %9s\n' "$name" "$mode" "$(per_output "$ours")" \
+      "$(per_output "$floor")" "$(ratio "$ours" "$floor")" "$ours_each" "$floor_each" \
+      "$(ratio "$ours_each" "$floor_each")" "$(per_output "$floor2")"
   done
 done
 

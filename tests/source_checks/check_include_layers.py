@@ -8,6 +8,10 @@ they meet), then host. A file may include files of its own
 layer and of the layers below it, never of one above. The native engine (native/folioforge) sits below
 them all and includes nothing of the app. Every folder of app/ must have its place in the order.
 
+Inside app/workspace/ the subfolders (the document, the controllers, the services, the models and the
+panels) sit below the top level, where the screen state that owns them lives: a file of a subfolder never
+includes one of the top level.
+
 Two files that share a name but for the suffix (x.h and x.cpp) are one unit; no unit may reach itself again
 through the includes of its files. A quoted include names a file next to the including one or under an
 include root (a header CMake generates is found by its template, the same name with ".in"); a project header
@@ -30,6 +34,25 @@ LAYERS = [
     ["root"],
     ["host"],
 ]
+# Files of app/workspace/'s subfolders that still reach the screen state at the top level, each until it is
+# bound to the document and the controllers instead.
+WORKSPACE_TOP_LEVEL_PENDING = {
+    "app/workspace/bottom_bar/workspace_bottom_bar.cpp",
+    "app/workspace/library/library_overlay_body.cpp",
+    "app/workspace/library/library_overlay_body.h",
+    "app/workspace/preview/expanded_preview_view.cpp",
+    "app/workspace/preview/preview_grid.cpp",
+    "app/workspace/preview/preview_panel.cpp",
+    "app/workspace/recipes/recipe_panel.cpp",
+    "app/workspace/recipes/recipe_panel.h",
+    "app/workspace/recipes/recipes_dialog.cpp",
+    "app/workspace/screen/library_overlay_slot.cpp",
+    "app/workspace/screen/settings_menu.cpp",
+    "app/workspace/screen/workspace_screen.h",
+    "app/workspace/screen/workspace_top_bar.cpp",
+    "app/workspace/sources/source_pdf_panel.cpp",
+    "app/workspace/task/task_watermark_panel.cpp",
+}
 NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -84,6 +107,13 @@ def project_files(root):
             layer = layer_of(root, path)
             if layer is not None:
                 yield path, layer
+
+
+def reaches_workspace_top_level(root, path, target_path):
+    """Whether a file of a subfolder of app/workspace/ includes a file of app/workspace/'s top level."""
+    source = path.relative_to(root).parts
+    target = target_path.relative_to(root).parts
+    return source[:2] == target[:2] == ("app", "workspace") and len(source) > 3 and len(target) == 3
 
 
 def line_of(text, match):
@@ -156,6 +186,9 @@ def violations(root):
             if target[1] > source[1]:
                 found.append(f"{where}:{line_of(text, match)}: {source[0]} includes "
                              f"{target_path.relative_to(root)} of {target[0]}, a layer above it")
+            elif reaches_workspace_top_level(root, path, target_path) and str(where) not in WORKSPACE_TOP_LEVEL_PENDING:
+                found.append(f"{where}:{line_of(text, match)}: includes {target_path.relative_to(root)}, "
+                             f"above its folder in app/workspace/")
     for part in circles(graph):
         found.append("include circle: " + " \u2194 ".join(part))
     return found

@@ -55,6 +55,22 @@ class IncludeLayers(unittest.TestCase):
             "include circle: app/shell/list \u2194 app/shell/row",
         ])
 
+    def test_a_workspace_subfolder_reaching_the_top_level_is_reported(self):
+        root = tree({
+            "app/workspace/screen_state.h": '#include "workspace/document/document.h"\n',
+            "app/workspace/document/document.h": "#pragma once\n",
+            "app/workspace/document/document.cpp": '#include "workspace/document/document.h"\n',
+            # Sideways between subfolders is fine; up to the state is not.
+            "app/workspace/task/panel.cpp": '#include "workspace/document/document.h"\n'
+                                           '#include "workspace/screen_state.h"\n',
+            "app/workspace/task/row.h": '#include "../screen_state.h"\n',
+        })
+        self.assertEqual(check_include_layers.violations(root), [
+            "app/workspace/task/panel.cpp:2: includes app/workspace/screen_state.h, above its folder in "
+            "app/workspace/",
+            "app/workspace/task/row.h:1: includes app/workspace/screen_state.h, above its folder in app/workspace/",
+        ])
+
     def test_a_folder_without_a_place_in_the_order_is_refused(self):
         root = tree({"app/gadgets/gadget.h": "#pragma once\n"})
         with self.assertRaisesRegex(LookupError, "app/gadgets"):
