@@ -50,11 +50,13 @@ struct Grid {
     Grid()
         : service(std::make_shared<CountingPreviewService>()),
           workspace(test::emptyWorkspaceStore(), {},
-                    [this](workspace::WorkspaceServices& services) { services.previewService = service; })
+                    [this](workspace::WorkspaceServices& services) {
+                        services.previewService = service;
+                        services.timers = workspace::eventLoopTimers();
+                    })
     {
         workspace.start();
         auto& state = *workspace.state;
-        state.realPreviewRefresh = true;
         state.library.contacts.append(test::contactOf(QStringLiteral("shown"), QStringLiteral("대외비 홍길동")));
         state.shownContactId = QStringLiteral("shown");
         state.editorTextController.setText(QStringLiteral("대외비 홍길동"));
@@ -63,18 +65,19 @@ struct Grid {
         panel = std::make_unique<workspace::PreviewPanel>(state, new QWidget);
         panel->resize(620, 900);
         panel->show();
-        state.refreshPreviewIfIdle();
+        state.previewScheduler().refresh();
     }
 
     workspace::WorkspaceScreenState& state() { return *workspace.state; }
+    const workspace::PreviewScheduler& scheduler() { return workspace.state->previewScheduler(); }
 
     bool allVisibleCurrent()
     {
         const QStringList visible = state().visiblePreviewPaths();
         return std::all_of(visible.begin(), visible.end(),
-                           [this](const QString& path) { return state().previewCache.contains(state().previewCacheKey(path)); });
+                           [this](const QString& path) { return scheduler().hasResult(state().previewCacheKey(path)); });
     }
-    bool settled() { return !state().isPreviewRunning && !state().previewDebounceTimer.isActive() && allVisibleCurrent(); }
+    bool settled() { return !scheduler().isRunning() && !scheduler().isPaused() && allVisibleCurrent(); }
 
     std::shared_ptr<CountingPreviewService> service;
     test::WorkspaceFixture workspace;
@@ -138,7 +141,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
     }
     for (auto _ : bench) {
         const int startedBefore = grid.service->started;
-        const int keptBefore = grid.state().previewGeneration;
+        const int keptBefore = grid.scheduler().keptCount();
         tools::EventLoopStallProbe probe;
         QElapsedTimer clock;
         clock.start();
@@ -169,7 +172,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
         loop.exec();
         (void)runEventsUntil([&] { return grid.settled(); }, 300'000);
         const int started = grid.service->started - startedBefore;
-        const int kept = grid.state().previewGeneration - keptBefore;
+        const int kept = grid.scheduler().keptCount() - keptBefore;
         bench.counters["longest_gap_ms"] = double(probe.longestStallMs());
         bench.counters["renders_started"] = started;
         bench.counters["renders_kept"] = kept;

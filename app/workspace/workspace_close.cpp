@@ -4,6 +4,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/preview_scheduler.h"
 
 namespace dorvalink::workspace {
 
@@ -42,7 +43,7 @@ QCoro::Task<void> WorkspaceScreenState::handleWindowCloseRequest()
         isQuitting = false;
         setWindowPreventClose(true);
         if (m_mounted) {
-            refreshPreviewIfIdle();
+            m_previewScheduler->refresh();
             QCoro::Task<void> shown = showMessageDialog(describeError(failure));
             co_await std::move(shown);
             if (!state)
@@ -81,7 +82,7 @@ QCoro::Task<void> WorkspaceScreenState::quitApplication()
 {
     const QPointer<WorkspaceScreenState> state = self();
     rebuild(WorkspaceConcern::screen, [this] { isQuitting = true; });
-    previewDebounceTimer.stop();
+    m_previewScheduler->stop();
     m_releaseCheck->stopTimers();
     // A backup being written or an import being committed ends first: no file is left half written and no
     // commit is cut short. Then every queued save, its own among them, finishes.

@@ -7,6 +7,7 @@
 #include "localization/language_tags.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -24,13 +25,8 @@ QString currentLanguageTag()
 void WorkspaceScreenState::onWorkspaceChanged()
 {
     recordHistorySnapshot();
-    ++previewRequestCounter;
-    cancelPreviewInFlight();
-    previewDebounceTimer.stop();
-    m_debounceEndsTypingPause = false;
+    m_previewScheduler->workspaceChanged(!sourcePdfPaths.isEmpty());
     rebuild(allWorkspaceConcerns());
-    if (!sourcePdfPaths.isEmpty())
-        previewDebounceTimer.start();
 }
 
 void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& settings)
@@ -85,7 +81,7 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     if (!selectedPdfPath || !sourcePdfPaths.contains(*selectedPdfPath))
         selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
     expandedPdfPath.reset();
-    previewCache.clear();
+    m_previewScheduler->forgetResults(false);
 }
 
 void WorkspaceScreenState::reportSaveFailure(const QString& prefix, std::exception_ptr error)

@@ -2,6 +2,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/preview_scheduler.h"
+
 namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
@@ -23,7 +25,7 @@ void WorkspaceScreenState::forwardExportNotifications()
     connect(controller, &ExportController::runningChanged, this, [this] {
         rebuild(WorkspaceConcern::exporting | WorkspaceConcern::history | WorkspaceConcern::screen);
         if (!m_exportController->isRunning())
-            refreshPreviewIfIdle();
+            m_previewScheduler->refresh();
     });
     connect(controller, &ExportController::savedCountChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
     connect(controller, &ExportController::limitStopped, this,

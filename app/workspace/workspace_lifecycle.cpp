@@ -8,6 +8,7 @@
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -99,14 +100,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     // Until the start sequence replaces them.
     fontScan.resolve();
     workspaceRestore.resolve();
-    previewDebounceTimer.setSingleShot(true);
-    previewDebounceTimer.setInterval(kPreviewDebounceMs);
-    connect(&previewDebounceTimer, &QTimer::timeout, this, [this] {
-        if (m_debounceEndsTypingPause)
-            isTypingPause = false;
-        m_debounceEndsTypingPause = false;
-        refreshPreviewIfIdle();
-    });
+    m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
 
     ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
     releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
@@ -199,7 +193,7 @@ void WorkspaceScreenState::dispose()
         m_services.window->removeListener(this);
     setWindowPreventClose(false);
     removeListeners();
-    previewDebounceTimer.stop();
+    m_previewScheduler->stop();
     m_mounted = false;
 }
 
@@ -213,7 +207,7 @@ void WorkspaceScreenState::installListeners()
         connect(&quickInputController, &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
         connect(&quickInputFocus, &FocusNodeModel::focusChanged, this,
                 [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
-        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { refreshPreviewIfIdle(); }),
+        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { m_previewScheduler->refresh(); }),
     };
 }
 
@@ -233,20 +227,14 @@ void WorkspaceScreenState::onQuickInputChanged()
 {
     if (!quickInputFocus.hasFocus())
         return;
-    isTypingPause = true;
-    previewDebounceTimer.stop();
-    m_debounceEndsTypingPause = true;
-    previewDebounceTimer.start();
+    m_previewScheduler->typed();
 }
 
 void WorkspaceScreenState::onQuickInputFocusChanged(bool hasFocus)
 {
     if (hasFocus)
         return;
-    isTypingPause = false;
-    previewDebounceTimer.stop();
-    m_debounceEndsTypingPause = false;
-    refreshPreviewIfIdle();
+    m_previewScheduler->typingLeft();
 }
 
 void WorkspaceScreenState::onTaskEditFocusChanged(bool hasFocus)

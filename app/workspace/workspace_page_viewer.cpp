@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "engine/engine_cancel_group.h"
 #include "engine/run/viewer_source_keeper.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
@@ -20,7 +21,7 @@ constexpr int kViewerCancelPollMs = 50;
 
 QString WorkspaceScreenState::pageViewerRevisionKey(const QString& path) const
 {
-    return previewCacheKey(path) + QStringLiteral("-") + QString::number(previewRequestCounter);
+    return previewCacheKey(path) + QStringLiteral("-") + QString::number(m_previewScheduler->changeCount());
 }
 
 PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& path)
@@ -75,6 +76,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
         if (guard)
             guard->viewerPageByPath.insert(path, page);
     };
+    callbacks.lane = m_previewScheduler->viewerLane();
     return callbacks;
 }
 
@@ -92,7 +94,7 @@ void WorkspaceScreenState::closePageViewer()
         expandedPdfPath.reset();
         viewerHoverSide = 0;
     });
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
 }
 
 std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int direction) const
@@ -115,7 +117,7 @@ void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
         selectedPdfPath = neighbour;
         expandedPdfPath = neighbour;
     });
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
 }
 
 void WorkspaceScreenState::setViewerHoverSide(int side)

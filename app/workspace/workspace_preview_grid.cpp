@@ -5,6 +5,7 @@
 #include "export/export_plan.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
+#include "workspace/control/preview_scheduler.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -41,7 +42,7 @@ PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
         previewRowHeight = layout->rowHeight;
         QTimer::singleShot(0, this, [state = self()] {
             if (mounted(state))
-                state->refreshPreviewIfIdle();
+                state->previewScheduler().refresh();
         });
     }
     return *layout;
@@ -65,7 +66,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
             return false;
         rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath = selectedPdfPath; });
         recordHistorySnapshot();
-        refreshPreviewIfIdle();
+        m_previewScheduler->refresh();
         return true;
     }
     const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
@@ -86,7 +87,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
     }
     rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = path; });
     recordHistorySnapshot();
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
     return true;
 }
 
@@ -97,7 +98,7 @@ void WorkspaceScreenState::openPageViewer(const QString& path)
         expandedPdfPath = path;
     });
     previewFocus.requestFocus();
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
 }
 
 } // namespace dorvalink::workspace

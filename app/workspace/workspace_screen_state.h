@@ -15,7 +15,6 @@
 #include "backup/backup_file_names.h"
 #include "backup/workspace_backup_service.h"
 #include "common/async.h"
-#include "common/insertion_ordered_map.h"
 #include "data/contact_library.h"
 #include "data/library_drag_payload.h"
 #include "data/watermark_contact.h"
@@ -81,13 +80,13 @@ class QKeyEvent;
 namespace dorvalink::workspace {
 
 class ReleaseCheckController;
+class PreviewScheduler;
+struct PreviewSchedulerInputs;
+struct PreviewWant;
 
 // The example contact the editor shows before the stored library replaces it.
 inline constexpr auto kExampleContactId = "example-contact";
 inline constexpr auto kExampleContactText = "CONFIDENTIAL";
-
-// How long a workspace change or a keystroke in the quick input holds the preview back.
-inline constexpr int kPreviewDebounceMs = 180;
 
 // The recipe picker's value for no recipe.
 inline constexpr auto kNoRecipeValue = "__none__";
@@ -453,8 +452,6 @@ public:
     QStringList visiblePreviewPaths() const;
     // The library contact the editor shows, if it still exists.
     std::optional<data::WatermarkContact> selectedContact() const;
-    // The quick input has the focus and is being typed in: previews wait.
-    bool isTypingPaused() const;
     // The cell of `path` shows its last good picture because the current one is still to be made.
     bool isShowingStalePreview(const QString& path) const;
     // What the cell of `path` shows: the result under its current key, else its last good one, else none.
@@ -468,9 +465,10 @@ public:
     bool handlePreviewGridKey(const QKeyEvent& event);
     // Opens the page viewer on `path` (a double click on its cell).
     void openPageViewer(const QString& path);
-    // The preview loop: renders the cells in view one after another, one loop at a time. Never awaited; it
-    // catches and logs its own failure and then waits for the next trigger.
-    QCoro::Task<void> runPreviewLoop();
+    // Renders the cells in view one after another (the grid's side of the preview scheduler), keeps the
+    // caches and the last good pictures, and serves the page viewers' lane.
+    PreviewScheduler& previewScheduler() { return *m_previewScheduler; }
+    const PreviewScheduler& previewScheduler() const { return *m_previewScheduler; }
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
 
@@ -480,8 +478,6 @@ public:
     virtual bool flushLibraryPanelEdits();
     // Contact editor: shows the remembered contact again after a library change.
     virtual void refreshContactEditor();
-    // Preview: starts the preview loop unless something holds it.
-    virtual void refreshPreviewIfIdle();
     // Recipes: saves the screen's settings as a new recipe under a name the user gives.
     virtual QCoro::Task<bool> saveAsNewRecipe();
 
@@ -583,13 +579,6 @@ public:
     int previewColumns = 1;
     double previewRowHeight = 224.0;
     int viewerHoverSide = 0;
-    InsertionOrderedMap<QString, engine::PreviewResult> previewCache;
-    InsertionOrderedMap<QString, engine::PreviewResult> lastPreviewByPath;
-    int previewGeneration = 0;
-    bool isTypingPause = false;
-    QTimer previewDebounceTimer;
-    int previewRequestCounter = 0;
-    bool isPreviewRunning = false;
     QString shownContactId = QString::fromLatin1(kExampleContactId);
     std::optional<QString> highlightedTaskContactId = QString::fromLatin1(kExampleContactId);
 
@@ -629,14 +618,9 @@ private:
     void onTaskEditTextChanged();
     void queueTaskEditCommit();
     void runQueuedTaskEditCommit();
-    void restartPreviewDebounce(bool endsTypingPause);
-    // The preview loop's steps and checks (workspace_preview.cpp).
-    QCoro::Task<void> runPreviewSteps(QSet<QString>& keptKeys);
-    std::optional<QString> nextPreviewPath(const QSet<QString>& keptKeys) const;
-    bool hasPreviewWork(const QSet<QString>& keptKeys) const;
-    bool isPreviewStillWanted(const QString& path, const QString& key, int requestCounter) const;
-    void keepPreviewResult(const QString& path, const QString& key, const engine::PreviewResult& result);
-    void cancelPreviewInFlight();
+    // The preview scheduler's inputs: the screen's cells in view with their keys, and what it reads here.
+    PreviewSchedulerInputs previewSchedulerInputs();
+    QList<PreviewWant> wantedPreviews() const;
     // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
     void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
@@ -678,13 +662,10 @@ private:
     data::WorkspaceHistoryRecorder m_historyRecorder;
     data::WorkspaceSaves m_saves;
     int m_recipeSavesRunning = 0;
-    // The pending preview timer was armed by typing in the quick input: it ends the typing pause.
-    bool m_debounceEndsTypingPause = false;
     QList<QMetaObject::Connection> m_listenerConnections;
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
-    // The engine work of the preview in flight: a workspace change cancels it where it is.
-    engine::EngineCancelGroupPtr m_previewCancel;
+    std::unique_ptr<PreviewScheduler> m_previewScheduler;
     // The grid's last layout (none before the first).
     std::optional<PreviewGridLayout> m_previewGridLayout;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;

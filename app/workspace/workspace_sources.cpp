@@ -8,6 +8,7 @@
 #include "localization/korean_translation.h"
 #include "platform/folder_picker.h"
 #include "shell/kit/focused_text_field.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 
@@ -164,7 +165,7 @@ void WorkspaceScreenState::selectSourcePdf(const QString& path)
     if (selectedPdfPath == path)
         return;
     rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] { selectedPdfPath = path; });
-    refreshPreviewIfIdle();
+    m_previewScheduler->refresh();
 }
 
 void WorkspaceScreenState::removeSourcePdf(int row)
@@ -176,9 +177,7 @@ void WorkspaceScreenState::removeSourcePdf(int row)
     rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
         sourcePdfPaths.removeAt(row);
         sourcePdfPasswords.remove(path);
-        lastPreviewByPath.remove(path);
-        const QString prefix = previewKeyPathPrefix(path);
-        previewCache.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
+        m_previewScheduler->forgetPath(path);
         if (expandedPdfPath == path)
             expandedPdfPath.reset();
         if (wasSelected)
@@ -197,8 +196,7 @@ void WorkspaceScreenState::clearSourcePdfs()
         sourcePdfPasswords.clear();
         selectedPdfPath.reset();
         expandedPdfPath.reset();
-        previewCache.clear();
-        lastPreviewByPath.clear();
+        m_previewScheduler->forgetResults(true);
     });
     onWorkspaceChanged();
     m_exportController->clearSourceBytes();

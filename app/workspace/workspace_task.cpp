@@ -3,6 +3,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -34,9 +35,9 @@ void WorkspaceScreenState::addQuickWatermarkText()
     rebuild(WorkspaceConcern::task, [&] {
         quickInputController.clear();
         quickInputCommitted = true;
-        isTypingPause = false;
         quickCandidateIndex = 0;
     });
+    m_previewScheduler->endTypingPause();
     recordAndSaveLibrary();
     quickInputFocus.requestFocus();
 }

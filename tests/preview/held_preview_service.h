@@ -1,15 +1,12 @@
 #pragma once
 
 // A preview service whose runs a test holds open and answers at will, and the screen state set up around
-// it: real files listed, a contact shown, the real preview loop.
+// it: real files listed, a contact shown, the screen's real preview scheduler on timers the test fires.
 
 #include "common/async.h"
 #include "support/temp_dir.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/workspace_fixture.h"
-
-#include <QBuffer>
-#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -17,18 +14,6 @@
 #include <vector>
 
 namespace dorvalink::test {
-
-// A small page picture as PNG, in one colour.
-inline QByteArray pagePng(QColor colour = Qt::white, QSize size = {70, 99})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 inline engine::PreviewResult pictureResult(QColor colour = Qt::white)
 {
@@ -104,7 +89,6 @@ struct PreviewFixture {
           })
     {
         workspace.start();
-        state().realPreviewRefresh = true;
         state().library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL")));
         state().shownContactId = QStringLiteral("shown");
         for (int index = 0; index < count; ++index)
@@ -119,15 +103,23 @@ struct PreviewFixture {
     }
 
     TestWorkspaceState& state() { return *workspace.state; }
+    workspace::PreviewScheduler& scheduler() { return workspace.state->previewScheduler(); }
     QString path(int index) const { return workspace.state->sourcePdfPaths.at(index); }
     // Lets the loop keep what it was given (its picture is decoded on a worker).
     bool settleGeneration(int generation)
     {
-        return settle([&] { return state().previewGeneration >= generation; });
+        return settle([&] { return scheduler().keptCount() >= generation; });
     }
     bool settleIdle()
     {
-        return settle([&] { return !state().isPreviewRunning; });
+        return settle([&] { return !scheduler().isRunning(); });
+    }
+    // The preview pause as it runs out (it must be armed).
+    void endPause()
+    {
+        ManualTimer* pause = workspace.armedPreviewPause();
+        ASSERT_TRUE(pause);
+        pause->fire();
     }
 
     TempDir dir;

@@ -378,6 +378,34 @@ TEST_F(PageViewer, ADocumentThatCannotBeCountedShowsTheFailureWithNoPage)
     }
 }
 
+TEST_F(PageViewer, ViewersSharingALaneRenderOneAtATimeAndAViewerLeavingLateCancelsNothingOfTheNext)
+{
+    const auto lane = std::make_shared<PreviewLane>();
+    document->holdRenders = true;
+    PageViewerCallbacks first = callbacksFor(document);
+    first.lane = lane;
+    auto leaving = std::make_unique<PageViewerController>(std::move(first), 0);
+    ASSERT_TRUE(settles([&] { return document->heldRenders.size() == 1; }));
+
+    // The next viewer opens before the first one goes (a view is deleted later than its successor is made).
+    const auto next = std::make_shared<FakeDocument>();
+    next->holdRenders = true;
+    PageViewerCallbacks second = callbacksFor(next);
+    second.lane = lane;
+    viewer = std::make_unique<PageViewerController>(std::move(second), 0);
+    ASSERT_TRUE(settles([&] { return viewer->pageCount() == 10; }));
+    EXPECT_TRUE(document->heldRenders[0]->isCancelled());
+    EXPECT_TRUE(next->heldRenders.empty()); // it waits for the render in flight
+    leaving.reset();
+
+    document->releaseRender(0);
+    ASSERT_TRUE(settles([&] { return next->heldRenders.size() == 1; }));
+    EXPECT_FALSE(next->heldRenders[0]->isCancelled());
+    next->releaseRender(0);
+    ASSERT_TRUE(settlesOn(0));
+    EXPECT_EQ(document->rendersRunning + next->rendersRunning, 0);
+}
+
 TEST_F(PageViewer, EveryDecodedPictureIsReleasedWhenTheViewerGoes)
 {
     const int before = PagePicture::liveCount();

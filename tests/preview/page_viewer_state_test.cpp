@@ -134,21 +134,25 @@ TEST_F(PageViewerOnTheState, TheViewersPagesShareOneKeeperOfTheSourceThatGoesWit
     open();
     ASSERT_TRUE(rendersReach(1));
     service->renders[0]->answer.resolve(pageResult());
-    viewer->loadPage(2);
-    ASSERT_TRUE(rendersReach(2));
+    ASSERT_TRUE(settle([&] { return viewer->shownPageIndex() == 0 && !viewer->isLoading(); }));
     const std::weak_ptr<engine::ViewerSourceKeeper> keeper = service->renders[0]->keeper;
     ASSERT_FALSE(keeper.expired());
-    EXPECT_EQ(service->renders[1]->keeper.lock(), keeper.lock());
 
-    // Another viewer of the same source parses it for itself.
+    // Another viewer of the same source parses it for itself (the screen's viewers render one at a time).
     workspace::PageViewerController other(fixture.state->pageViewerCallbacks(path), 0);
+    ASSERT_TRUE(rendersReach(2));
+    EXPECT_NE(service->renders[1]->keeper.lock(), keeper.lock());
+    service->renders[1]->answer.resolve(pageResult());
+    ASSERT_TRUE(settle([&] { return other.shownPageIndex() == 0 && !other.isLoading(); }));
+
+    viewer->loadPage(2);
     ASSERT_TRUE(rendersReach(3));
-    EXPECT_NE(service->renders[2]->keeper.lock(), keeper.lock());
-    service->renders[2]->answer.resolve(pageResult());
+    EXPECT_EQ(service->renders[2]->keeper.lock(), keeper.lock());
 
     // The viewer closes while its page is still being made: the keeper goes once that render has ended.
     viewer.reset();
-    service->renders[1]->answer.resolve(pageResult());
+    EXPECT_FALSE(keeper.expired());
+    service->renders[2]->answer.resolve(pageResult());
     EXPECT_TRUE(settle([&] { return keeper.expired(); }));
 }
 

@@ -21,10 +21,12 @@ QString corpus(const char* name)
 
 TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
 {
-    WorkspaceFixture workspace;
+    // No fake previews here: the screen's engine makes them.
+    WorkspaceFixture workspace(emptyWorkspaceStore(), {},
+                               [](workspace::WorkspaceServices& services) { services.previewService = nullptr; });
     workspace.start();
     auto& state = *workspace.state;
-    state.realPreviewRefresh = true;
+    const auto& scheduler = state.previewScheduler();
     state.library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("대외비 CONFIDENTIAL")));
     state.shownContactId = QStringLiteral("shown");
     state.editorTextController.setText(QStringLiteral("대외비 CONFIDENTIAL"));
@@ -39,7 +41,7 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     state.sourcePdfPasswords.insert(wrongPassword, QStringLiteral("not the password"));
     state.previewScrollController.setPosition(0, 2000); // every cell in view; this starts the loop
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.isPreviewRunning && state.previewCache.size() == 4; }, 120'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning() && scheduler.keptCount() == 4; }, 120'000));
 
     for (const QString& path : {plain, encrypted}) {
         const auto shown = state.shownPreview(path);
@@ -48,7 +50,6 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
         ASSERT_TRUE(shown->picture);
         EXPECT_FALSE(shown->picture->isNull());
         EXPECT_GT(shown->aspectRatio, 0);
-        EXPECT_TRUE(state.lastPreviewByPath.contains(path));
     }
     EXPECT_NEAR(state.shownPreview(plain)->aspectRatio, 595.304 / 841.89, 0.01);
     const auto refused = state.shownPreview(wrongPassword);
@@ -58,6 +59,8 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     const auto broken = state.shownPreview(damaged);
     ASSERT_TRUE(broken && broken->errorText);
     EXPECT_FALSE(broken->errorText->isEmpty());
-    EXPECT_FALSE(state.lastPreviewByPath.contains(wrongPassword));
-    EXPECT_FALSE(state.lastPreviewByPath.contains(damaged));
+    // Under another text the pictures stay as last good ones while they are made again; failures do not.
+    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    EXPECT_TRUE(state.isShowingStalePreview(plain) && state.isShowingStalePreview(encrypted));
+    EXPECT_FALSE(state.shownPreview(wrongPassword) || state.shownPreview(damaged));
 }

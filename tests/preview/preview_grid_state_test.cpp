@@ -110,18 +110,20 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     EXPECT_EQ(initial.columns, 1);
     EXPECT_DOUBLE_EQ(initial.rowHeight, 224);
 
-    const int refreshes = state.previewRefreshes;
     const workspace::PreviewGridLayout wide = state.previewGridLayout(654);
     EXPECT_EQ(state.previewColumns, 2);
     EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
-    EXPECT_EQ(state.previewRefreshes, refreshes); // only after the event
-    ASSERT_TRUE(settle([&] { return state.previewRefreshes == refreshes + 1; }));
+    EXPECT_TRUE(preview.service->runs.empty()); // only after the event
+    ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 1; }));
+    ASSERT_TRUE(preview.settleIdle());
 
-    // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing.
+    // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing, even
+    // with a cell that needs making again.
+    state.editorTextController.setText(QStringLiteral("DRAFT"));
     EXPECT_EQ(state.previewGridLayout(10), wide);
     EXPECT_EQ(state.previewGridLayout(654), wide);
     QCoreApplication::processEvents(); // where a refresh would have been queued
-    EXPECT_EQ(state.previewRefreshes, refreshes + 1);
+    EXPECT_EQ(preview.service->runs.size(), 1u);
     EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
 }
 

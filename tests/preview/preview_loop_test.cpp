@@ -1,9 +1,8 @@
-// The preview loop on the screen state with a held fake service: one run at a time in grid order, stale
-// results never kept, what holds the loop, the cache limits, font notices, and a loop that fails.
+// The screen's preview scheduler with a held fake service and hand-fired timers: one run at a time in grid
+// order, stale results never kept, what holds the runs, the cache limits, font notices, and a run that fails.
 
 #include "held_preview_service.h"
 
-#include <QMetaObject>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -15,14 +14,6 @@ using namespace dorvalink;
 using namespace dorvalink::test;
 
 namespace {
-
-// The 180 ms pause ends now (the manual clock of these tests).
-void endPreviewPause(workspace::WorkspaceScreenState& state)
-{
-    ASSERT_TRUE(state.previewDebounceTimer.isActive());
-    state.previewDebounceTimer.stop();
-    QMetaObject::invokeMethod(&state.previewDebounceTimer, "timeout", Qt::DirectConnection);
-}
 
 void touch(const QString& path, long seconds)
 {
@@ -38,13 +29,13 @@ TEST(PreviewLoop, RendersTheCellsInViewOneAfterAnotherAndKeepsEachResult)
     auto& state = preview.state();
     auto& service = *preview.service;
 
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_EQ(service.runs.size(), 1u);
-    EXPECT_TRUE(state.isPreviewRunning);
+    EXPECT_TRUE(preview.scheduler().isRunning());
     EXPECT_EQ(service.last().path, preview.path(0));
     EXPECT_EQ(service.last().request.text, QStringLiteral("CONFIDENTIAL"));
     // A second trigger while the loop runs starts nothing.
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     EXPECT_EQ(service.runs.size(), 1u);
 
     for (int index = 0; index < 3; ++index) {
@@ -54,8 +45,6 @@ TEST(PreviewLoop, RendersTheCellsInViewOneAfterAnotherAndKeepsEachResult)
         ASSERT_TRUE(preview.settleGeneration(index + 1));
     }
     ASSERT_TRUE(preview.settleIdle());
-    EXPECT_EQ(state.previewCache.size(), 3);
-    EXPECT_EQ(state.lastPreviewByPath.size(), 3);
     for (int index = 0; index < 3; ++index) {
         const auto shown = state.shownPreview(preview.path(index));
         ASSERT_TRUE(shown && shown->picture) << index;
@@ -64,7 +53,7 @@ TEST(PreviewLoop, RendersTheCellsInViewOneAfterAnotherAndKeepsEachResult)
     }
 
     // Everything in view is made: a trigger runs nothing.
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(service.runs.size(), 3u);
 }
@@ -79,7 +68,7 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
         bool exports = false;    // an export of the shown text starts after the change
     };
     const Case cases[] = {
-        {"counter moved", [](PreviewFixture& f) { ++f.state().previewRequestCounter; }, true, 0},
+        {"workspace changed", [](PreviewFixture& f) { f.scheduler().workspaceChanged(false); }, true, 0},
         {"key changed", [](PreviewFixture& f) { setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize = 41; }); }, false, 0},
         {"file touched", [](PreviewFixture& f) { touch(f.path(0), 1'000'000'000); }, false, 0},
         {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfPaths.removeFirst(); }, false, 0},
@@ -89,7 +78,7 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
     for (const Case& c : cases) {
         PreviewFixture preview(2);
         auto& state = preview.state();
-        state.refreshPreviewIfIdle();
+        preview.scheduler().refresh();
         ASSERT_EQ(preview.service->runs.size(), 1u) << c.name;
         const QString first = preview.path(0);
         const QString firstKey = state.previewCacheKey(first);
@@ -108,10 +97,9 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
             ASSERT_TRUE(preview.settleIdle()) << c.name;
             EXPECT_EQ(preview.service->runs.size(), 1u) << c.name;
         }
-        EXPECT_EQ(state.previewGeneration, 0) << c.name;
-        EXPECT_TRUE(state.previewCache.isEmpty()) << c.name;
-        EXPECT_FALSE(state.lastPreviewByPath.contains(first)) << c.name;
-        EXPECT_FALSE(state.previewCache.contains(firstKey)) << c.name;
+        EXPECT_EQ(preview.scheduler().keptCount(), 0) << c.name;
+        EXPECT_FALSE(preview.scheduler().hasResult(firstKey)) << c.name;
+        EXPECT_FALSE(preview.scheduler().shownPreview(first, firstKey)) << c.name;
     }
 }
 
@@ -120,24 +108,24 @@ TEST(PreviewLoop, AChangeRevertedWithinThePauseRendersNothing)
     PreviewFixture preview(2);
     auto& state = preview.state();
     preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return pictureResult(); };
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     ASSERT_EQ(preview.service->runs.size(), 2u);
 
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
     // While the pause runs the loop is held and the cell shows its last picture as stale.
-    state.refreshPreviewIfIdle();
-    EXPECT_FALSE(state.isPreviewRunning);
+    preview.scheduler().refresh();
+    EXPECT_FALSE(preview.scheduler().isRunning());
     EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 40; });
     EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
-    endPreviewPause(state);
+    preview.endPause();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 2u);
 
     // A change that stays makes both cells again once the pause has ended.
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
-    endPreviewPause(state);
+    preview.endPause();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 4u);
     EXPECT_EQ(preview.service->last().request.recipe.fontSize, 60);
@@ -149,13 +137,27 @@ TEST(PreviewLoop, TypingInTheQuickInputHoldsTheLoopUntilItsPauseEnds)
     auto& state = preview.state();
     state.quickInputFocus.setHasFocus(true);
     state.quickInputController.setText(QStringLiteral("대"));
-    ASSERT_TRUE(state.isTypingPaused());
-    state.refreshPreviewIfIdle();
+    ASSERT_TRUE(preview.scheduler().isTypingPaused());
+    preview.scheduler().refresh();
     EXPECT_TRUE(preview.service->runs.empty());
 
-    endPreviewPause(state);
-    EXPECT_FALSE(state.isTypingPaused());
+    preview.endPause();
+    EXPECT_FALSE(preview.scheduler().isTypingPaused());
     ASSERT_EQ(preview.service->runs.size(), 1u);
+
+    // Typing again holds the next run; leaving the field lets it start at once.
+    preview.service->answer(pictureResult());
+    ASSERT_TRUE(preview.settleIdle());
+    state.quickInputController.setText(QStringLiteral("대외"));
+    ASSERT_TRUE(preview.scheduler().isTypingPaused());
+    state.editorTextController.setText(QStringLiteral("대외비"));
+    preview.scheduler().refresh();
+    EXPECT_EQ(preview.service->runs.size(), 1u);
+    state.quickInputFocus.setHasFocus(false);
+    EXPECT_FALSE(preview.scheduler().isTypingPaused());
+    EXPECT_FALSE(preview.workspace.armedPreviewPause());
+    ASSERT_EQ(preview.service->runs.size(), 2u);
+    EXPECT_EQ(preview.service->last().request.text, QStringLiteral("대외비"));
 }
 
 TEST(PreviewLoop, NothingIsMadeWithoutATextOrAShownContact)
@@ -168,7 +170,7 @@ TEST(PreviewLoop, NothingIsMadeWithoutATextOrAShownContact)
     for (const auto& hold : holds) {
         PreviewFixture preview(2);
         hold(preview.state());
-        preview.state().refreshPreviewIfIdle();
+        preview.scheduler().refresh();
         ASSERT_TRUE(preview.settleIdle());
         EXPECT_TRUE(preview.service->runs.empty());
     }
@@ -178,34 +180,47 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
 {
     PreviewFixture preview(2);
     auto& state = preview.state();
-    // The first file had a good picture before it broke.
-    state.lastPreviewByPath.insert(preview.path(0), pictureResult(Qt::red));
-    preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return errorResult(QStringLiteral("Incorrect password")); };
-    state.refreshPreviewIfIdle();
+    auto& scheduler = preview.scheduler();
+    const auto shown = [&](int index) { return state.shownPreview(preview.path(index)); };
+    // The first file has a good picture before it breaks; the second never had one.
+    preview.service->autoAnswer = [&](const HeldPreviewService::Run& run) {
+        return run.path == preview.path(0) ? pictureResult(Qt::red) : errorResult(QStringLiteral("Incorrect password"));
+    };
+    scheduler.refresh();
     ASSERT_TRUE(preview.settleIdle());
-    ASSERT_EQ(preview.service->runs.size(), 2u);
-    const auto shown = state.shownPreview(preview.path(0));
-    ASSERT_TRUE(shown && shown->errorText);
-    EXPECT_EQ(*shown->errorText, QStringLiteral("Incorrect password"));
-    EXPECT_TRUE(state.lastPreviewByPath.contains(preview.path(0)));
-    EXPECT_FALSE(state.lastPreviewByPath.contains(preview.path(1)));
 
-    state.refreshPreviewIfIdle();
+    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return errorResult(QStringLiteral("Incorrect password")); };
+    scheduler.refresh();
     ASSERT_TRUE(preview.settleIdle());
-    EXPECT_EQ(preview.service->runs.size(), 2u);
+    ASSERT_EQ(preview.service->runs.size(), 4u);
+    // A failure under the current key is what the cell shows, ahead of the last good picture.
+    ASSERT_TRUE(shown(0) && shown(0)->errorText);
+    EXPECT_EQ(*shown(0)->errorText, QStringLiteral("Incorrect password"));
+    EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
+    scheduler.refresh();
+    ASSERT_TRUE(preview.settleIdle());
+    EXPECT_EQ(preview.service->runs.size(), 4u);
+
+    // Under a new key the last good picture shows again while it is made; a failure never became one.
+    state.editorTextController.setText(QStringLiteral("FINAL"));
+    preview.service->autoAnswer = nullptr;
+    scheduler.refresh();
+    ASSERT_EQ(preview.service->runs.size(), 5u);
+    ASSERT_TRUE(shown(0) && shown(0)->picture);
+    EXPECT_EQ(shown(0)->picture->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
+    EXPECT_FALSE(shown(1));
 
     // An undecodable picture is a failure of its own, not a blank cell.
-    state.editorTextController.setText(QStringLiteral("DRAFT"));
-    preview.service->autoAnswer = [](const HeldPreviewService::Run&) {
-        engine::PreviewResult broken;
-        broken.pngBytes = QByteArray("not a png");
-        return broken;
-    };
-    state.refreshPreviewIfIdle();
+    engine::PreviewResult broken;
+    broken.pngBytes = QByteArray("not a png");
+    preview.service->answer(broken);
+    ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 6; }));
+    preview.service->answer(broken);
     ASSERT_TRUE(preview.settleIdle());
-    const auto undecodable = state.shownPreview(preview.path(1));
-    ASSERT_TRUE(undecodable && undecodable->errorText);
-    EXPECT_EQ(*undecodable->errorText, QStringLiteral("Preview image decode failed"));
+    ASSERT_TRUE(shown(1) && shown(1)->errorText);
+    EXPECT_EQ(*shown(1)->errorText, QStringLiteral("Preview image decode failed"));
 }
 
 TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
@@ -216,27 +231,33 @@ TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
     // All seventy cells in view at once (the scroll report itself starts the loop).
     state.previewRowHeight = 10;
     state.previewScrollController.setPosition(0, 2000);
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     // A round that would start again would make more: none does, at once or from the event loop.
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state.isPreviewRunning);
+    EXPECT_FALSE(preview.scheduler().isRunning());
     EXPECT_EQ(preview.service->runs.size(), 70u);
-    EXPECT_EQ(state.previewCache.size(), 60);
-    EXPECT_FALSE(state.previewCache.contains(state.previewCacheKey(preview.path(9))));
-    EXPECT_TRUE(state.previewCache.contains(state.previewCacheKey(preview.path(10))));
-    EXPECT_EQ(state.lastPreviewByPath.size(), 60);
-    EXPECT_FALSE(state.lastPreviewByPath.contains(preview.path(9)));
+    // The ten oldest results and last good pictures went; the sixty newest stay.
+    const auto& scheduler = preview.scheduler();
+    EXPECT_FALSE(scheduler.hasResult(state.previewCacheKey(preview.path(9))));
+    EXPECT_TRUE(scheduler.hasResult(state.previewCacheKey(preview.path(10))));
+    EXPECT_FALSE(state.shownPreview(preview.path(9)));
+    EXPECT_TRUE(state.shownPreview(preview.path(10)));
+    // A change of key leaves only the last good pictures: the sixty newest.
+    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    EXPECT_FALSE(state.shownPreview(preview.path(9)));
+    EXPECT_TRUE(state.isShowingStalePreview(preview.path(10)));
+    EXPECT_TRUE(state.isShowingStalePreview(preview.path(69)));
 }
 
 TEST(PreviewLoop, FontNoticesArriveOnlyWithAKeptResult)
 {
     PreviewFixture preview(1);
     auto& state = preview.state();
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     engine::PreviewResult stale = pictureResult();
     stale.fontNotices = {engine::FontNoticeUpdate::set(QStringLiteral("old font notice"))};
-    ++state.previewRequestCounter;
+    preview.scheduler().workspaceChanged(false);
     preview.service->answer(stale);
     ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 2; }));
     EXPECT_FALSE(state.fontFallbackNotice);
@@ -253,16 +274,36 @@ TEST(PreviewLoop, AFailingLoopIsLoggedAndWaitsForTheNextTrigger)
     PreviewFixture preview(2);
     auto& state = preview.state();
     preview.service->failure = QStringLiteral("renderer is gone");
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     QCoreApplication::processEvents(); // no trigger of its own, queued either
     EXPECT_EQ(preview.service->runs.size(), 1u);
 
     preview.service->failure.reset();
     preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return pictureResult(); };
-    state.refreshPreviewIfIdle();
+    preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 3u);
+}
+
+TEST(PreviewLoop, TheViewerLaneAndTheGridNeverCancelEachOther)
+{
+    PreviewFixture preview(1);
+    auto& scheduler = preview.scheduler();
+    scheduler.refresh();
+    ASSERT_EQ(preview.service->runs.size(), 1u);
+    const auto& gridRun = preview.service->last();
+
+    workspace::PreviewLane& viewerLane = *scheduler.viewerLane();
+    const std::function<bool()> viewerCancelled = viewerLane.cancelCheckFor(viewerLane.take());
+    viewerLane.take(); // the viewer's next page supersedes its own load only
+    EXPECT_TRUE(viewerCancelled());
+    EXPECT_FALSE(gridRun.isCancelled());
+
+    const std::function<bool()> viewerPage = viewerLane.cancelCheckFor(viewerLane.take());
+    scheduler.workspaceChanged(false);
+    EXPECT_TRUE(gridRun.isCancelled());
+    EXPECT_FALSE(viewerPage());
 }
 
 TEST(PreviewLoop, TheScreenGoingAwayMidRunTouchesNothing)
@@ -270,7 +311,7 @@ TEST(PreviewLoop, TheScreenGoingAwayMidRunTouchesNothing)
     // A screen that has ended (its widget not yet gone) stops the run in flight too.
     {
         PreviewFixture ended(1);
-        ended.state().refreshPreviewIfIdle();
+        ended.scheduler().refresh();
         ASSERT_EQ(ended.service->runs.size(), 1u);
         ended.state().dispose();
         EXPECT_TRUE(ended.service->last().isCancelled());
@@ -278,7 +319,7 @@ TEST(PreviewLoop, TheScreenGoingAwayMidRunTouchesNothing)
 
     auto preview = std::make_unique<PreviewFixture>(1);
     const auto service = preview->service;
-    preview->state().refreshPreviewIfIdle();
+    preview->scheduler().refresh();
     ASSERT_EQ(service->runs.size(), 1u);
     preview.reset();
     EXPECT_TRUE(service->last().isCancelled());

@@ -18,6 +18,18 @@ using namespace dorvalink::test;
 
 namespace {
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
 struct PanelFixture {
     explicit PanelFixture(int count) : preview(count)
     {
@@ -83,6 +95,25 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
 
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     EXPECT_EQ(fixture.labelText("pdf-output-mode"), QStringLiteral("원본 구조 유지"));
+}
+
+TEST(PreviewPanel, AnArrivingPictureRepaintsOnlyItsCell)
+{
+    PanelFixture fixture(2);
+    auto& service = *fixture.preview.service;
+    ASSERT_TRUE(settle([&] { return service.runs.size() == 1; }));
+    service.answer(pictureResult());
+    ASSERT_TRUE(settle([&] { return service.runs.size() == 2; }));
+    QCoreApplication::processEvents(); // the first cell's own repaint
+
+    PaintCounter first(fixture.cell(0));
+    PaintCounter second(fixture.cell(1));
+    service.answer(pictureResult(Qt::blue));
+    ASSERT_TRUE(fixture.preview.settleGeneration(2));
+    ASSERT_TRUE(settle([&] { return second.paints > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.paints, 0);
+    EXPECT_FALSE(fixture.cell(1)->isSpinning());
 }
 
 TEST(PreviewPanel, ADoubleClickOpensThePageViewerInPlaceOfTheGrid)

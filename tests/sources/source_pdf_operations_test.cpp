@@ -6,7 +6,6 @@
 #include "support/outside_tool.h"
 #include "support/paged_pdf.h"
 #include "support/temp_dir.h"
-#include "workspace/preview/preview_cache_key.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QKeyEvent>
@@ -35,6 +34,16 @@ protected:
     workspace::TextWorkspaceDialogs& dialogs() { return *fixture.dialogs; }
 
     void add(const QStringList& paths) { runTask(state().addSourcePdfs(paths)); }
+    // Makes the preview of every listed file (the fixture's service answers at once).
+    void makePreviews()
+    {
+        fixture.listPreviewable({});
+        state().previewScrollController.setPosition(0, 5000);
+        fixture.armedPreviewPause()->fire();
+        const int listed = int(state().sourcePdfPaths.size());
+        ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == listed; }));
+    }
+    bool hasPreview(const QString& path) const { return fixture.state->shownPreview(path).has_value(); }
 
     TempDir dir;
     QString plain, second, third, locked;
@@ -126,32 +135,27 @@ TEST_F(SourcePdfOperations, AnAddThatOverlapsAnotherListsEachPathOnceWithTheFirs
 TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
 {
     const QString odd = dir.writeFile(QStringLiteral("quote\" back\\slash 한글.pdf"), pagedPdf(1));
+    // A file whose path merely begins like another's keeps its previews.
+    const QString lookalike = dir.writeFile(QStringLiteral("locked.pdf.pdf"), pagedPdf(1));
     dialogs().passwordAnswers = {QStringLiteral("open sesame ")};
-    add({plain, locked, odd});
-    ASSERT_EQ(state().sourcePdfPaths.size(), 3);
-
-    engine::PreviewResult preview;
-    for (const QString& path : {plain, locked, odd}) {
-        state().previewCache.insert(workspace::previewKeyPathPrefix(path) + QStringLiteral("\"text\",1]"), preview);
-        state().lastPreviewByPath.insert(path, preview);
-    }
-    // A path that merely begins like another keeps its previews.
-    state().previewCache.insert(workspace::previewKeyPathPrefix(locked + QStringLiteral(".pdf")) + "1]", preview);
+    add({plain, locked, odd, lookalike});
+    ASSERT_EQ(state().sourcePdfPaths.size(), 4);
+    makePreviews();
     state().selectSourcePdf(locked);
     state().expandedPdfPath = locked;
 
     state().removeSourcePdf(1);
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, odd}));
+    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, odd, lookalike}));
     EXPECT_FALSE(state().sourcePdfPasswords.contains(locked));
-    EXPECT_FALSE(state().lastPreviewByPath.contains(locked));
-    EXPECT_EQ(state().previewCache.size(), 3);
-    for (const QString& key : state().previewCache.keys())
-        EXPECT_FALSE(key.startsWith(workspace::previewKeyPathPrefix(locked))) << key.toStdString();
+    EXPECT_FALSE(hasPreview(locked));
+    EXPECT_TRUE(hasPreview(plain) && hasPreview(odd) && hasPreview(lookalike));
     EXPECT_FALSE(state().expandedPdfPath.has_value());
     EXPECT_EQ(state().selectedPdfPath, plain) << "the first remaining row is selected";
 
     state().removeSourcePdf(1);
-    EXPECT_FALSE(state().previewCache.keys().join(' ').contains(QStringLiteral("한글")));
+    EXPECT_FALSE(hasPreview(odd));
+    EXPECT_TRUE(hasPreview(lookalike));
+    state().removeSourcePdf(1);
     state().removeSourcePdf(0);
     EXPECT_TRUE(state().sourcePdfPaths.isEmpty());
     EXPECT_FALSE(state().selectedPdfPath.has_value());
@@ -169,10 +173,11 @@ TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
     EXPECT_EQ(state().sourcePdfPaths, QStringList({second, third}));
 
     exporting.finish();
-    state().previewCache.insert(workspace::previewKeyPathPrefix(third) + "1]", engine::PreviewResult{});
+    makePreviews();
+    ASSERT_TRUE(hasPreview(third));
     state().clearSourcePdfs();
     EXPECT_TRUE(state().sourcePdfPaths.isEmpty());
-    EXPECT_TRUE(state().previewCache.isEmpty());
+    EXPECT_FALSE(hasPreview(second) || hasPreview(third));
     EXPECT_FALSE(state().selectedPdfPath.has_value());
 }
 

@@ -224,7 +224,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     installed.settings.fontPath = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     state.savedRecipes = {gone, installed};
     state.openPasswordController.setText(QStringLiteral("secret"));
-    const int counter = state.previewRequestCounter;
+    const int counter = state.previewScheduler().changeCount();
 
     state.selectRecipeFromPicker(QStringLiteral("g"));
     EXPECT_EQ(state.activeRecipeId, QStringLiteral("g"));
@@ -233,7 +233,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_EQ(state.fontFallbackNotice,
               QStringLiteral("이 기기에서 Vanished Sans 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
     EXPECT_TRUE(state.openPasswordController.text().isEmpty());
-    EXPECT_GT(state.previewRequestCounter, counter);
+    EXPECT_GT(state.previewScheduler().changeCount(), counter);
 
     // An installed font file joins the font list once.
     state.selectRecipeFromPicker(QStringLiteral("i"));

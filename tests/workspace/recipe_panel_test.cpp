@@ -127,11 +127,11 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
         PanelHarness h;
         State& state = *h.fixture.state;
         const int undoBefore = h.undoCount();
-        const int counterBefore = state.previewRequestCounter;
+        const int counterBefore = state.previewScheduler().changeCount();
         c.act(h);
         EXPECT_TRUE(c.changed(state)) << c.control;
         EXPECT_EQ(h.undoCount() - undoBefore, c.undoEntry ? 1 : 0) << c.control;
-        EXPECT_EQ(state.previewRequestCounter != counterBefore, c.preview) << c.control;
+        EXPECT_EQ(state.previewScheduler().changeCount() != counterBefore, c.preview) << c.control;
     }
 }
 
@@ -315,7 +315,7 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         c.open(h);
         const double before = state.document().recipe().*c.field;
         const int undoBefore = h.undoCount();
-        const int counterBefore = state.previewRequestCounter;
+        const int counterBefore = state.previewScheduler().changeCount();
         auto* row = h.find<SettingSliderRow>(c.row);
         ASSERT_TRUE(row) << c.name;
         // A row the band has just made is shown once the event loop runs.
@@ -328,7 +328,7 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         EXPECT_TRUE(state.isSliderDragging()) << c.name;
         EXPECT_GT(state.document().recipe().*c.field, before) << c.name;
         EXPECT_EQ(h.undoCount(), undoBefore) << c.name;
-        EXPECT_GE(state.previewRequestCounter - counterBefore, 2) << c.name;
+        EXPECT_GE(state.previewScheduler().changeCount() - counterBefore, 2) << c.name;
         c.end(h, slider);
 
         EXPECT_FALSE(state.isSliderDragging()) << c.name;

@@ -70,7 +70,7 @@ TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
             fixture.store->faults().failWritesTo(QString(data::kLastColorWheelRgbKey));
         fixture.dialogs->colorAnswers.push_back(c.chosen);
         const int undoBefore = undoCount(fixture);
-        const int counterBefore = state.previewRequestCounter;
+        const int counterBefore = state.previewScheduler().changeCount();
 
         runTask(state.chooseColorFromWheel());
         ASSERT_EQ(fixture.dialogs->colorRequests.size(), 1) << c.name;
@@ -79,7 +79,7 @@ TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
         EXPECT_EQ(state.lastColorWheelRgb, c.chosen ? *c.chosen : 0xFFFFFF) << c.name;
         EXPECT_EQ(storedWheelColor(fixture), c.remembered) << c.name;
         EXPECT_EQ(undoCount(fixture) - undoBefore, c.undoEntry ? 1 : 0) << c.name;
-        EXPECT_EQ(state.previewRequestCounter != counterBefore, c.preview) << c.name;
+        EXPECT_EQ(state.previewScheduler().changeCount() != counterBefore, c.preview) << c.name;
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << c.name;
     }
 }
@@ -124,7 +124,7 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
         state.fontFallbackNotice = notice;
         const int choicesBefore = int(state.fontChoices.size());
         const int undoBefore = undoCount(fixture);
-        const int counterBefore = state.previewRequestCounter;
+        const int counterBefore = state.previewScheduler().changeCount();
         if (c.picked)
             files.dialogs->answer({*c.picked});
         else
@@ -143,13 +143,13 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
             EXPECT_EQ(state.fontChoices.last().path, good) << c.name;
             EXPECT_EQ(state.fontChoices.last().name, QStringLiteral("Good Sans.ttf")) << c.name;
             EXPECT_EQ(undoCount(fixture) - undoBefore, 1) << c.name;
-            EXPECT_NE(state.previewRequestCounter, counterBefore) << c.name;
+            EXPECT_NE(state.previewScheduler().changeCount(), counterBefore) << c.name;
         } else {
             EXPECT_FALSE(state.document().recipe().fontPath) << c.name;
             EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily)) << c.name;
             EXPECT_EQ(int(state.fontChoices.size()), choicesBefore) << c.name;
             EXPECT_EQ(undoCount(fixture), undoBefore) << c.name;
-            EXPECT_EQ(state.previewRequestCounter, counterBefore) << c.name;
+            EXPECT_EQ(state.previewScheduler().changeCount(), counterBefore) << c.name;
         }
     }
 }

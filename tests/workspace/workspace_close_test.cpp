@@ -140,6 +140,7 @@ TEST(WorkspaceClose, AFailedDestroyReArmsTheInterceptionAndSaysWhy)
 {
     WorkspaceFixture fixture;
     fixture.start();
+    fixture.listPreviewable({QStringLiteral("/a.pdf")});
     fixture.window.destroyFails = true;
     requestClose(fixture);
     ASSERT_TRUE(closeFlowEnded(fixture));
@@ -147,7 +148,8 @@ TEST(WorkspaceClose, AFailedDestroyReArmsTheInterceptionAndSaysWhy)
     EXPECT_TRUE(fixture.window.preventClose);
     ASSERT_EQ(fixture.dialogs->messages.size(), 1);
     EXPECT_EQ(fixture.dialogs->messages.first(), QStringLiteral("window manager refused"));
-    EXPECT_GE(fixture.state->previewRefreshes, 1);
+    // The quit step held the previews; they go on at once.
+    EXPECT_EQ(fixture.previews->stampedPaths, QStringList{QStringLiteral("/a.pdf")});
 
     fixture.window.destroyFails = false;
     requestClose(fixture);

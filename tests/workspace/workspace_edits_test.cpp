@@ -1,4 +1,4 @@
-// The edit hook and its preview timer, the quick input's typing pause, library edits and their saves, and
+// The edit hook and its preview pause, the quick input's typing pause, library edits and their saves, and
 // recipe saves that each build their list when their turn comes.
 #include "workspace_fixture.h"
 
@@ -27,24 +27,23 @@ WorkspaceFixture startedWithLibrary()
 
 } // namespace
 
-TEST(WorkspaceEdits, AChangeArmsThePreviewTimerOnlyWithSources)
+TEST(WorkspaceEdits, AChangeArmsThePreviewPauseOnlyWithSources)
 {
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    const int before = state.previewRequestCounter;
+    const auto& previews = state.previewScheduler();
+    const int before = previews.changeCount();
     state.onWorkspaceChanged();
-    EXPECT_EQ(state.previewRequestCounter, before + 1);
-    EXPECT_FALSE(state.previewDebounceTimer.isActive());
+    EXPECT_EQ(previews.changeCount(), before + 1);
+    EXPECT_FALSE(previews.isPaused());
 
     state.sourcePdfPaths = {QStringLiteral("/a.pdf")};
     state.onWorkspaceChanged();
-    EXPECT_TRUE(state.previewDebounceTimer.isActive());
-    EXPECT_EQ(state.previewDebounceTimer.interval(), workspace::kPreviewDebounceMs);
-    const int refreshes = state.previewRefreshes;
-    QSignalSpy fired(&state.previewDebounceTimer, &QTimer::timeout);
-    ASSERT_TRUE(fired.wait());
-    EXPECT_EQ(state.previewRefreshes, refreshes + 1);
+    ManualTimer* pause = fixture.armedPreviewPause();
+    ASSERT_TRUE(pause);
+    pause->fire();
+    EXPECT_FALSE(previews.isPaused());
 }
 
 TEST(WorkspaceEdits, TypingInTheQuickInputHoldsThePreviewUntilAPause)
@@ -52,26 +51,25 @@ TEST(WorkspaceEdits, TypingInTheQuickInputHoldsThePreviewUntilAPause)
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
+    const auto& previews = state.previewScheduler();
 
     state.quickInputController.setText(QStringLiteral("ignored without focus"));
-    EXPECT_FALSE(state.isTypingPause);
+    EXPECT_FALSE(previews.isTypingPaused());
 
     state.quickInputFocus.setHasFocus(true);
     state.quickInputController.setText(QStringLiteral("An"));
-    EXPECT_TRUE(state.isTypingPause);
-    EXPECT_TRUE(state.previewDebounceTimer.isActive());
-    const int refreshes = state.previewRefreshes;
-    QSignalSpy fired(&state.previewDebounceTimer, &QTimer::timeout);
-    ASSERT_TRUE(fired.wait());
-    EXPECT_FALSE(state.isTypingPause);
-    EXPECT_EQ(state.previewRefreshes, refreshes + 1);
+    EXPECT_TRUE(previews.isTypingPaused());
+    ManualTimer* pause = fixture.armedPreviewPause();
+    ASSERT_TRUE(pause);
+    pause->fire();
+    EXPECT_FALSE(previews.isTypingPaused());
 
     // Leaving the field ends the pause at once.
     state.quickInputController.setText(QStringLiteral("Ann"));
+    ASSERT_TRUE(previews.isTypingPaused());
     state.quickInputFocus.setHasFocus(false);
-    EXPECT_FALSE(state.isTypingPause);
-    EXPECT_FALSE(state.previewDebounceTimer.isActive());
-    EXPECT_EQ(state.previewRefreshes, refreshes + 2);
+    EXPECT_FALSE(previews.isTypingPaused());
+    EXPECT_FALSE(previews.isPaused());
 }
 
 TEST(WorkspaceEdits, ALibraryEditDropsWhatIsGoneRecordsAndSaves)

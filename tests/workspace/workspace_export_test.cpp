@@ -163,8 +163,20 @@ TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
     EXPECT_TRUE(data::watermarkSettingsEquals(*fixture.state().lastUsedSettings,
                                               fixture.state().document().recipe()));
     EXPECT_TRUE(data::PresetStore(fixture.fixture.store).readSavedPresets().lastUsed);
-    EXPECT_GE(fixture.state().previewRefreshes, 1);
     fixture.expectWorkspaceUnchanged();
+}
+
+TEST(WorkspaceExport, PreviewsWaitForTheRunAndGoOnAfterIt)
+{
+    ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf", "b.pdf"});
+    auto& state = fixture.state();
+    state.showContactInEditor(state.library.contacts.first());
+    QCoro::Task<void> exporting = state.startExport();
+    ASSERT_TRUE(state.isExporting);
+    fixture.fixture.armedPreviewPause()->fire();
+    EXPECT_TRUE(fixture.fixture.previews->stampedPaths.isEmpty());
+    runTask(std::move(exporting));
+    EXPECT_TRUE(settle([&] { return fixture.fixture.previews->stampedPaths == state.sourcePdfPaths; }));
 }
 
 TEST(WorkspaceExport, SomeFailedOutputsEndPartialWithTheirLines)

@@ -1,7 +1,7 @@
 #pragma once
 
 // A workspace screen state for tests: an in-memory preferences store, the text dialogs, a fake window, no
-// font folders and a channel registry of its own.
+// font folders, a channel registry of its own, timers the test fires by hand and previews made at once.
 
 #include "common/async.h"
 #include "data/contact_library_storage.h"
@@ -12,8 +12,11 @@
 #include "platform/in_memory_preferences_store.h"
 #include "platform/method_channel.h"
 #include "shell/window/window_manager.h"
+#include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "workspace/control/preview_scheduler.h"
+#include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -82,12 +85,6 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    // Counted; the preview loop starts only when a test asks for the real one.
-    void refreshPreviewIfIdle() override
-    {
-        ++previewRefreshes;
-        if (realPreviewRefresh)
-            WorkspaceScreenState::refreshPreviewIfIdle();
     }
     // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
     QCoro::Task<bool> saveAsNewRecipe() override
@@ -105,8 +102,6 @@ public:
     bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
-    int previewRefreshes = 0;
-    bool realPreviewRefresh = false;
     std::optional<bool> saveAsNewAnswer;
 };
 
@@ -136,6 +131,16 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRec
     return store;
 }
 
+inline data::WatermarkContact contactOf(const QString& id, const QString& text)
+{
+    data::WatermarkContact contact;
+    contact.id = id;
+    contact.name = text;
+    contact.watermarkText = text;
+    contact.emailGreeting = text;
+    return contact;
+}
+
 struct WorkspaceFixture {
     WorkspaceFixture() : WorkspaceFixture(emptyWorkspaceStore()) {}
     // `adjust` changes the services before the state is made (other dialogs, file dialogs, folders, clocks).
@@ -154,6 +159,8 @@ struct WorkspaceFixture {
         services.stampOutput = [this](exporting::OutputStampJob job) { return stamper(std::move(job)); };
         // No workspace test reaches the release server: a request would fail the test.
         services.releaseStatusQuery = account::networkReleaseStatusQuery({unreachableNetwork()});
+        services.timers = timers.factory();
+        services.previewService = previews;
         if (adjust)
             adjust(services);
         state = std::make_unique<TestWorkspaceState>(std::move(inputs), std::move(services));
@@ -184,6 +191,25 @@ struct WorkspaceFixture {
         }(restored, scanned));
     }
 
+    // Lists `paths` and shows a library contact, so the grid wants their previews. Showing the contact
+    // arms the preview pause, which stays armed until the test fires it.
+    void listPreviewable(const QStringList& paths)
+    {
+        const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
+        state->library.contacts.append(shown);
+        state->sourcePdfPaths.append(paths);
+        state->showContactInEditor(shown);
+    }
+    // The preview scheduler's pause while it is armed.
+    ManualTimer* armedPreviewPause() const
+    {
+        for (ManualTimer* timer : timers.made) {
+            if (timer->isActive() && timer->lastInterval == workspace::kPreviewPause)
+                return timer;
+        }
+        return nullptr;
+    }
+
     std::shared_ptr<platform::InMemoryPreferencesStore> store;
     std::shared_ptr<workspace::TextWorkspaceDialogs> dialogs;
     // Free space is unknown unless a test says otherwise.
@@ -195,6 +221,8 @@ struct WorkspaceFixture {
     platform::ChannelRegistry channels;
     int folderPanelsOpened = 0;
     std::optional<QString> chosenFolder;
+    ManualTimers timers;
+    std::shared_ptr<InstantPreviewService> previews = std::make_shared<InstantPreviewService>();
     std::unique_ptr<TestWorkspaceState> state;
 };
 
@@ -275,16 +303,6 @@ inline void setUpRecipe(workspace::WorkspaceScreenState& state,
     data::WatermarkSettings recipe = state.document().recipe();
     change(recipe);
     state.applySettingsToScreen(recipe);
-}
-
-inline data::WatermarkContact contactOf(const QString& id, const QString& text)
-{
-    data::WatermarkContact contact;
-    contact.id = id;
-    contact.name = text;
-    contact.watermarkText = text;
-    contact.emailGreeting = text;
-    return contact;
 }
 
 } // namespace dorvalink::test

@@ -68,14 +68,14 @@ TEST(ContactEditor, ShowsAnEntryOnceAndEndsATaskMultiSelectionUnlessAsked)
     EXPECT_EQ(f.historySteps(), 0); // the shown entry is not part of the workspace's history
 
     // The same entry with the same values again: nothing is reported, but the multi-selection ends.
-    const int previews = state.previewRequestCounter;
+    const int previews = state.previewScheduler().changeCount();
     state.showContactInEditor(*data::findContactById(state.library, "a"));
-    EXPECT_EQ(state.previewRequestCounter, previews);
+    EXPECT_EQ(state.previewScheduler().changeCount(), previews);
     EXPECT_FALSE(state.isTaskMultiSelect);
     EXPECT_TRUE(state.selectedTaskIds.isEmpty());
 
     state.showContactInEditor(*data::findContactById(state.library, "b"));
-    EXPECT_EQ(state.previewRequestCounter, previews + 1);
+    EXPECT_EQ(state.previewScheduler().changeCount(), previews + 1);
     EXPECT_EQ(state.editorEmailController.text(), QString());
 }
 

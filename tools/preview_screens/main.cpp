@@ -7,6 +7,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "shell/kit/app_theme.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
@@ -103,9 +104,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
                             corpus.filePath(QStringLiteral("scan-1p-gutenberg-jpeg.pdf")), wrongPassword, spinning,
                             corpus.filePath(QStringLiteral("pdf20-offset-start.pdf"))};
     state.selectSourcePdf(state.sourcePdfPaths.at(1));
-    state.refreshPreviewIfIdle();
+    state.previewScheduler().refresh();
     // Three cells are made; the loop then waits on the held one.
-    for (int waited = 0; state.previewGeneration < 3 && waited < 600; ++waited)
+    for (int waited = 0; state.previewScheduler().keptCount() < 3 && waited < 600; ++waited)
         co_await tools::pause(100);
     co_await tools::pause(350);
     saved &= shot(window, "grid");

@@ -35,13 +35,12 @@ int pageNumberFieldWidth(int pageCount)
 PageViewerController::PageViewerController(PageViewerCallbacks callbacks, int initialPage, QObject* parent)
     : QObject(parent), m_callbacks(std::make_shared<const PageViewerCallbacks>(std::move(callbacks)))
 {
-    m_loadChain.resolve();
     startDetached(openDocument(initialPage));
 }
 
 PageViewerController::~PageViewerController()
 {
-    m_generation->fetch_add(1);
+    m_callbacks->lane->withdraw(m_turn);
     m_cache.clear();
     m_shownPage.reset();
 }
@@ -90,7 +89,7 @@ void PageViewerController::loadPage(int page)
         startDetached(reloadPages(page));
         return;
     }
-    const int generation = nextGeneration();
+    const PreviewLane::Turn turn = takeTurn();
     std::optional<CachedPage> cached = takeCached(page);
     m_currentPage = page;
     m_pageNumberText = QString::number(page + 1);
@@ -110,7 +109,7 @@ void PageViewerController::loadPage(int page)
     if (cached)
         storeInCache(std::move(*cached));
     else
-        startDetached(makePage(page, generation));
+        startDetached(makePage(page, turn));
 }
 
 QCoro::Task<void> PageViewerController::openDocument(int initialPage)
@@ -125,7 +124,7 @@ QCoro::Task<void> PageViewerController::reloadPages(std::optional<int> page)
 {
     const QPointer<PageViewerController> self(this);
     const std::shared_ptr<const PageViewerCallbacks> callbacks = m_callbacks;
-    const int generation = nextGeneration();
+    const PreviewLane::Turn turn = takeTurn();
     if (page) {
         m_currentPage = *page;
         m_pageNumberText = QString::number(*page + 1);
@@ -142,7 +141,7 @@ QCoro::Task<void> PageViewerController::reloadPages(std::optional<int> page)
     try {
         QCoro::Task<int> counting = callbacks->loadPageCount();
         const int count = co_await std::move(counting);
-        if (!self || !isCurrent(generation))
+        if (!self || !isCurrent(turn))
             co_return;
         if (count >= 1) {
             m_pageCount = count;
@@ -156,36 +155,32 @@ QCoro::Task<void> PageViewerController::reloadPages(std::optional<int> page)
     } catch (...) {
         failure = errorTextForm(std::current_exception());
     }
-    if (!self || !isCurrent(generation))
+    if (!self || !isCurrent(turn))
         co_return;
     m_isOpening = false;
     fail(*failure);
 }
 
-QCoro::Task<void> PageViewerController::makePage(int page, int generation)
+QCoro::Task<void> PageViewerController::makePage(int page, PreviewLane::Turn turn)
 {
-    const QPointer<PageViewerController> self(this);
-    const std::shared_ptr<const PageViewerCallbacks> callbacks = m_callbacks;
-    const SharedPromise<void> previous = m_loadChain;
-    SharedPromise<void> mine;
-    m_loadChain = mine;
-    co_await previous;
-    if (self && isCurrent(generation)) {
-        QCoro::Task<void> making = renderAndShow(page, generation);
-        co_await std::move(making);
-    }
-    mine.resolve();
+    // The lane runs the job only while `turn` is the newest, so the viewer is still there then.
+    std::function<QCoro::Task<void>()> job = [self = QPointer<PageViewerController>(this), page, turn] {
+        return self->renderAndShow(page, turn);
+    };
+    const std::shared_ptr<PreviewLane> lane = m_callbacks->lane;
+    QCoro::Task<void> queued = lane->runInTurn(turn, std::move(job));
+    co_await std::move(queued);
 }
 
-QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
+QCoro::Task<void> PageViewerController::renderAndShow(int page, PreviewLane::Turn turn)
 {
     const QPointer<PageViewerController> self(this);
     const std::shared_ptr<const PageViewerCallbacks> callbacks = m_callbacks;
-    const auto stillWanted = [&] { return self && isCurrent(generation); };
+    const auto stillWanted = [&] { return self && isCurrent(turn); };
     std::optional<QString> failure;
     std::function<void()> onKept;
     try {
-        QCoro::Task<ViewerPageResult> rendering = callbacks->renderPage(page, cancelCheckFor(generation));
+        QCoro::Task<ViewerPageResult> rendering = callbacks->renderPage(page, callbacks->lane->cancelCheckFor(turn));
         ViewerPageResult result = co_await std::move(rendering);
         if (!stillWanted())
             co_return;
@@ -230,14 +225,10 @@ QCoro::Task<void> PageViewerController::renderAndShow(int page, int generation)
         fail(*failure);
 }
 
-ViewerCancelCheck PageViewerController::cancelCheckFor(int generation) const
+PreviewLane::Turn PageViewerController::takeTurn()
 {
-    return [counter = m_generation, generation] { return counter->load() != generation; };
-}
-
-int PageViewerController::nextGeneration()
-{
-    return m_generation->fetch_add(1) + 1;
+    m_turn = m_callbacks->lane->take();
+    return m_turn;
 }
 
 std::optional<PageViewerController::CachedPage> PageViewerController::takeCached(int page)

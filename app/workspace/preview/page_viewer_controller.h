@@ -2,12 +2,12 @@
 
 // The page viewer without its display: it learns the page count, makes one page at a time through the
 // callbacks it is given, decodes each picture off the UI thread and keeps the last three pages (at most
-// 24 MiB of PNG) so that going back to one is instant. Every load takes a new generation; a result of an
-// older one is thrown away, and the cancel check handed to the renderer turns true with it. A change of
+// 24 MiB of PNG) so that going back to one is instant. Every load takes a new turn in its preview lane; a
+// result of an older turn is thrown away, and the cancel check handed to the renderer turns true with it. A change of
 // the document's revision key (any workspace change, the file touched) makes every page again while the
 // old picture stays on screen.
 
-#include "common/async.h"
+#include "workspace/control/preview_lane.h"
 #include "workspace/preview/page_picture.h"
 
 #include <QByteArray>
@@ -15,7 +15,6 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +27,7 @@ struct ViewerPageResult {
     std::optional<QByteArray> pngBytes;
     std::optional<double> aspectRatio;
     std::optional<QString> errorText;
-    // Called once the viewer keeps the result (shown, or failed under the current generation); a result
+    // Called once the viewer keeps the result (shown, or failed under the current turn); a result
     // dropped as stale never calls it.
     std::function<void()> onKept;
 };
@@ -45,6 +44,8 @@ struct PageViewerCallbacks {
     std::function<QCoro::Task<ViewerPageResult>(int page, ViewerCancelCheck isCancelled)> renderPage;
     // Told each time a page load starts.
     std::function<void(int page)> onPageChanged;
+    // Where the page loads queue, one render at a time; the viewers of one screen share the screen's.
+    std::shared_ptr<PreviewLane> lane = std::make_shared<PreviewLane>();
 };
 
 // PNG bytes cached at most, and pages cached at most.
@@ -113,11 +114,11 @@ private:
 
     QCoro::Task<void> openDocument(int initialPage);
     QCoro::Task<void> reloadPages(std::optional<int> page);
-    QCoro::Task<void> makePage(int page, int generation);
-    QCoro::Task<void> renderAndShow(int page, int generation);
-    ViewerCancelCheck cancelCheckFor(int generation) const;
-    int nextGeneration();
-    bool isCurrent(int generation) const { return m_generation->load() == generation; }
+    // The page's render, queued behind the one before it in the lane.
+    QCoro::Task<void> makePage(int page, PreviewLane::Turn turn);
+    QCoro::Task<void> renderAndShow(int page, PreviewLane::Turn turn);
+    PreviewLane::Turn takeTurn();
+    bool isCurrent(PreviewLane::Turn turn) const { return m_callbacks->lane->isNewest(turn); }
     std::optional<CachedPage> takeCached(int page);
     void storeInCache(CachedPage entry);
     void show(int page, PagePicturePtr picture);
@@ -125,10 +126,8 @@ private:
     void startDetached(QCoro::Task<void> task);
 
     std::shared_ptr<const PageViewerCallbacks> m_callbacks;
-    // Shared with every cancel check handed out, which may be asked after the viewer is gone.
-    std::shared_ptr<std::atomic<int>> m_generation = std::make_shared<std::atomic<int>>(0);
-    // Settles when the page load in progress has ended; the next one waits for it.
-    SharedPromise<void> m_loadChain;
+    // The newest turn this viewer took (withdrawn when it goes).
+    PreviewLane::Turn m_turn;
     std::vector<CachedPage> m_cache; // oldest first
     qsizetype m_cacheBytes = 0;
     QString m_pageNumberText = QStringLiteral("1");

@@ -43,6 +43,12 @@ PreviewGrid::PreviewGrid(WorkspaceScreenState& state, QWidget* parent)
     connect(&m_state.previewScrollController, &ScrollModel::animateRequested, this, &PreviewGrid::animateTo);
 }
 
+void PreviewGrid::showPreviewOf(const QString& path)
+{
+    if (PreviewCell* cell = cellFor(path))
+        display(*cell, path);
+}
+
 PreviewCell* PreviewGrid::cellFor(const QString& path) const
 {
     return m_cells.value(path, nullptr);
@@ -112,9 +118,14 @@ void PreviewGrid::placeCell(const QString& path, int index, double offset)
     const double x = kPreviewGridInset + column * (m_layout.cellWidth + kPreviewColumnGap);
     const double y = kPreviewGridInset + row * m_layout.rowHeight - offset;
     cell->setGeometry(QRectF(x, y, m_layout.cellWidth, m_layout.cellHeight).toAlignedRect());
-    const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
-    cell->display(path, sourcePdfDisplayName(path), m_state.selectedPdfPath == path, result, failureText(result));
+    display(*cell, path);
     cell->show();
+}
+
+void PreviewGrid::display(PreviewCell& cell, const QString& path) const
+{
+    const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
+    cell.display(path, sourcePdfDisplayName(path), m_state.selectedPdfPath == path, result, failureText(result));
 }
 
 void PreviewGrid::reportPosition()

@@ -23,6 +23,8 @@ public:
 
     // Lays the cells out again and redraws them from the state.
     void resync();
+    // Redraws the cell of `path` (when in view) with what the state shows for it now.
+    void showPreviewOf(const QString& path);
     // The cell of `path` while it is in view.
     PreviewCell* cellFor(const QString& path) const;
 
@@ -35,6 +37,7 @@ private:
     void placeCells();
     // Puts the cell of `path` (the index-th listed) in place, reusing a freed cell when there is one.
     void placeCell(const QString& path, int index, double offset);
+    void display(PreviewCell& cell, const QString& path) const;
     void reportPosition();
     void animateTo(double offset);
 

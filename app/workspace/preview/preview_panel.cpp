@@ -8,6 +8,7 @@
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/section_panel.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/preview/output_mode_text.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/screen/panel_slots.h"
@@ -114,6 +115,10 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
         target->setFocus(Qt::OtherFocusReason);
     });
     connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns) { resync(); });
+    connect(&m_state.previewScheduler(), &PreviewScheduler::pictureArrived, this, [this](const QString& path) {
+        m_grid->showPreviewOf(path);
+        syncCaption();
+    });
     shell::followUiLanguage(this, [this] {
         m_frame->titleLabel()->setText(shell::translateForState(QStringLiteral("내보내기")));
         resync();
@@ -170,17 +175,21 @@ void PreviewPanel::resync()
         m_pages->setCurrentWidget(m_grid);
         m_grid->resync();
     }
+    syncCaption();
+}
 
-    if (gridShown) {
-        const QStringList visible = m_state.visiblePreviewPaths();
-        const bool updating = std::any_of(visible.begin(), visible.end(),
-                                          [this](const QString& path) { return m_state.isShowingStalePreview(path); });
-        shell::InlineTexts language;
-        shell::initInlineTexts(language);
-        m_caption->setObjectName(updating ? QStringLiteral("preview-updating") : QStringLiteral("preview-caption"));
-        m_caption->setText(updating ? language.updatingPreviewsLabel()
-                                    : shell::translateForState(QStringLiteral("첫 페이지 · 최종 결과")));
-    }
+void PreviewPanel::syncCaption()
+{
+    if (m_state.expandedPdfPath)
+        return;
+    const QStringList visible = m_state.visiblePreviewPaths();
+    const bool updating = std::any_of(visible.begin(), visible.end(),
+                                      [this](const QString& path) { return m_state.isShowingStalePreview(path); });
+    shell::InlineTexts language;
+    shell::initInlineTexts(language);
+    m_caption->setObjectName(updating ? QStringLiteral("preview-updating") : QStringLiteral("preview-caption"));
+    m_caption->setText(updating ? language.updatingPreviewsLabel()
+                                : shell::translateForState(QStringLiteral("첫 페이지 · 최종 결과")));
 }
 
 } // namespace dorvalink::workspace

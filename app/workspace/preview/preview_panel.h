@@ -3,7 +3,7 @@
 // The preview panel ("workspace-preview-panel"): the status line in its header, the output mode, the grid
 // of first pages (or the page viewer while one PDF is expanded), the caption and the bottom bar. The whole
 // panel is the preview's focus area; its keys go to the state. A thin view: it redraws from the state
-// whenever the state reports a change.
+// whenever the state reports a change, and only a cell and the caption when a cell's picture arrives.
 
 #include <QPointer>
 #include <QString>
@@ -37,6 +37,7 @@ public:
 private:
     void resync();
     void syncExpandedView();
+    void syncCaption();
     void onFocusChanged(QWidget* now);
 
     WorkspaceScreenState& m_state;

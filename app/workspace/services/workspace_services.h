@@ -13,6 +13,7 @@
 #include "platform/preferences_store.h"
 #include "workspace/services/controller_timer.h"
 #include "workspace/preview/preview_service.h"
+#include "workspace/services/controller_timer.h"
 
 #include <QDateTime>
 #include <QString>
@@ -69,7 +70,7 @@ struct WorkspaceServices {
     account::ReleaseStatusQuery releaseStatusQuery = account::networkReleaseStatusQuery();
     std::chrono::milliseconds releaseLaunchDelay{5'000};
     std::chrono::milliseconds releaseCheckInterval{60'000};
-    // The controllers' timers.
+    // The timers the screen's controllers are handed.
     ControllerTimerFactory timers = eventLoopTimers();
 
     // The application's services: the shared preferences, the system font folders, the system's temporary
