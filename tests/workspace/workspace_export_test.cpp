@@ -172,7 +172,7 @@ TEST(WorkspaceExport, PreviewsWaitForTheRunAndGoOnAfterIt)
     auto& state = fixture.state();
     state.showContactInEditor(state.library.contacts.first());
     QCoro::Task<void> exporting = state.startExport();
-    ASSERT_TRUE(state.isExporting);
+    ASSERT_TRUE(state.exportController().isRunning());
     fixture.fixture.armedPreviewPause()->fire();
     EXPECT_TRUE(fixture.fixture.previews->stampedPaths.isEmpty());
     runTask(std::move(exporting));

@@ -85,7 +85,6 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    }
     // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
     QCoro::Task<bool> saveAsNewRecipe() override
     {
