@@ -5,8 +5,6 @@
 #include "engine/stamp/stamp_image_renderer.h"
 #include "support/run_task.h"
 
-#include <QGuiApplication>
-
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
@@ -84,13 +82,3 @@ void BM_NewStampSelectedFontWithFallback(benchmark::State& state)
 BENCHMARK(BM_NewStampSelectedFontWithFallback)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
