@@ -47,24 +47,40 @@ QCoro::Task<void> finalizeOutputFile(const ExportOutputContext& context, QString
     co_await std::move(stage);
 }
 
-QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
-                                  QString sourcePath, QString sourceFileName)
+QCoro::Task<ExportJobSave> makeOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
+                                         QString sourcePath, QString sourceFileName)
 {
     RasterProgress rasterProgress = context.beginOutput ? context.beginOutput(sourceFileName) : RasterProgress{};
     throwWhenStopRequested(context);
 
     QCoro::Task<QByteArray> stamping =
         context.stamp(OutputStampRequest{sourcePath, watermarkText, std::move(rasterProgress)});
-    const QByteArray bytes = co_await std::move(stamping);
+    QByteArray bytes = co_await std::move(stamping);
     throwWhenStopRequested(context);
+    co_return [context = std::move(context), textFolder, fileName = outputFileNameFor(sourceFileName, watermarkText),
+               bytes = std::move(bytes)] { return saveOneOutput(context, textFolder, fileName, bytes); };
+}
 
+QCoro::Task<void> saveOneOutput(ExportOutputContext context, QString textFolder, QString fileName, QByteArray bytes)
+{
     createFolder(textFolder);
-    const QString target = uniqueOutputFile(textFolder, outputFileNameFor(sourceFileName, watermarkText));
+    const QString target = uniqueOutputFile(textFolder, fileName);
     StageStep finalize = [&context, target, bytes] { return finalizeOutputFile(context, target, bytes); };
     QCoro::Task<void> stage = runAsStage(context.runOutputFinalizeStage, std::move(finalize));
     co_await std::move(stage);
     if (context.onSaved)
         context.onSaved();
+}
+
+QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
+                                  QString sourcePath, QString sourceFileName)
+{
+    QCoro::Task<ExportJobSave> making =
+        makeOneOutput(std::move(context), std::move(watermarkText), std::move(textFolder), std::move(sourcePath),
+                      std::move(sourceFileName));
+    const ExportJobSave save = co_await std::move(making);
+    QCoro::Task<void> saving = save();
+    co_await std::move(saving);
 }
 
 } // namespace dorvalink::exporting

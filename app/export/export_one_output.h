@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/atomic_write.h"
+#include "export/export_job.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -41,9 +42,17 @@ struct ExportOutputContext {
     std::function<void()> onSaved;
 };
 
-// Makes and saves one output: stamps `sourcePath` with `watermarkText`, then writes it atomically into
-// `textFolder` (created when needed) under the first free name. A stop request before or right after the
-// stamping ends it with JobCancelledException; the stamped bytes are then dropped.
+// Makes one output: stamps `sourcePath` with `watermarkText` and answers the step that saves it. A stop
+// request before or right after the stamping ends it with JobCancelledException; the stamped bytes are then
+// dropped.
+QCoro::Task<ExportJobSave> makeOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
+                                         QString sourcePath, QString sourceFileName);
+
+// Saves one output's bytes atomically into `textFolder` (created when needed) under the first free name for
+// `fileName`, as the run's "outputFinalize" stage; then tells the context it was saved.
+QCoro::Task<void> saveOneOutput(ExportOutputContext context, QString textFolder, QString fileName, QByteArray bytes);
+
+// Makes one output and saves it.
 QCoro::Task<void> exportOneOutput(ExportOutputContext context, QString watermarkText, QString textFolder,
                                   QString sourcePath, QString sourceFileName);
 

@@ -81,23 +81,52 @@ void ExportProgress::onStageStarted(ExportStageGroup group)
 {
     if (m_run.stopRequested())
         throw engine::JobCancelledException();
-    if (!isMounted() || !isRunningPhase(m_notifier->value().phase))
-        return;
-    const QString label = stageGroupLabel(group);
-    publishProgress(ExportPhase::working,
-                    m_values.currentFileName ? *m_values.currentFileName + QStringLiteral(" · ") + label : label);
+    showOrHold([this, group] {
+        if (!isMounted() || !isRunningPhase(m_notifier->value().phase))
+            return;
+        const QString label = stageGroupLabel(group);
+        publishProgress(ExportPhase::working,
+                        m_values.currentFileName ? *m_values.currentFileName + QStringLiteral(" · ") + label : label);
+    });
 }
 
 RasterProgress ExportProgress::beginOutput(const QString& sourceFileName)
 {
-    m_values.currentFileName = sourceFileName;
+    showOrHold([this, sourceFileName] { m_values.currentFileName = sourceFileName; });
     auto lastReported = std::make_shared<int>(0);
     return [this, lastReported, sourceFileName](int pagesDone, int /*pagesTotal*/) {
-        m_values.rasterPagesDone += pagesDone - *lastReported;
-        *lastReported = pagesDone;
-        publishProgress(ExportPhase::working,
-                        sourceFileName + QStringLiteral(" · ") + stageGroupLabel(ExportStageGroup::render));
+        showOrHold([this, lastReported, sourceFileName, pagesDone] {
+            m_values.rasterPagesDone += pagesDone - *lastReported;
+            *lastReported = pagesDone;
+            publishProgress(ExportPhase::working,
+                            sourceFileName + QStringLiteral(" · ") + stageGroupLabel(ExportStageGroup::render));
+        });
     };
+}
+
+void ExportProgress::holdNextOutput()
+{
+    m_heldForNextOutput.emplace();
+}
+
+void ExportProgress::releaseNextOutput(bool show)
+{
+    if (!m_heldForNextOutput)
+        return;
+    std::vector<std::function<void()>> held = std::move(*m_heldForNextOutput);
+    m_heldForNextOutput.reset();
+    if (!show)
+        return;
+    for (const std::function<void()>& action : held)
+        action();
+}
+
+void ExportProgress::showOrHold(std::function<void()> show)
+{
+    if (m_heldForNextOutput)
+        m_heldForNextOutput->push_back(std::move(show));
+    else
+        show();
 }
 
 } // namespace dorvalink::exporting

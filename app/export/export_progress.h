@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace dorvalink::exporting {
 
@@ -52,6 +53,11 @@ public:
     // Starts one output: its source's file name becomes the current one, and its raster progress counts
     // from 0.
     RasterProgress beginOutput(const QString& sourceFileName);
+    // While the next output is made ahead of the one being saved, what it shows waits: its file name, its
+    // stage lines and its raster progress are shown in order once the output before it is counted, or
+    // dropped with it when the run ends there.
+    void holdNextOutput();
+    void releaseNextOutput(bool show);
     bool isStopRequested() const { return m_run.stopRequested(); }
     // The batch's progress callback.
     void onBatchProgress() { publishProgress(); }
@@ -59,6 +65,8 @@ public:
 private:
     bool isMounted() const { return !m_screen.isMounted || m_screen.isMounted(); }
     ExportProgressSnapshot buildSnapshot(ExportPhase phase, std::optional<QString> status) const;
+    // Shows at once, or after the release while the next output is held.
+    void showOrHold(std::function<void()> show);
 
     ExportRun& m_run;
     ExportRunValues& m_values;
@@ -67,6 +75,7 @@ private:
     std::chrono::microseconds m_startedAt;
     std::optional<std::chrono::microseconds> m_stopRequestedAt;
     std::shared_ptr<ExportProgressNotifier> m_notifier;
+    std::optional<std::vector<std::function<void()>>> m_heldForNextOutput;
 };
 
 } // namespace dorvalink::exporting

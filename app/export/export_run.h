@@ -55,7 +55,7 @@ private:
     // The batch (export_batch.h) is the only writer of the counts.
     friend QCoro::Task<void> runExportBatch(std::shared_ptr<ExportRun>, std::vector<ExportJobRef>,
                                             std::function<void(const ExportJob&, std::exception_ptr)>,
-                                            std::function<void()>);
+                                            std::function<void()>, ExportLookAhead);
 
     void planFolder(const QString& folderPath);
     void completeFolder(const QString& folderPath);

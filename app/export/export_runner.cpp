@@ -231,13 +231,31 @@ std::vector<ExportJobRef> planJobs(const SessionRef& session)
                 textFolder, [context, watermark = text.watermarkText, ahead, textFolder, source, fileName] {
                     if (ahead && context.drawStampAhead)
                         context.drawStampAhead(*ahead);
-                    return exportOneOutput(context, watermark, textFolder, source, fileName);
+                    return makeOneOutput(context, watermark, textFolder, source, fileName);
                 });
             session->values.jobLabels[job.get()] = text.name + QStringLiteral(" / ") + fileName;
             jobs.push_back(std::move(job));
         }
     }
     return jobs;
+}
+
+// Outputs that keep their pages' structure are made one ahead: the engine makes the next one while the
+// current one is written and flushed. A rasterising run makes one at a time, so its page memory stays that
+// of one output.
+ExportLookAhead lookAheadOf(const SessionRef& session)
+{
+    if (session->request.dpi() > 0)
+        return {};
+    const WeakSession weak = session;
+    return {[weak] {
+                if (const SessionRef alive = weak.lock())
+                    alive->progress->holdNextOutput();
+            },
+            [weak](bool show) {
+                if (const SessionRef alive = weak.lock())
+                    alive->progress->releaseNextOutput(show);
+            }};
 }
 
 QCoro::Task<void> runBatch(SessionRef session)
@@ -253,7 +271,8 @@ QCoro::Task<void> runBatch(SessionRef session)
         [weak] {
             if (const SessionRef alive = weak.lock())
                 alive->progress->onBatchProgress();
-        });
+        },
+        lookAheadOf(session));
     co_await std::move(batch);
     throwWhenGone(*session);
 }

@@ -226,7 +226,7 @@ TEST(AtomicWriteTest, FullDiskEndsTheBatchAndKeepsSavedOutputs)
         for (int i = 1; i <= 5; ++i) {
             const QString target = volume + QStringLiteral("/out-%1.pdf").arg(i);
             AtomicWriteOptions options{{}, c.probe};
-            jobs.push_back(makeExportJob(volume, [options, target, i] {
+            jobs.push_back(makeOneStepExportJob(volume, [options, target, i] {
                 return writeFileAtomically(options, outputContent(i, 700 * 1024), target);
             }));
         }

@@ -32,7 +32,7 @@ struct Recorded {
 
 ExportJobRef succeeding(const QString& folder, int* calls = nullptr)
 {
-    return makeExportJob(folder, [calls]() -> QCoro::Task<void> {
+    return makeOneStepExportJob(folder, [calls]() -> QCoro::Task<void> {
         if (calls)
             ++*calls;
         co_return;
@@ -42,7 +42,7 @@ ExportJobRef succeeding(const QString& folder, int* calls = nullptr)
 template <typename Error>
 ExportJobRef failing(const QString& folder, Error error)
 {
-    return makeExportJob(folder, [error]() -> QCoro::Task<void> {
+    return makeOneStepExportJob(folder, [error]() -> QCoro::Task<void> {
         throw error;
         co_return;
     });
@@ -229,7 +229,7 @@ TEST(ExportBatchTest, AStopCancelsTheEngineOperationInFlight)
     SharedPromise<void> engineAnswer;
     const auto token = std::make_shared<engine::EngineCancelToken>();
     token->setOnCancel([engineAnswer]() mutable { engineAnswer.reject(std::make_exception_ptr(engine::JobCancelledException())); });
-    auto job = makeExportJob("/a", [run, engineAnswer, token]() -> QCoro::Task<void> {
+    auto job = makeOneStepExportJob("/a", [run, engineAnswer, token]() -> QCoro::Task<void> {
         auto waitForAnswer = [](SharedPromise<void> answer) -> QCoro::Task<void> { co_await answer; };
         const engine::EngineOperation<void> operation =
             run->engineCancel()->watch(engine::EngineOperation<void>(waitForAnswer(engineAnswer), token));
@@ -249,7 +249,7 @@ TEST(ExportBatchTest, TheBatchKeepsItsRunWhenTheScreenLetsGoMidRun)
     auto run = std::make_shared<ExportRun>();
     const std::weak_ptr<ExportRun> watched = run;
     SharedPromise<void> release;
-    auto held = makeExportJob("/a", [release]() -> QCoro::Task<void> { co_await release; });
+    auto held = makeOneStepExportJob("/a", [release]() -> QCoro::Task<void> { co_await release; });
     int progress = 0;
     auto batch = runExportBatch(run, {held, succeeding("/a")}, [](const ExportJob&, std::exception_ptr) {},
                                 [&progress] { ++progress; });
@@ -431,4 +431,87 @@ TEST(DescribeErrorTest, KoreanWithoutALanguageChoice)
     EXPECT_EQ(describeError(std::make_exception_ptr(
                   engine::PdfStageException(QStringLiteral("원본 PDF 읽기"), QStringLiteral("파일을 찾을 수 없습니다: /a.pdf")))),
               QStringLiteral("원본 PDF 읽기 실패: 파일을 찾을 수 없습니다: /a.pdf"));
+}
+
+namespace {
+
+// A two-step job that logs its steps; its save waits one event-loop turn, as a flushed write does, so the
+// next job can start meanwhile. `failMake`/`failSave` throw from that step; `stopInSave` presses stop there.
+struct LoggedJob {
+    QString name;
+    std::exception_ptr failMake = {};
+    std::exception_ptr failSave = {};
+    bool stopInSave = false;
+};
+
+ExportJobRef loggedJob(const LoggedJob& spec, QStringList& log, std::shared_ptr<ExportRun> run)
+{
+    return makeExportJob("/" + spec.name, [spec, &log, run]() -> QCoro::Task<ExportJobSave> {
+        log.append("make " + spec.name);
+        if (spec.failMake)
+            std::rethrow_exception(spec.failMake);
+        co_return [spec, &log, run]() -> QCoro::Task<void> {
+            log.append("save " + spec.name);
+            co_await yieldToEventLoop();
+            if (spec.stopInSave)
+                run->requestStop();
+            if (spec.failSave)
+                std::rethrow_exception(spec.failSave);
+            log.append("saved " + spec.name);
+        };
+    });
+}
+
+} // namespace
+
+TEST(ExportBatchTest, TheNextOutputIsMadeWhileOneIsSavedAndEverythingElseKeepsItsOrder)
+{
+    const auto diskFull = std::make_exception_ptr(FileSystemError("write", ENOSPC));
+    const auto broken = std::make_exception_ptr(StateError("broken source"));
+    struct Case {
+        const char* name;
+        std::vector<LoggedJob> jobs;
+        bool lookAhead;
+        QStringList expected;
+        int completed;
+        int attempted;
+    };
+    const Case cases[] = {
+        {"one after another without a lookahead", {{"A"}, {"B"}}, false,
+         {"make A", "save A", "saved A", "progress 1", "make B", "save B", "saved B", "progress 2"}, 2, 2},
+        {"the next one is made while one is saved, and shown once that one is counted", {{"A"}, {"B"}, {"C"}}, true,
+         {"make A", "save A", "hold", "make B", "saved A", "progress 1", "show", "save B", "hold", "make C",
+          "saved B", "progress 2", "show", "save C", "saved C", "progress 3"},
+         3, 3},
+        {"a stop during a save drops the output made ahead", {{"A", {}, {}, true}, {"B"}, {"C"}}, true,
+         {"make A", "save A", "hold", "make B", "saved A", "progress 1", "drop"}, 1, 1},
+        {"a full disk drops the output made ahead", {{"A", {}, diskFull}, {"B"}}, true,
+         {"make A", "save A", "hold", "make B", "progress 1", "drop"}, 0, 1},
+        {"a failed output is not saved and the next one is made after it", {{"A"}, {"B", broken}, {"C"}}, true,
+         {"make A", "save A", "hold", "make B", "saved A", "progress 1", "show", "progress 2", "make C", "save C",
+          "saved C", "progress 3"},
+         2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = std::make_shared<ExportRun>();
+        QStringList log;
+        std::vector<ExportJobRef> jobs;
+        for (const LoggedJob& spec : c.jobs)
+            jobs.push_back(loggedJob(spec, log, run));
+        ExportLookAhead lookAhead;
+        if (c.lookAhead)
+            lookAhead = {[&log] { log.append("hold"); }, [&log](bool show) { log.append(show ? "show" : "drop"); }};
+        bool started = false;
+        runTask(runExportBatch(
+            run, jobs, [](const ExportJob&, std::exception_ptr) {},
+            [&] {
+                if (std::exchange(started, true))
+                    log.append("progress " + QString::number(run->attempted()));
+            },
+            lookAhead));
+        EXPECT_EQ(log, c.expected);
+        EXPECT_EQ(run->completed(), c.completed);
+        EXPECT_EQ(run->attempted(), c.attempted);
+    }
 }

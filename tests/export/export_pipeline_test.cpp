@@ -53,7 +53,7 @@ TEST(ExportPipelineTest, WritesTheTreeAndReportsWhatFailed)
         const QString textFolder = *values.batchFolder + QLatin1Char('/') + outputNameFromText(text);
         for (const QString& source : sources) {
             const QString fileName = sourceFileNameOf(source);
-            ExportJobRef job = makeExportJob(textFolder, [context, text, textFolder, source, fileName] {
+            ExportJobRef job = makeOneStepExportJob(textFolder, [context, text, textFolder, source, fileName] {
                 return exportOneOutput(context, text, textFolder, source, fileName);
             });
             values.jobLabels[job.get()] = text + QStringLiteral(" / ") + fileName;

@@ -179,6 +179,38 @@ TEST(ExportProgressTest, RasterProgressCountsDeltasPerOutput)
     EXPECT_EQ(f.held().status, QStringLiteral("b.pdf · 이미지화 준비·처리 중"));
 }
 
+TEST(ExportProgressTest, WhatTheNextOutputShowsWaitsUntilTheOneBeforeIsCounted)
+{
+    for (const bool show : {true, false}) {
+        SCOPED_TRACE(show ? "shown after the release" : "dropped with the run's end");
+        Fixture f;
+        QStringList statuses;
+        QObject::connect(&f.progress->notifier(), &ExportProgressNotifier::published,
+                         [&statuses](const ExportProgressSnapshot& snapshot) { statuses.append(*snapshot.status); });
+        f.progress->beginOutput(QStringLiteral("a.pdf"));
+        f.progress->onStageStarted(ExportStageGroup::save);
+
+        f.progress->holdNextOutput();
+        f.progress->beginOutput(QStringLiteral("b.pdf"));
+        f.progress->onStageStarted(ExportStageGroup::security);
+        f.progress->onBatchProgress(); // the output before is counted
+        EXPECT_EQ(f.values.currentFileName, QStringLiteral("a.pdf"));
+        f.progress->releaseNextOutput(show);
+
+        QStringList expected{QStringLiteral("a.pdf · PDF 저장 중"), QStringLiteral("a.pdf · PDF 저장 중")};
+        if (show)
+            expected.append(QStringLiteral("b.pdf · 보안 설정 저장 중"));
+        EXPECT_EQ(statuses, expected);
+        EXPECT_EQ(f.values.currentFileName, show ? QStringLiteral("b.pdf") : QStringLiteral("a.pdf"));
+
+        // A stop still ends the held output's stage at once.
+        f.progress->holdNextOutput();
+        f.run->requestStop();
+        EXPECT_THROW(f.progress->onStageStarted(ExportStageGroup::open), engine::JobCancelledException);
+        f.progress->releaseNextOutput(false);
+    }
+}
+
 TEST(ExportProgressTest, LimitStopIsShownOnTheScreenOnce)
 {
     Fixture f;
@@ -194,11 +226,11 @@ TEST(ExportProgressTest, FollowsTheBatch)
     int snapshots = 0;
     QObject::connect(&f.progress->notifier(), &ExportProgressNotifier::published, [&snapshots] { ++snapshots; });
     std::vector<ExportJobRef> jobs{
-        makeExportJob("/out/A", [&f]() -> QCoro::Task<void> {
+        makeOneStepExportJob("/out/A", [&f]() -> QCoro::Task<void> {
             ++f.screen.saved;
             co_return;
         }),
-        makeExportJob("/out/B", []() -> QCoro::Task<void> {
+        makeOneStepExportJob("/out/B", []() -> QCoro::Task<void> {
             throw engine::PdfStageException(QStringLiteral("원본 PDF 열기"), QStringLiteral("x"));
             co_return;
         }),
