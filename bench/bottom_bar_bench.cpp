@@ -54,7 +54,7 @@ struct Workload {
         state.library = data::ContactLibrary(contacts, {});
         for (const data::WatermarkContact& contact : contacts)
             state.taskContactIds.append(contact.id);
-        state.sourcePdfPaths = sourceFiles();
+        state.sourcePdfs().listChecked(sourceFiles());
         state.outputDirectory = QStringLiteral("/tmp");
         data::WatermarkSettings recipe = state.document().recipe();
         recipe.rasterizePages = false;

@@ -43,7 +43,7 @@ struct Workspace {
     Workspace(bool rasterize)
     {
         fixture.start();
-        fixture.state->sourcePdfPaths = {bookPath()};
+        fixture.state->sourcePdfs().listChecked({bookPath()});
         data::WatermarkSettings recipe = fixture.state->document().recipe();
         recipe.rasterizePages = rasterize;
         fixture.state->applySettingsToScreen(recipe);

@@ -60,8 +60,10 @@ struct Grid {
         state.library.contacts.append(test::contactOf(QStringLiteral("shown"), QStringLiteral("대외비 홍길동")));
         state.shownContactId = QStringLiteral("shown");
         state.editorTextController.setText(QStringLiteral("대외비 홍길동"));
+        QStringList paths;
         for (const char* name : kCorpusFiles)
-            state.sourcePdfPaths.append(QStringLiteral(DORVALINK_CORPUS_DIR "/") + QString::fromLatin1(name));
+            paths.append(QStringLiteral(DORVALINK_CORPUS_DIR "/") + QString::fromLatin1(name));
+        state.sourcePdfs().listChecked(paths);
         panel = std::make_unique<workspace::PreviewPanel>(state, new QWidget);
         panel->resize(620, 900);
         panel->show();

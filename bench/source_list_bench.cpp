@@ -1,7 +1,7 @@
 // The source list and the task's typing paths, on a screen state with its panel shown (offscreen):
-// - 500 PDFs made by code (1 to 50 pages) added through `addSourcePdfs`, side by side with a loop that opens
-//   and disposes the same files through the engine client alone; the counters give both times, their ratio
-//   and the longest stall of the event loop during the add, seen by a 10 ms probe timer;
+// - 500 PDFs made by code (1 to 50 pages) added through the source controller's `add`, side by side with a
+//   loop that opens and disposes the same files through the engine client alone; the counters give both
+//   times, their ratio and the longest stall of the event loop during the add, seen by a 10 ms probe timer;
 // - one keystroke in the quick input over a library of 5,000 texts (suggestions and their rows included);
 // - one keystroke in the bulk-add dialog holding 500 lines (analysis and preview included).
 #include "data/contact_library_storage.h"
@@ -98,7 +98,8 @@ void BM_Add500SourcePdfsWithThePanelShown(benchmark::State& run)
     const QStringList& paths = sourceFiles();
     WorkspaceFixture fixture;
     fixture.start();
-    workspace::SourcePdfPanel panel(*fixture.state);
+    workspace::SourcePdfController& sources = fixture.state->sourcePdfs();
+    workspace::SourcePdfPanel panel(fixture.state->document(), sources, fixture.state->exportController());
     panel.resize(360, 640);
     panel.show();
     test::runTask(openAndDisposeEach(paths.mid(0, 20))); // the engine's lanes are up before the first figure
@@ -108,16 +109,16 @@ void BM_Add500SourcePdfsWithThePanelShown(benchmark::State& run)
     double longestStallMs = 0;
     for (auto _ : run) {
         engineMs += millisecondsOf([&] { test::runTask(openAndDisposeEach(paths)); });
-        fixture.state->clearSourcePdfs();
+        sources.clear();
         QCoreApplication::processEvents();
         StallProbe probe;
         addMs += millisecondsOf([&] {
-            test::runTask(fixture.state->addSourcePdfs(paths));
+            test::runTask(sources.add(paths));
             QCoreApplication::processEvents();
             panel.repaint();
         });
         longestStallMs = std::max(longestStallMs, probe.longestMs());
-        if (fixture.state->sourcePdfPaths.size() != kSourceCount)
+        if (fixture.state->document().sources().count() != kSourceCount)
             run.SkipWithError("not every file was listed");
     }
     run.counters["engine_only_ms"] = engineMs / double(run.iterations());

@@ -8,6 +8,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -25,7 +26,7 @@ QString currentLanguageTag()
 void WorkspaceScreenState::onWorkspaceChanged()
 {
     recordHistorySnapshot();
-    m_previewScheduler->workspaceChanged(!sourcePdfPaths.isEmpty());
+    m_previewScheduler->workspaceChanged(!m_document.sources().isEmpty());
     rebuild(allWorkspaceConcerns());
 }
 
@@ -36,8 +37,9 @@ void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& 
 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
-    return data::makeWorkspaceSnapshot({sourcePdfPaths, library, taskContactIds, m_document.recipe(), savedRecipes,
-                                        activeRecipeId, sourcePdfPasswords, m_document.openPassword()});
+    const SourcePdfs& sources = m_document.sources();
+    return data::makeWorkspaceSnapshot({sources.paths(), library, taskContactIds, m_document.recipe(), savedRecipes,
+                                        activeRecipeId, sources.passwords(), m_document.openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -69,8 +71,6 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
         libraryTargetGroupId.reset();
     taskContactIds = decoded.taskContactIds;
-    sourcePdfPaths = decoded.sourcePdfPaths;
-    sourcePdfPasswords = snapshot.sourcePdfPasswords;
     savedRecipes = decoded.presets;
     activeRecipeId = decoded.activeRecipeId;
     applySettingsToScreen(decoded.settings);
@@ -78,8 +78,8 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     editingTaskContactId.reset();
     taskEditCommitPending = false;
     libraryPanelKey = ViewKey();
-    if (!selectedPdfPath || !sourcePdfPaths.contains(*selectedPdfPath))
-        selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
+    m_document.sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
+    m_sourcePdfs->keepSelectionListed();
     expandedPdfPath.reset();
     m_previewScheduler->forgetResults(false);
 }

@@ -13,7 +13,7 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
     if (!commitPendingEdits())
         co_return;
     if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || isQuitting || isClosing
-        || sourcePdfPaths.isEmpty() || taskWatermarks().isEmpty())
+        || m_document.sources().isEmpty() || taskWatermarks().isEmpty())
         co_return;
     QCoro::Task<void> running = m_exportController->run();
     co_await std::move(running);

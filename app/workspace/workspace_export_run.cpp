@@ -9,8 +9,9 @@ exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
 {
     exporting::ExportRequest request;
     request.texts = taskWatermarks();
-    request.sourcePdfs = sourcePdfPaths;
-    for (auto it = sourcePdfPasswords.cbegin(); it != sourcePdfPasswords.cend(); ++it)
+    request.sourcePdfs = m_document.sources().paths();
+    const QMap<QString, QString>& passwords = m_document.sources().passwords();
+    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it)
         request.sourcePasswords.insert(it.key(), it.value());
     request.recipe = m_document.recipe();
     request.openPassword = m_document.openPassword();

@@ -9,6 +9,7 @@
 #include "platform/shared_preferences.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -101,6 +102,8 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     fontScan.resolve();
     workspaceRestore.resolve();
     m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
+    m_sourcePdfs = std::make_unique<SourcePdfController>(sourcePdfInputs());
+    forwardSourceNotifications();
 
     ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
     releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
@@ -139,9 +142,9 @@ void WorkspaceScreenState::start()
 
     installListeners();
 
-    sourcePdfPaths.append(m_inputs.initialSourcePdfs);
-    selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
-    if (!sourcePdfPaths.isEmpty()) {
+    m_document.sources().append(m_inputs.initialSourcePdfs);
+    m_sourcePdfs->keepSelectionListed();
+    if (!m_document.sources().isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (m_mounted)
                 onWorkspaceChanged();

@@ -5,6 +5,7 @@
 #include "engine/engine_cancel_group.h"
 #include "engine/run/viewer_source_keeper.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
@@ -32,9 +33,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
     callbacks.loadPageCount = [guard = self(), path, memo = m_pageCounts]() -> QCoro::Task<int> {
         if (!guard)
             throw StateError(QStringLiteral("The workspace screen is gone"));
-        std::optional<QString> password;
-        if (const auto stored = guard->sourcePdfPasswords.constFind(path); stored != guard->sourcePdfPasswords.constEnd())
-            password = stored.value();
+        const std::optional<QString> password = guard->document().sources().passwordOf(path);
         std::function<QCoro::Task<int>()> count = [service = guard->previewService(), path, password] {
             return service->countPdfPages(path, password);
         };
@@ -101,11 +100,12 @@ std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int directio
 {
     if (!expandedPdfPath)
         return std::nullopt;
-    const qsizetype index = sourcePdfPaths.indexOf(*expandedPdfPath);
+    const QStringList& paths = m_document.sources().paths();
+    const qsizetype index = paths.indexOf(*expandedPdfPath);
     const qsizetype neighbour = index + direction;
-    if (index < 0 || neighbour < 0 || neighbour >= sourcePdfPaths.size())
+    if (index < 0 || neighbour < 0 || neighbour >= paths.size())
         return std::nullopt;
-    return sourcePdfPaths.at(neighbour);
+    return paths.at(neighbour);
 }
 
 void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
@@ -113,10 +113,8 @@ void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
     const std::optional<QString> neighbour = neighbourOfExpandedPdf(direction);
     if (!neighbour)
         return;
-    rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
-        selectedPdfPath = neighbour;
-        expandedPdfPath = neighbour;
-    });
+    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = neighbour; });
+    m_sourcePdfs->select(*neighbour);
     m_previewScheduler->refresh();
 }
 

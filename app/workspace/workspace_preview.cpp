@@ -18,8 +18,8 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
     engine::PreviewStampRequest request;
     request.text = editorTextController.text();
     request.recipe = m_document.recipe();
-    if (const auto password = sourcePdfPasswords.constFind(path); password != sourcePdfPasswords.constEnd())
-        request.sourcePassword = password.value();
+    if (const std::optional<QString> password = m_document.sources().passwordOf(path))
+        request.sourcePassword = *password;
     request.fontSources = fontFallbackSources();
     return request;
 }
@@ -31,17 +31,18 @@ QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 
 QStringList WorkspaceScreenState::visiblePreviewPaths() const
 {
-    if (expandedPdfPath || sourcePdfPaths.isEmpty())
+    const QStringList& sources = m_document.sources().paths();
+    if (expandedPdfPath || sources.isEmpty())
         return {};
     std::optional<PreviewScrollPosition> position;
     if (previewScrollController.hasViewport())
         position = PreviewScrollPosition{previewScrollController.offset(), previewScrollController.viewportExtent()};
     const PreviewIndexRange range =
-        visiblePreviewRange(position, previewRowHeight, previewColumns, int(sourcePdfPaths.size()));
+        visiblePreviewRange(position, previewRowHeight, previewColumns, int(sources.size()));
     QStringList paths;
     for (int index = range.first; index < range.end; ++index) {
-        if (!paths.contains(sourcePdfPaths.at(index)))
-            paths.append(sourcePdfPaths.at(index));
+        if (!paths.contains(sources.at(index)))
+            paths.append(sources.at(index));
     }
     return paths;
 }
@@ -68,7 +69,7 @@ PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
     inputs.service = [this] { return previewService(); };
     inputs.timers = m_services.timers;
     inputs.wanted = [this] { return wantedPreviews(); };
-    inputs.isListed = [this](const QString& path) { return sourcePdfPaths.contains(path); };
+    inputs.isListed = [this](const QString& path) { return m_document.sources().contains(path); };
     inputs.keyOf = [this](const QString& path) { return previewCacheKey(path); };
     inputs.stampRequestOf = [this](const QString& path) { return previewStampRequest(path); };
     inputs.mayRun = [this] { return m_mounted && !m_exportController->isRunning() && !isQuitting; };

@@ -6,6 +6,7 @@
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -55,16 +56,17 @@ ExportStatusLine WorkspaceScreenState::exportStatusLine() const
 
 bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 {
-    if (!previewFocus.hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress ||
-        sourcePdfPaths.isEmpty())
+    const QStringList& paths = m_document.sources().paths();
+    const std::optional<QString>& selected = m_sourcePdfs->selectedPath();
+    if (!previewFocus.hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
         return false;
     const int key = event.key();
     if (isEnterKey(key)) {
         if (event.isAutoRepeat())
             return true;
-        if (!selectedPdfPath)
+        if (!selected)
             return false;
-        rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath = selectedPdfPath; });
+        rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = selected; });
         recordHistorySnapshot();
         m_previewScheduler->refresh();
         return true;
@@ -76,10 +78,10 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
     const bool gridShown = !expandedPdfPath;
     const int step = vertical && gridShown ? previewColumns : 1;
     const int direction = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
-    const int current = selectedPdfPath ? int(sourcePdfPaths.indexOf(*selectedPdfPath)) : -1;
-    const int next = std::clamp(current + step * direction, 0, int(sourcePdfPaths.size()) - 1);
-    const QString path = sourcePdfPaths.at(next);
-    selectSourcePdf(path);
+    const int current = selected ? int(paths.indexOf(*selected)) : -1;
+    const int next = std::clamp(current + step * direction, 0, int(paths.size()) - 1);
+    const QString path = paths.at(next);
+    m_sourcePdfs->select(path);
     if (gridShown) {
         if (previewScrollController.hasViewport())
             previewScrollController.animateTo(double(next / std::max(1, previewColumns)) * previewRowHeight);
@@ -93,10 +95,8 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 
 void WorkspaceScreenState::openPageViewer(const QString& path)
 {
-    rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview, [&] {
-        selectedPdfPath = path;
-        expandedPdfPath = path;
-    });
+    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = path; });
+    m_sourcePdfs->select(path);
     previewFocus.requestFocus();
     m_previewScheduler->refresh();
 }

@@ -80,6 +80,8 @@ class QKeyEvent;
 namespace dorvalink::workspace {
 
 class ReleaseCheckController;
+class SourcePdfController;
+struct SourcePdfControllerInputs;
 class PreviewScheduler;
 struct PreviewSchedulerInputs;
 struct PreviewWant;
@@ -238,22 +240,10 @@ public:
 
     // ---- Source PDFs (workspace_sources.cpp) ------------------------------------------------------------------
 
-    // Asks the host for PDF files, remembers their folder and adds them.
-    QCoro::Task<void> pickSourcePdfs();
-    // Checks the paths one after another (only names ending in ".pdf", none listed already) and appends
-    // those that open, in the order given; a protected file asks its password until it opens or is left out.
-    QCoro::Task<void> addSourcePdfs(QStringList paths);
-    // The password question for one protected file; none when the user leaves the file out.
-    QCoro::Task<std::optional<QString>> askSourcePdfPassword(QString path, bool showWrongPassword);
-    void selectSourcePdf(const QString& path);
-    // Removes one row with its password, its previews and the page viewer showing it.
-    void removeSourcePdf(int row);
-    // Empties the list (not during an export).
-    void clearSourcePdfs();
-    // A file drag over the source list's body.
-    void setPdfDropHovering(bool hovering);
-    // Up and Down in the focused list move the selection; true when the key was used.
-    bool handlePdfListKey(const QKeyEvent& event);
+    // The source list's operations, its selection and its list view's focus and scroll; the list is the
+    // document's.
+    SourcePdfController& sourcePdfs() { return *m_sourcePdfs; }
+    const SourcePdfController& sourcePdfs() const { return *m_sourcePdfs; }
     // The keyboard focus lies in an editable text field (list and grid keys step aside for it).
     bool isTextFieldFocused() const;
 
@@ -510,9 +500,7 @@ public:
     QHash<QString, ViewKey> taskRowKeys;
     ViewKey quickInputAreaKey;
     ScrollModel taskListScroll;
-    FocusNodeModel pdfListFocus;
     FocusNodeModel previewFocus;
-    ScrollModel pdfListScroll;
     FocusNodeModel screenFocus;
     bool taskEditHadFocus = false;
     bool taskEditCommitPending = false;
@@ -531,10 +519,6 @@ public:
 
     // Engine
     engine::PdfStampEngine stampEngine;
-
-    // Sources
-    QStringList sourcePdfPaths;
-    QMap<QString, QString> sourcePdfPasswords; // memory only
 
     // Library, store and restore
     data::ContactLibrary library;
@@ -558,8 +542,6 @@ public:
     std::optional<data::WatermarkSettings> lastUsedSettings;
     std::optional<QString> activeRecipeId;
 
-    bool isPdfDropHovering = false;
-
     bool isAdvancedSettingsOpen = false;
 
     bool isFolderPickerOpen = false;
@@ -568,11 +550,9 @@ public:
     int lastColorWheelRgb = 0x1F2937;
 
     std::optional<QString> outputDirectory;
-    std::optional<QString> lastPdfDirectory;
     std::optional<QString> fontFallbackNotice;
 
     // Preview and page viewer
-    std::optional<QString> selectedPdfPath;
     std::optional<QString> expandedPdfPath;
     QHash<QString, int> viewerPageByPath;
     ScrollModel previewScrollController;
@@ -621,8 +601,9 @@ private:
     // The preview scheduler's inputs: the screen's cells in view with their keys, and what it reads here.
     PreviewSchedulerInputs previewSchedulerInputs();
     QList<PreviewWant> wantedPreviews() const;
-    // The last step of an add: appends the checked paths not listed meanwhile, with their passwords.
-    void appendSourcePdfs(const QStringList& paths, const QMap<QString, QString>& passwords);
+    // The source controller's inputs and the panels' concerns of its and the list's notifications.
+    SourcePdfControllerInputs sourcePdfInputs();
+    void forwardSourceNotifications();
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
     // updateRecipeSetting's steps; switching protection or the open password off also empties the password.
@@ -672,6 +653,7 @@ private:
     // Made once the services are complete.
     std::unique_ptr<ExportController> m_exportController;
     std::unique_ptr<BackupFlowController> m_backupFlows;
+    std::unique_ptr<SourcePdfController> m_sourcePdfs;
 };
 
 } // namespace dorvalink::workspace

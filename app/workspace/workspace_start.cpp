@@ -15,6 +15,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/folder_picker.h"
+#include "workspace/control/source_pdf_controller.h"
 
 #include <algorithm>
 
@@ -147,7 +148,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
             preferences = store;
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
                 lastColorWheelRgb = int(*wheelColour);
-            lastPdfDirectory = pdfDirectory;
+            m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
             outputDirectory = outputFolder;
             library = stored.library;
             taskContactIds = restoredTaskIds(stored.taskContactIds, library);

@@ -6,7 +6,7 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
 {
-    return m_exportController->refreshStorageEstimate(sourcePdfPaths, outputDirectory);
+    return m_exportController->refreshStorageEstimate(m_document.sources().paths(), outputDirectory);
 }
 
 int WorkspaceScreenState::taskWatermarkCount() const
@@ -16,7 +16,7 @@ int WorkspaceScreenState::taskWatermarkCount() const
 
 ExportOutlook WorkspaceScreenState::exportOutlook() const
 {
-    return exportOutlookOf(static_cast<int>(sourcePdfPaths.size()), taskWatermarkCount(), m_document.recipe().rasterizePages,
+    return exportOutlookOf(m_document.sources().count(), taskWatermarkCount(), m_document.recipe().rasterizePages,
                            m_exportController->sourceBytesEstimate(), m_exportController->freeBytesEstimate());
 }
 

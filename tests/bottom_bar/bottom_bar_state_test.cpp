@@ -107,7 +107,7 @@ TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
     f.start();
     auto& state = *f.state;
     listWork(state, 0, 2);
-    state.sourcePdfPaths = {pdf, pipe, dir.filePath(QStringLiteral("gone.pdf"))};
+    state.sourcePdfs().listChecked({pdf, pipe, dir.filePath(QStringLiteral("gone.pdf"))});
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     runTask(state.refreshStorageEstimate());
     EXPECT_EQ(state.exportController().sourceBytesEstimate(), 1'500'000);

@@ -46,7 +46,8 @@ protected:
     QCoro::Task<void> exportStoppedByALimit()
     {
         listWork();
-        state().sourcePdfPaths = {pdfs.writeFile(QStringLiteral("a.pdf"), pdfWithPages({QSizeF(200, 300)}))};
+        state().sourcePdfs().clear();
+        state().sourcePdfs().listChecked({pdfs.writeFile(QStringLiteral("a.pdf"), pdfWithPages({QSizeF(200, 300)}))});
         setUpRecipe(state(), [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
         state().stampEngine.budget.maxPdfBytes = 64;
         fixture.chosenFolder = pdfs.path();

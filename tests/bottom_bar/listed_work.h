@@ -1,17 +1,20 @@
 #pragma once
 
 // Puts an export's worth of work on a screen state without files: `pdfs` listed sources and `texts` task
-// texts, each a library contact of its own. The bar's values read only these fields.
+// texts, each a library contact of its own. The bar's values read only these.
 
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/workspace_fixture.h"
 
 namespace dorvalink::test {
 
 inline void listWork(workspace::WorkspaceScreenState& state, int pdfs, int texts)
 {
-    state.sourcePdfPaths.clear();
+    QStringList paths;
     for (int i = 0; i < pdfs; ++i)
-        state.sourcePdfPaths.append(QStringLiteral("/pdfs/%1.pdf").arg(i));
+        paths.append(QStringLiteral("/pdfs/%1.pdf").arg(i));
+    state.sourcePdfs().clear();
+    state.sourcePdfs().listChecked(paths);
     QList<data::WatermarkContact> contacts;
     QStringList ids;
     for (int i = 0; i < texts; ++i) {

@@ -51,4 +51,31 @@ TEST(TextListModel, ReportsOnlyWhatChanged)
     EXPECT_EQ(reset.size(), 0);
 }
 
+TEST(TextListModel, InsertsAndRemovesTheRowsItIsToldWithinItsBounds)
+{
+    TextListModel model;
+    model.setTexts({"a", "d"});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    model.insertTexts(1, {"b", "c"});
+    model.insertTexts(9, {"e"});
+    model.insertTexts(0, {});
+    EXPECT_EQ(model.texts(), QStringList({"a", "b", "c", "d", "e"}));
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 4) << "a first past the end appends";
+
+    model.removeTexts(3, 9);
+    model.removeTexts(5, 6);
+    model.removeTexts(-2, 0);
+    EXPECT_EQ(model.texts(), QStringList({"b", "c"}));
+    ASSERT_EQ(removed.size(), 2);
+    EXPECT_EQ(removed[0][1].toInt(), 3);
+    EXPECT_EQ(removed[0][2].toInt(), 4);
+    EXPECT_EQ(removed[1][1].toInt(), 0);
+    EXPECT_EQ(removed[1][2].toInt(), 0);
+}
+
 } // namespace

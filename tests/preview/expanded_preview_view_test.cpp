@@ -31,7 +31,7 @@ protected:
         second = dir.writeFile("second.pdf", pagedPdf(3));
         third = dir.writeFile("third.pdf", pagedPdf(2));
         fixture.start();
-        state().sourcePdfPaths = {first, second, third};
+        fixture.listSources({first, second, third});
     }
     void TearDown() override
     {
@@ -142,7 +142,7 @@ TEST_F(ExpandedPreviewViewTest, TheNeighbouringPdfButtonsFollowThePointerAndTheE
 
     QTest::mouseClick(next, Qt::LeftButton);
     ASSERT_TRUE(settle([&] { return state().expandedPdfPath == second; }));
-    EXPECT_EQ(state().selectedPdfPath, second);
+    EXPECT_EQ(state().sourcePdfs().selectedPath(), second);
     ASSERT_NE(find(QStringLiteral("expanded-pages-") + second), nullptr);
     EXPECT_EQ(find(QStringLiteral("expanded-pages-") + first), nullptr);
     ASSERT_TRUE(showsPage(0));
@@ -153,12 +153,14 @@ TEST_F(ExpandedPreviewViewTest, TheNeighbouringPdfButtonsFollowThePointerAndTheE
 TEST_F(ExpandedPreviewViewTest, OpensProtectedFilesWithTheirPasswordAndNamesWhatCannotBeOpened)
 {
     const QString locked = QStringLiteral(DORVALINK_CORPUS_DIR "/enc-aes128-user-1234.pdf");
-    state().sourcePdfPasswords.insert(locked, QStringLiteral("1234"));
+    fixture.listSources({locked}, {{locked, QStringLiteral("1234")}});
     openOn(locked);
     ASSERT_TRUE(showsPage(0));
 
-    state().sourcePdfPasswords.insert(locked, QStringLiteral("4321"));
+    // Listed again under another password.
     expand(std::nullopt);
+    state().sourcePdfs().remove(3);
+    fixture.listSources({locked}, {{locked, QStringLiteral("4321")}});
     expand(locked);
     ASSERT_TRUE(settle([&] { return view->viewer()->controller().errorText().has_value(); }));
     EXPECT_EQ(status(), QStringLiteral("페이지를 열지 못했습니다."));
@@ -186,7 +188,7 @@ TEST_F(ExpandedPreviewViewTest, KeepsItsSourceParsedUntilItClosesOrTheSourceIsRe
     expand(second);
     ASSERT_TRUE(showsPage(2));
     EXPECT_TRUE(engineSettlesAt(2));
-    state().removeSourcePdf(1);
+    state().sourcePdfs().remove(1);
     ASSERT_FALSE(state().expandedPdfPath);
     EXPECT_TRUE(engineSettlesAt(0)) << "the removed source's parse stayed";
 }

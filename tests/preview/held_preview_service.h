@@ -89,10 +89,12 @@ struct PreviewFixture {
           })
     {
         workspace.start();
+        QStringList paths;
+        for (int index = 0; index < count; ++index)
+            paths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
+        workspace.listSources(paths);
         state().library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL")));
         state().shownContactId = QStringLiteral("shown");
-        for (int index = 0; index < count; ++index)
-            state().sourcePdfPaths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
     }
 
     // The screen goes first; the runs it left open then end without touching it.
@@ -104,7 +106,7 @@ struct PreviewFixture {
 
     TestWorkspaceState& state() { return *workspace.state; }
     workspace::PreviewScheduler& scheduler() { return workspace.state->previewScheduler(); }
-    QString path(int index) const { return workspace.state->sourcePdfPaths.at(index); }
+    QString path(int index) const { return workspace.state->document().sources().paths().at(index); }
     // Lets the loop keep what it was given (its picture is decoded on a worker).
     bool settleGeneration(int generation)
     {

@@ -68,7 +68,7 @@ protected:
           })
     {
         fixture.start();
-        fixture.state->sourcePdfPaths = {path};
+        fixture.listSources({path});
     }
     ~PageViewerOnTheState() override
     {

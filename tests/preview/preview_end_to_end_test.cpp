@@ -36,9 +36,8 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     const QString wrongPassword = corpus("enc-rc4-128-user-libreoffice.pdf");
     const QString damaged = corpus("broken-header-only.pdf");
     ASSERT_TRUE(QFileInfo::exists(plain) && QFileInfo::exists(damaged)) << DORVALINK_CORPUS_DIR;
-    state.sourcePdfPaths = {plain, encrypted, wrongPassword, damaged};
-    state.sourcePdfPasswords.insert(encrypted, QStringLiteral("1234"));
-    state.sourcePdfPasswords.insert(wrongPassword, QStringLiteral("not the password"));
+    workspace.listSources({plain, encrypted, wrongPassword, damaged},
+                          {{encrypted, QStringLiteral("1234")}, {wrongPassword, QStringLiteral("not the password")}});
     state.previewScrollController.setPosition(0, 2000); // every cell in view; this starts the loop
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning() && scheduler.keptCount() == 4; }, 120'000));

@@ -27,7 +27,7 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
 {
     struct Case {
         const char* name;
-        std::optional<int> selected;
+        int selected;
         bool viewerOpen;
         int key;
         bool repeat;
@@ -36,7 +36,7 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
         std::optional<int> expandedAfter;
     };
     const Case cases[] = {
-        {"down without a selection, two columns", std::nullopt, false, Qt::Key_Down, false, true, 1, std::nullopt},
+        {"down from the row a new list selects, two columns", 0, false, Qt::Key_Down, false, true, 2, std::nullopt},
         {"up from the first row", 1, false, Qt::Key_Up, false, true, 0, std::nullopt},
         {"down a row", 1, false, Qt::Key_Down, false, true, 3, std::nullopt},
         {"down from the last row", 3, false, Qt::Key_Down, false, true, 4, std::nullopt},
@@ -45,7 +45,6 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
         {"enter opens the viewer", 2, false, Qt::Key_Return, false, true, 2, 2},
         {"keypad enter too", 2, false, Qt::Key_Enter, false, true, 2, 2},
         {"a held enter does nothing", 2, false, Qt::Key_Return, true, true, 2, std::nullopt},
-        {"enter without a selection", std::nullopt, false, Qt::Key_Return, false, false, std::nullopt, std::nullopt},
         {"another key", 2, false, Qt::Key_A, false, false, 2, std::nullopt},
         {"enter in the viewer opens nothing new", 2, true, Qt::Key_Return, false, true, 2, 2},
         {"down in the viewer steps by one", 2, true, Qt::Key_Down, false, true, 3, 3},
@@ -56,14 +55,14 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
         auto& state = preview.state();
         state.previewColumns = 2;
         state.previewFocus.setHasFocus(true);
-        state.selectedPdfPath = c.selected ? std::optional(preview.path(*c.selected)) : std::nullopt;
-        state.expandedPdfPath = c.viewerOpen ? state.selectedPdfPath : std::nullopt;
+        state.sourcePdfs().select(preview.path(c.selected));
+        state.expandedPdfPath = c.viewerOpen ? std::optional(preview.path(c.selected)) : std::nullopt;
 
         EXPECT_EQ(press(state, c.key, c.repeat), c.handled) << c.name;
         const auto at = [&](std::optional<int> index) {
             return index ? std::optional(preview.path(*index)) : std::nullopt;
         };
-        EXPECT_EQ(state.selectedPdfPath, at(c.selectedAfter)) << c.name;
+        EXPECT_EQ(state.sourcePdfs().selectedPath(), at(c.selectedAfter)) << c.name;
         EXPECT_EQ(state.expandedPdfPath, at(c.expandedAfter)) << c.name;
     }
 }
@@ -73,14 +72,16 @@ TEST(PreviewGridKeys, KeysAreLeftAloneOutsideThePanelAndWithoutPdfs)
     PreviewFixture preview(3);
     auto& state = preview.state();
     const QString first = preview.path(0);
-    state.selectedPdfPath = first;
+    EXPECT_EQ(state.sourcePdfs().selectedPath(), first) << "a new list selects its first row";
     EXPECT_FALSE(press(state, Qt::Key_Down)); // the panel has no focus
     state.previewFocus.setHasFocus(true);
     const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     EXPECT_FALSE(state.handlePreviewGridKey(release));
-    state.sourcePdfPaths.clear();
+    EXPECT_EQ(state.sourcePdfs().selectedPath(), first);
+    state.sourcePdfs().clear(); // and with it the selection
     EXPECT_FALSE(press(state, Qt::Key_Down));
-    EXPECT_EQ(state.selectedPdfPath, first);
+    EXPECT_FALSE(press(state, Qt::Key_Return));
+    EXPECT_FALSE(state.expandedPdfPath.has_value());
 }
 
 TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)
@@ -91,7 +92,7 @@ TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)
     state.previewColumns = 2;
     state.previewRowHeight = 480;
     QSignalSpy animations(&state.previewScrollController, &workspace::ScrollModel::animateRequested);
-    state.selectedPdfPath = preview.path(2);
+    state.sourcePdfs().select(preview.path(2));
     EXPECT_TRUE(press(state, Qt::Key_Down)); // not laid out yet: handled, nothing to scroll
     EXPECT_TRUE(animations.isEmpty());
     state.previewScrollController.setPosition(0, 500);

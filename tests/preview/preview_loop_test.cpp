@@ -71,7 +71,7 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
         {"workspace changed", [](PreviewFixture& f) { f.scheduler().workspaceChanged(false); }, true, 0},
         {"key changed", [](PreviewFixture& f) { setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize = 41; }); }, false, 0},
         {"file touched", [](PreviewFixture& f) { touch(f.path(0), 1'000'000'000); }, false, 0},
-        {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfPaths.removeFirst(); }, false, 0},
+        {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfs().remove(0); }, true, 0},
         {"export started", [](PreviewFixture& f) { f.state().taskContactIds = {QStringLiteral("shown")}; }, true,
          std::nullopt, true},
     };
@@ -89,6 +89,9 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
             exporting.emplace(preview.workspace);
         EXPECT_EQ(preview.service->last().isCancelled(), c.cancelled) << c.name;
         preview.service->answer(pictureResult());
+        // An edit of the list holds the loop for the pause.
+        if (ManualTimer* pause = preview.workspace.armedPreviewPause())
+            pause->fire();
 
         if (c.next) {
             ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 2; })) << c.name;
@@ -165,7 +168,7 @@ TEST(PreviewLoop, NothingIsMadeWithoutATextOrAShownContact)
     const std::function<void(workspace::WorkspaceScreenState&)> holds[] = {
         [](auto& state) { state.editorTextController.setText(QStringLiteral(" \n ")); },
         [](auto& state) { state.shownContactId = QStringLiteral("deleted"); },
-        [](auto& state) { state.expandedPdfPath = state.sourcePdfPaths.first(); },
+        [](auto& state) { state.expandedPdfPath = state.document().sources().paths().first(); },
     };
     for (const auto& hold : holds) {
         PreviewFixture preview(2);

@@ -85,8 +85,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
     EXPECT_FALSE(fixture.cell(1)->isSpinning());
 
     // The file changed on disk: its last picture stays, and the caption says it is being updated.
-    state.sourcePdfPaths.removeLast();
-    state.sourcePdfPaths.append(fixture.preview.dir.writeFile(QStringLiteral("doc-2.pdf"), "%PDF-1.4\n% changed\n"));
+    fixture.preview.dir.writeFile(QStringLiteral("doc-2.pdf"), "%PDF-1.4\n% changed\n");
     state.editorTextController.setText(QStringLiteral("CONFIDENTIAL")); // unchanged text, a nudge to redraw
     state.onWorkspaceChanged();
     EXPECT_TRUE(state.isShowingStalePreview(fixture.preview.path(2)));
@@ -122,7 +121,7 @@ TEST(PreviewPanel, ADoubleClickOpensThePageViewerInPlaceOfTheGrid)
     auto& state = fixture.preview.state();
     ASSERT_TRUE(settle([&] { return fixture.cell(1) != nullptr; }));
     QTest::mouseClick(fixture.cell(1), Qt::LeftButton);
-    EXPECT_EQ(state.selectedPdfPath, fixture.preview.path(1));
+    EXPECT_EQ(state.sourcePdfs().selectedPath(), fixture.preview.path(1));
     QTest::mouseDClick(fixture.cell(1), Qt::LeftButton);
     EXPECT_EQ(state.expandedPdfPath, fixture.preview.path(1));
     ASSERT_TRUE(fixture.panel->expandedView());
@@ -158,7 +157,7 @@ TEST(PreviewPanel, ALongListMakesCellsOnlyForTheRowsInViewAndTheKeysReachTheStat
     ASSERT_TRUE(settle([&] { return state.previewFocus.hasFocus(); }));
     for (int step = 0; step < 10; ++step)
         QTest::keyClick(fixture.panel->grid(), Qt::Key_Down);
-    EXPECT_EQ(state.selectedPdfPath, fixture.preview.path(20));
+    EXPECT_EQ(state.sourcePdfs().selectedPath(), fixture.preview.path(20));
     ASSERT_TRUE(settle([&] { return fixture.cell(20) != nullptr && fixture.cell(0) == nullptr; }));
     EXPECT_LE(cellWidgets(), 12);
 

@@ -50,7 +50,6 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/screen/settings_menu.cpp",
     "app/workspace/screen/workspace_screen.h",
     "app/workspace/screen/workspace_top_bar.cpp",
-    "app/workspace/sources/source_pdf_panel.cpp",
     "app/workspace/task/task_watermark_panel.cpp",
 }
 NATIVE_RANK = -1

@@ -1,4 +1,4 @@
-// The source list's operations on the screen state, with real files: what an add accepts, the password
+// The source list's operations through the screen's source controller, with real files: what an add accepts, the password
 // loop, adds that overlap, removal and clearing, the picker and the list's arrow keys.
 #include "common/async.h"
 #include "data/workspace_preference_keys.h"
@@ -6,6 +6,7 @@
 #include "support/outside_tool.h"
 #include "support/paged_pdf.h"
 #include "support/temp_dir.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QKeyEvent>
@@ -32,16 +33,20 @@ protected:
 
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
     workspace::TextWorkspaceDialogs& dialogs() { return *fixture.dialogs; }
+    workspace::SourcePdfController& sources() { return state().sourcePdfs(); }
+    const QStringList& listed() { return state().document().sources().paths(); }
+    const QMap<QString, QString>& passwords() { return state().document().sources().passwords(); }
+    const std::optional<QString>& selected() { return sources().selectedPath(); }
 
-    void add(const QStringList& paths) { runTask(state().addSourcePdfs(paths)); }
+    void add(const QStringList& paths) { runTask(sources().add(paths)); }
     // Makes the preview of every listed file (the fixture's service answers at once).
     void makePreviews()
     {
         fixture.listPreviewable({});
         state().previewScrollController.setPosition(0, 5000);
         fixture.armedPreviewPause()->fire();
-        const int listed = int(state().sourcePdfPaths.size());
-        ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == listed; }));
+        const int count = int(listed().size());
+        ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == count; }));
     }
     bool hasPreview(const QString& path) const { return fixture.state->shownPreview(path).has_value(); }
 
@@ -58,8 +63,8 @@ TEST_F(SourcePdfOperations, AcceptsPdfsByNameInOrderSkipsOthersAndListsAPathOnce
     const QString damaged = dir.writeFile("damaged.pdf", "%PDF-1.7\nnot a document\n%%EOF\n");
 
     add({second, text, plain, empty, damaged, plain});
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({second, plain}));
-    EXPECT_EQ(state().selectedPdfPath, second);
+    EXPECT_EQ(listed(), QStringList({second, plain}));
+    EXPECT_EQ(selected(), second);
     // The two files that do not open say so, one message each, and the rest goes on.
     ASSERT_EQ(dialogs().messages.size(), 2);
     EXPECT_TRUE(dialogs().messages[0].startsWith(QStringLiteral("empty.pdf 파일을 열 수 없습니다: ")));
@@ -68,8 +73,8 @@ TEST_F(SourcePdfOperations, AcceptsPdfsByNameInOrderSkipsOthersAndListsAPathOnce
 
     // A later add keeps the selection and skips what is listed, silently.
     add({third, plain});
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({second, plain, third}));
-    EXPECT_EQ(state().selectedPdfPath, second);
+    EXPECT_EQ(listed(), QStringList({second, plain, third}));
+    EXPECT_EQ(selected(), second);
     EXPECT_EQ(dialogs().messages.size(), 2);
     EXPECT_TRUE(dialogs().passwordQuestions.isEmpty());
 }
@@ -85,8 +90,8 @@ TEST_F(SourcePdfOperations, TheProtectedFileInTheMiddleAsksUntilItOpensAndKeepsI
     EXPECT_FALSE(dialogs().passwordQuestions[0].showWrongPassword);
     EXPECT_TRUE(dialogs().passwordQuestions[1].showWrongPassword);
     EXPECT_TRUE(dialogs().passwordQuestions[2].showWrongPassword);
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, locked, third}));
-    EXPECT_EQ(state().sourcePdfPasswords, (QMap<QString, QString>{{locked, QStringLiteral("open sesame ")}}));
+    EXPECT_EQ(listed(), QStringList({plain, locked, third}));
+    EXPECT_EQ(passwords(), (QMap<QString, QString>{{locked, QStringLiteral("open sesame ")}}));
     EXPECT_TRUE(dialogs().messages.isEmpty());
 }
 
@@ -96,15 +101,17 @@ TEST_F(SourcePdfOperations, ExcludingTheProtectedFileAddsTheOthersTogetherAfterT
     dialogs().passwordAnswerer = [answer](QString) -> QCoro::Task<std::optional<QString>> {
         co_return co_await SharedPromise<std::optional<QString>>(answer);
     };
-    QSignalSpy changes(&state(), &workspace::WorkspaceScreenState::changed);
-    state().startDetached(state().addSourcePdfs({plain, locked, third}));
+    QSignalSpy inserted(&state().document().sources(), &workspace::SourcePdfs::rowsInserted);
+    sources().startAdd({plain, locked, third});
     ASSERT_TRUE(settle([&] { return dialogs().passwordQuestions.size() == 1; }));
-    EXPECT_TRUE(state().sourcePdfPaths.isEmpty()) << "nothing is listed while the question is open";
+    EXPECT_TRUE(listed().isEmpty()) << "nothing is listed while the question is open";
 
     answer.resolve(std::nullopt);
-    ASSERT_TRUE(settle([&] { return !state().sourcePdfPaths.isEmpty(); }));
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, third}));
-    EXPECT_TRUE(state().sourcePdfPasswords.isEmpty());
+    ASSERT_TRUE(settle([&] { return !listed().isEmpty(); }));
+    EXPECT_EQ(listed(), QStringList({plain, third}));
+    ASSERT_EQ(inserted.size(), 1) << "the rows come in one change";
+    EXPECT_EQ(inserted[0], QVariantList({0, 1}));
+    EXPECT_TRUE(passwords().isEmpty());
     EXPECT_TRUE(dialogs().messages.isEmpty());
 }
 
@@ -118,18 +125,18 @@ TEST_F(SourcePdfOperations, AnAddThatOverlapsAnotherListsEachPathOnceWithTheFirs
             co_return co_await SharedPromise<std::optional<QString>>(firstAnswer);
         co_return QStringLiteral("open sesame ");
     };
-    QCoro::Task<void> first = state().addSourcePdfs({plain, locked, third});
+    QCoro::Task<void> first = sources().add({plain, locked, third});
     ASSERT_TRUE(settle([&] { return asked == 1; }));
     add({third, locked, plain});
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({third, locked, plain}));
+    EXPECT_EQ(listed(), QStringList({third, locked, plain}));
 
     firstAnswer.resolve(QStringLiteral("a password nobody checks again"));
     ASSERT_TRUE(settle([&] { return asked == 2; }));
     ASSERT_TRUE(settle([&] { return dialogs().passwordQuestions.size() == 2; }));
     // The first add runs to its end (its engine work too) before the lists are checked and the test ends.
     runTask(std::move(first));
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({third, locked, plain}));
-    EXPECT_EQ(state().sourcePdfPasswords.value(locked), QStringLiteral("open sesame "));
+    EXPECT_EQ(listed(), QStringList({third, locked, plain}));
+    EXPECT_EQ(passwords().value(locked), QStringLiteral("open sesame "));
 }
 
 TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
@@ -139,26 +146,28 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
     const QString lookalike = dir.writeFile(QStringLiteral("locked.pdf.pdf"), pagedPdf(1));
     dialogs().passwordAnswers = {QStringLiteral("open sesame ")};
     add({plain, locked, odd, lookalike});
-    ASSERT_EQ(state().sourcePdfPaths.size(), 4);
+    ASSERT_EQ(listed().size(), 4);
     makePreviews();
-    state().selectSourcePdf(locked);
-    state().expandedPdfPath = locked;
+    state().openPageViewer(locked);
+    QSignalSpy removed(&state().document().sources(), &workspace::SourcePdfs::rowsRemoved);
 
-    state().removeSourcePdf(1);
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, odd, lookalike}));
-    EXPECT_FALSE(state().sourcePdfPasswords.contains(locked));
+    sources().remove(1);
+    sources().remove(7);
+    EXPECT_EQ(listed(), QStringList({plain, odd, lookalike}));
+    EXPECT_EQ(removed, QList<QVariantList>({{1, 1}})) << "a row that does not exist changes nothing";
+    EXPECT_FALSE(passwords().contains(locked));
     EXPECT_FALSE(hasPreview(locked));
     EXPECT_TRUE(hasPreview(plain) && hasPreview(odd) && hasPreview(lookalike));
     EXPECT_FALSE(state().expandedPdfPath.has_value());
-    EXPECT_EQ(state().selectedPdfPath, plain) << "the first remaining row is selected";
+    EXPECT_EQ(selected(), plain) << "the first remaining row is selected";
 
-    state().removeSourcePdf(1);
+    sources().remove(1);
     EXPECT_FALSE(hasPreview(odd));
     EXPECT_TRUE(hasPreview(lookalike));
-    state().removeSourcePdf(1);
-    state().removeSourcePdf(0);
-    EXPECT_TRUE(state().sourcePdfPaths.isEmpty());
-    EXPECT_FALSE(state().selectedPdfPath.has_value());
+    sources().remove(1);
+    sources().remove(0);
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_FALSE(selected().has_value());
 }
 
 TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
@@ -166,19 +175,21 @@ TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
     add({plain, second});
     state().addWatermarkTextsToTask({QStringLiteral("Anna")});
     HeldExport exporting(fixture);
-    state().clearSourcePdfs();
-    EXPECT_EQ(state().sourcePdfPaths.size(), 2);
-    state().removeSourcePdf(0);
+    sources().clear();
+    EXPECT_EQ(listed().size(), 2);
+    sources().remove(0);
     add({third});
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({second, third}));
+    EXPECT_EQ(listed(), QStringList({second, third}));
 
     exporting.finish();
     makePreviews();
     ASSERT_TRUE(hasPreview(third));
-    state().clearSourcePdfs();
-    EXPECT_TRUE(state().sourcePdfPaths.isEmpty());
+    QSignalSpy removed(&state().document().sources(), &workspace::SourcePdfs::rowsRemoved);
+    sources().clear();
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(removed, QList<QVariantList>({{0, 1}}));
     EXPECT_FALSE(hasPreview(second) || hasPreview(third));
-    EXPECT_FALSE(state().selectedPdfPath.has_value());
+    EXPECT_FALSE(selected().has_value());
 }
 
 class PickerFixture : public SourcePdfOperations {
@@ -198,17 +209,17 @@ protected:
 TEST_F(PickerFixture, APickRemembersItsFolderAndStartsTheNextPickThere)
 {
     answerPicker([&](const QVariantMap&) { return platform::MethodReply::success(QVariantList{third, plain}); });
-    runTask(state().pickSourcePdfs());
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({third, plain}));
-    EXPECT_EQ(state().lastPdfDirectory, dir.path());
+    runTask(sources().pick());
+    EXPECT_EQ(listed(), QStringList({third, plain}));
+    EXPECT_EQ(sources().lastPdfDirectory(), dir.path());
     EXPECT_EQ(fixture.store->getString(QString(data::kLastPdfDirectoryKey)), dir.path());
 
     // Cancelling changes nothing; the next pick starts in the remembered folder.
     answerPicker([](const QVariantMap&) { return platform::MethodReply::success(); });
-    runTask(state().pickSourcePdfs());
+    runTask(sources().pick());
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[1].value("initialDirectory").toString(), dir.path());
-    EXPECT_EQ(state().sourcePdfPaths.size(), 2);
+    EXPECT_EQ(listed().size(), 2);
     EXPECT_TRUE(dialogs().messages.isEmpty());
 }
 
@@ -216,41 +227,41 @@ TEST_F(PickerFixture, ARefusedFolderWriteKeepsThePickAndAHostFailureIsShown)
 {
     fixture.store->faults().failWritesTo(QString(data::kLastPdfDirectoryKey));
     answerPicker([&](const QVariantMap&) { return platform::MethodReply::success(QVariantList{plain}); });
-    runTask(state().pickSourcePdfs());
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain}));
-    EXPECT_EQ(state().lastPdfDirectory, dir.path());
+    runTask(sources().pick());
+    EXPECT_EQ(listed(), QStringList({plain}));
+    EXPECT_EQ(sources().lastPdfDirectory(), dir.path());
     EXPECT_TRUE(dialogs().messages.isEmpty());
 
     answerPicker([](const QVariantMap&) { return platform::MethodReply::error("WINDOW_UNAVAILABLE", "no window"); });
-    runTask(state().pickSourcePdfs());
+    runTask(sources().pick());
     ASSERT_EQ(dialogs().messages.size(), 1);
     EXPECT_TRUE(dialogs().messages[0].startsWith(QStringLiteral("PDF 선택 창을 열지 못했습니다: ")));
-    EXPECT_EQ(state().sourcePdfPaths, QStringList({plain}));
+    EXPECT_EQ(listed(), QStringList({plain}));
 }
 
 TEST_F(SourcePdfOperations, ArrowsMoveTheSelectionWithinTheListAndScrollToIt)
 {
     add({plain, second, third});
-    state().pdfListFocus.setHasFocus(true);
+    sources().listFocus().setHasFocus(true);
     QList<double> scrolls;
-    QObject::connect(&state().pdfListScroll, &workspace::ScrollModel::animateRequested,
+    QObject::connect(&sources().listScroll(), &workspace::ScrollModel::animateRequested,
                      [&](double offset) { scrolls.append(offset); });
     const auto press = [&](int key, bool repeat = false) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
-        return state().handlePdfListKey(event);
+        return sources().handleListKey(event);
     };
     EXPECT_TRUE(press(Qt::Key_Up));
-    EXPECT_EQ(state().selectedPdfPath, plain) << "Up on the first row keeps it";
+    EXPECT_EQ(selected(), plain) << "Up on the first row keeps it";
     EXPECT_TRUE(press(Qt::Key_Down, true));
     EXPECT_TRUE(press(Qt::Key_Down));
     EXPECT_TRUE(press(Qt::Key_Down));
-    EXPECT_EQ(state().selectedPdfPath, third);
+    EXPECT_EQ(selected(), third);
     EXPECT_EQ(scrolls, QList<double>({0, 48, 96, 96}));
     EXPECT_FALSE(press(Qt::Key_Left));
 
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
-    EXPECT_FALSE(state().handlePdfListKey(release));
-    state().pdfListFocus.setHasFocus(false);
+    EXPECT_FALSE(sources().handleListKey(release));
+    sources().listFocus().setHasFocus(false);
     EXPECT_FALSE(press(Qt::Key_Up));
 }
 

@@ -156,7 +156,7 @@ TEST_F(TaskOperations, RemovingARowTakesEveryOccurrenceAndClearKeepsTheLibrary)
     EXPECT_TRUE(state().taskWatermarks().isEmpty());
 
     typeQuick(QStringLiteral("Alpha"));
-    state().sourcePdfPaths.append(QStringLiteral("/pdfs/a.pdf"));
+    state().sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")});
     const HeldExport exporting(fixture); // the task empties during an export too
     state().clearTask();
     EXPECT_TRUE(state().taskContactIds.isEmpty());

@@ -38,8 +38,7 @@ TEST(WorkspaceEdits, AChangeArmsThePreviewPauseOnlyWithSources)
     EXPECT_EQ(previews.changeCount(), before + 1);
     EXPECT_FALSE(previews.isPaused());
 
-    state.sourcePdfPaths = {QStringLiteral("/a.pdf")};
-    state.onWorkspaceChanged();
+    state.sourcePdfs().listChecked({QStringLiteral("/a.pdf")});
     ManualTimer* pause = fixture.armedPreviewPause();
     ASSERT_TRUE(pause);
     pause->fire();

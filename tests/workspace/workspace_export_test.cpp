@@ -33,8 +33,10 @@ struct ExportFixture {
         state.library = data::ContactLibrary(contacts, {});
         for (const data::WatermarkContact& contact : std::as_const(contacts))
             state.taskContactIds.append(contact.id);
+        QStringList paths;
         for (const QString& name : sourceNames)
-            state.sourcePdfPaths.append(sources.writeFile(name, pdfWithPages(pages)));
+            paths.append(sources.writeFile(name, pdfWithPages(pages)));
+        state.sourcePdfs().listChecked(paths);
         state.outputDirectory = output.path();
         setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
         state.resetHistoryBaseline();
@@ -176,7 +178,7 @@ TEST(WorkspaceExport, PreviewsWaitForTheRunAndGoOnAfterIt)
     fixture.fixture.armedPreviewPause()->fire();
     EXPECT_TRUE(fixture.fixture.previews->stampedPaths.isEmpty());
     runTask(std::move(exporting));
-    EXPECT_TRUE(settle([&] { return fixture.fixture.previews->stampedPaths == state.sourcePdfPaths; }));
+    EXPECT_TRUE(settle([&] { return fixture.fixture.previews->stampedPaths == state.document().sources().paths(); }));
 }
 
 TEST(WorkspaceExport, SomeFailedOutputsEndPartialWithTheirLines)
@@ -287,8 +289,8 @@ TEST(WorkspaceExport, AProcessingLimitInsideAnOutputStopsTheRun)
 TEST(WorkspaceExport, ALimitStopNamesTheSourceAndPageThatHitIt)
 {
     ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf"}, {QSizeF(100, 100)});
-    fixture.state().sourcePdfPaths.append(
-        fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(1000, 1500)})));
+    fixture.state().sourcePdfs().listChecked(
+        {fixture.sources.writeFile(QStringLiteral("book.pdf"), pdfWithPages({QSizeF(100, 100), QSizeF(1000, 1500)}))});
     setUpRecipe(fixture.state(), [](data::WatermarkSettings& recipe) {
         recipe.rasterizePages = true;
         recipe.rasterDpi = 150;

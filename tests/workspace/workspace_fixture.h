@@ -16,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -190,13 +191,21 @@ struct WorkspaceFixture {
         }(restored, scanned));
     }
 
+    // Lists `paths` (with these passwords) as files checked before, and lets the preview pause that the
+    // edit arms run out, so the test's own change or trigger is what the preview loop answers next.
+    void listSources(const QStringList& paths, const QMap<QString, QString>& passwords = {})
+    {
+        state->sourcePdfs().listChecked(paths, passwords);
+        if (ManualTimer* pause = armedPreviewPause())
+            pause->fire();
+    }
     // Lists `paths` and shows a library contact, so the grid wants their previews. Showing the contact
     // arms the preview pause, which stays armed until the test fires it.
     void listPreviewable(const QStringList& paths)
     {
         const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
         state->library.contacts.append(shown);
-        state->sourcePdfPaths.append(paths);
+        state->sourcePdfs().listChecked(paths);
         state->showContactInEditor(shown);
     }
     // The preview scheduler's pause while it is armed.

@@ -219,7 +219,7 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
         EXPECT_FALSE(state.isWorkspaceReadOnly);
         EXPECT_EQ(state.library.contacts.size(), 2);
         EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
-        EXPECT_EQ(state.lastPdfDirectory, std::nullopt);
+        EXPECT_EQ(state.sourcePdfs().lastPdfDirectory(), std::nullopt);
         EXPECT_EQ(state.outputDirectory, std::nullopt);
         EXPECT_EQ(hostCalls, 0);
         EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);

@@ -76,7 +76,10 @@ struct InstalledSettings {
 
 TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
 {
-    TopBarFixture top;
+    // A PDF listed from the start lets an export run without a history step of its own.
+    workspace::WorkspaceScreenInputs inputs;
+    inputs.initialSourcePdfs = {QStringLiteral("/pdfs/a.pdf")};
+    TopBarFixture top(inputs);
     top.fixture.start();
     auto* undo = top.find<QToolButton>("workspace-undo");
     auto* redo = top.find<QToolButton>("workspace-redo");
@@ -98,7 +101,6 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
         {"recipes are being saved", [&](bool on) { top.state().isSavingRecipes = on; }},
         {"an export runs",
          [&](bool on) {
-             top.state().sourcePdfPaths = on ? QStringList{QStringLiteral("/pdfs/a.pdf")} : QStringList();
              if (on)
                  exporting.emplace(top.fixture);
              else
@@ -148,7 +150,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
          true, true, true},
         {"an export runs",
          [](auto& s) {
-             s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")};
+             s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")});
              s.addWatermarkTextsToTask({QStringLiteral("Anna")});
          },
          false, false, false, true},

@@ -105,7 +105,7 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         std::function<void(TestWorkspaceState&)> block;
     };
     const Case cases[] = {
-        {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")}; }},
+        {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")}); }},
         {"a recipe save runs", [](TestWorkspaceState& s) { s.isSavingRecipes = true; }},
         {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
         {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
@@ -120,11 +120,13 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         auto& state = *fixture.state;
         c.block(state);
         std::optional<HeldExport> exporting;
-        if (!state.sourcePdfPaths.isEmpty())
+        if (!state.document().sources().isEmpty())
             exporting.emplace(fixture);
+        const qsizetype steps = state.history().undoEntries().size();
         runTask(state.applyUndoRedo(false));
         EXPECT_EQ(state.library.contacts.size(), 1);
-        EXPECT_EQ(state.history().undoEntries().size(), 1);
+        EXPECT_EQ(state.history().undoEntries().size(), steps);
+        EXPECT_TRUE(state.history().redoEntries().isEmpty());
     }
 }
 

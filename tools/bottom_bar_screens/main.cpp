@@ -6,6 +6,7 @@
 #include "localization/settings_scopes.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
@@ -23,12 +24,20 @@ using namespace dorvalink::workspace;
 
 namespace {
 
+// Makes `paths` the listed sources.
+void listSources(WorkspaceScreenState& state, const QStringList& paths)
+{
+    state.sourcePdfs().clear();
+    state.sourcePdfs().listChecked(paths);
+}
+
 // `pdfs` listed sources and `texts` task texts.
 void listWork(WorkspaceScreenState& state, int pdfs, int texts)
 {
-    state.sourcePdfPaths.clear();
+    QStringList paths;
     for (int i = 0; i < pdfs; ++i)
-        state.sourcePdfPaths.append(QStringLiteral("/home/user/pdfs/%1.pdf").arg(i));
+        paths.append(QStringLiteral("/home/user/pdfs/%1.pdf").arg(i));
+    listSources(state, paths);
     QList<data::WatermarkContact> contacts;
     QStringList ids;
     for (int i = 0; i < texts; ++i) {
@@ -114,7 +123,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     const ExportController& run = state.exportController();
     const auto exportWork = [&] {
-        state.sourcePdfPaths = {work.filePath(pdfs[0]), work.filePath(pdfs[1])};
+        listSources(state, {work.filePath(pdfs[0]), work.filePath(pdfs[1])});
         data::WatermarkSettings plain = state.document().recipe();
         plain.rasterizePages = false;
         state.applySettingsToScreen(plain);
@@ -163,7 +172,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     data::WatermarkSettings recipe = state.document().recipe();
     recipe.rasterizePages = false;
     state.applySettingsToScreen(recipe);
-    state.sourcePdfPaths = sizedFiles(work.path(), 21, 2'400'000);
+    listSources(state, sizedFiles(work.path(), 21, 2'400'000));
+    while (state.exportController().isEstimatingStorage())
+        co_await tools::pause(20);
     QCoro::Task<void> estimating = state.refreshStorageEstimate();
     co_await std::move(estimating);
     Q_EMIT state.changed(allWorkspaceConcerns());

@@ -8,6 +8,7 @@
 #include "localization/settings_scopes.h"
 #include "shell/kit/app_theme.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
@@ -99,11 +100,11 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     const QString wrongPassword = corpus.filePath(QStringLiteral("enc-rc4-128-user-libreoffice.pdf"));
     const QString spinning = corpus.filePath(QStringLiteral("text-14p-tracemonkey.pdf"));
     service->held = {spinning};
-    state.sourcePdfPasswords.insert(wrongPassword, QStringLiteral("guess"));
-    state.sourcePdfPaths = {corpus.filePath(QStringLiteral("text-1p-libreoffice-writer.pdf")),
-                            corpus.filePath(QStringLiteral("scan-1p-gutenberg-jpeg.pdf")), wrongPassword, spinning,
-                            corpus.filePath(QStringLiteral("pdf20-offset-start.pdf"))};
-    state.selectSourcePdf(state.sourcePdfPaths.at(1));
+    const QStringList listed = {corpus.filePath(QStringLiteral("text-1p-libreoffice-writer.pdf")),
+                                corpus.filePath(QStringLiteral("scan-1p-gutenberg-jpeg.pdf")), wrongPassword, spinning,
+                                corpus.filePath(QStringLiteral("pdf20-offset-start.pdf"))};
+    state.sourcePdfs().listChecked(listed, {{wrongPassword, QStringLiteral("guess")}});
+    state.sourcePdfs().select(listed.at(1));
     state.previewScheduler().refresh();
     // Three cells are made; the loop then waits on the held one.
     for (int waited = 0; state.previewScheduler().keptCount() < 3 && waited < 600; ++waited)
@@ -118,8 +119,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     saved &= shot(window, "stale");
 
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
-    state.sourcePdfPaths.clear();
-    state.onWorkspaceChanged();
+    state.sourcePdfs().clear();
     service->releaseAll();
     delete panel;
     state.dispose();

@@ -13,6 +13,7 @@
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/zoomable_page_area.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>
@@ -112,7 +113,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     const QString first = writePdf(dir, QStringLiteral("회의록.pdf"), 1);
     const QString second = writePdf(dir, QStringLiteral("2026 분기 실적 보고서 — 대외비 최종본 (검토 완료, 배포 금지).pdf"), 12);
     const QString third = writePdf(dir, QStringLiteral("Quarterly report.pdf"), 3);
-    QCoro::Task<void> adding = state.addSourcePdfs({first, second, third});
+    QCoro::Task<void> adding = state.sourcePdfs().add({first, second, third});
     co_await std::move(adding);
     state.viewerPageByPath.insert(second, 1);
     state.expandedPdfPath = second;

@@ -10,6 +10,7 @@
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
@@ -74,7 +75,7 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
     co_await SharedPromise<void>(restored);
-    auto* panel = new SourcePdfPanel(state, &window);
+    auto* panel = new SourcePdfPanel(state.document(), state.sourcePdfs(), state.exportController(), &window);
     panel->setFixedWidth(300);
     row.addWidget(panel);
     row.addStretch(1);
@@ -85,9 +86,9 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
                                 QStringLiteral("a rather long file name that does not fit on one row.pdf"),
                                 QStringLiteral("회의록.pdf")})
         paths.append(writePdf(dir, name));
-    QCoro::Task<void> adding = state.addSourcePdfs(paths);
+    QCoro::Task<void> adding = state.sourcePdfs().add(paths);
     co_await std::move(adding);
-    state.selectSourcePdf(paths.at(1));
+    state.sourcePdfs().select(paths.at(1));
     shoot(&window, "panel-listed");
 
     QMimeData mime;

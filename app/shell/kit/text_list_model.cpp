@@ -37,6 +37,28 @@ void TextListModel::setTexts(const QStringList& texts)
     }
 }
 
+void TextListModel::insertTexts(int first, const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const int at = std::clamp(first, 0, int(m_texts.size()));
+    beginInsertRows({}, at, at + int(texts.size()) - 1);
+    m_texts.insert(at, texts.size(), QString());
+    std::copy(texts.begin(), texts.end(), m_texts.begin() + at);
+    endInsertRows();
+}
+
+void TextListModel::removeTexts(int first, int last)
+{
+    const int from = std::max(first, 0);
+    const int to = std::min(last, int(m_texts.size()) - 1);
+    if (from > to)
+        return;
+    beginRemoveRows({}, from, to);
+    m_texts.remove(from, to - from + 1);
+    endRemoveRows();
+}
+
 int TextListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_texts.size());

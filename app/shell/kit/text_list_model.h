@@ -17,6 +17,10 @@ public:
     const QStringList& texts() const { return m_texts; }
     // Replaces the texts, reporting only the rows that changed, appeared or went.
     void setTexts(const QStringList& texts);
+    // Inserts `texts` as rows from `first` on (clamped to the list's end).
+    void insertTexts(int first, const QStringList& texts);
+    // Removes rows first..last, as far as they exist.
+    void removeTexts(int first, int last);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     // The text as Qt::DisplayRole.

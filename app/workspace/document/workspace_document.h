@@ -5,6 +5,7 @@
 // operations (through the history and the saves) are its only writers, and the panels read it.
 
 #include "data/watermark_settings.h"
+#include "workspace/document/source_pdfs.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,11 @@ public:
     void setRecipe(const data::WatermarkSettings& recipe);
     void setOpenPassword(const QString& password);
 
+    // ---- Source PDFs ----
+    const SourcePdfs& sources() const { return m_sources; }
+    // For the document's writers (the source list's controller and history steps).
+    SourcePdfs& sources() { return m_sources; }
+
 Q_SIGNALS:
     void recipeChanged(const dorvalink::data::WatermarkSettings& recipe);
     void openPasswordChanged(const QString& password);
@@ -35,6 +41,7 @@ Q_SIGNALS:
 private:
     data::WatermarkSettings m_recipe = freshWorkspaceRecipe();
     QString m_openPassword;
+    SourcePdfs m_sources;
 };
 
 } // namespace dorvalink::workspace

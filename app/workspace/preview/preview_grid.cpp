@@ -1,6 +1,7 @@
 #include "workspace/preview/preview_grid.h"
 
 #include "localization/korean_translation.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
@@ -63,7 +64,7 @@ void PreviewGrid::resync()
 void PreviewGrid::applyLayout()
 {
     m_layout = m_state.previewGridLayout(viewport()->width());
-    const int rows = int((m_state.sourcePdfPaths.size() + m_layout.columns - 1) / m_layout.columns);
+    const int rows = int((m_state.document().sources().count() + m_layout.columns - 1) / m_layout.columns);
     const double content = rows > 0 ? 2 * kPreviewGridInset + rows * m_layout.rowHeight - kPreviewRowGap : 0;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
@@ -71,7 +72,7 @@ void PreviewGrid::applyLayout()
 
 void PreviewGrid::placeCells()
 {
-    const QStringList& paths = m_state.sourcePdfPaths;
+    const QStringList& paths = m_state.document().sources().paths();
     const double offset = verticalScrollBar()->value();
     // A row above and below the view are made too, so a short scroll shows no empty space.
     const PreviewIndexRange range = visiblePreviewRange(
@@ -106,7 +107,7 @@ void PreviewGrid::placeCell(const QString& path, int index, double offset)
     if (!cell) {
         cell = new PreviewCell(viewport());
         connect(cell, &PreviewCell::pressed, this, [this](const QString& pressedPath) {
-            m_state.selectSourcePdf(pressedPath);
+            m_state.sourcePdfs().select(pressedPath);
             m_state.previewFocus.requestFocus();
         });
         connect(cell, &PreviewCell::doubleClicked, this,
@@ -125,7 +126,7 @@ void PreviewGrid::placeCell(const QString& path, int index, double offset)
 void PreviewGrid::display(PreviewCell& cell, const QString& path) const
 {
     const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
-    cell.display(path, sourcePdfDisplayName(path), m_state.selectedPdfPath == path, result, failureText(result));
+    cell.display(path, sourcePdfDisplayName(path), m_state.sourcePdfs().selectedPath() == path, result, failureText(result));
 }
 
 void PreviewGrid::reportPosition()

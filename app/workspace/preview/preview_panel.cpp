@@ -166,7 +166,7 @@ void PreviewPanel::resync()
     m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
     m_caption->setVisible(gridShown);
 
-    if (m_state.sourcePdfPaths.isEmpty()) {
+    if (m_state.document().sources().isEmpty()) {
         m_empty->setText(shell::translateForState(QStringLiteral("왼쪽에서 PDF를 추가하면\n각 파일의 첫 페이지를 표시합니다.")));
         m_pages->setCurrentWidget(m_empty);
     } else if (!gridShown && m_expanded) {

@@ -7,10 +7,14 @@
 
 namespace dorvalink::workspace {
 
+class ExportController;
+class SourcePdfController;
+class WorkspaceDocument;
 class WorkspaceScreenState;
 
 // "workspace-pdf-panel"
-QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent);
+QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
+                             const ExportController& exports, QWidget* parent);
 // "workspace-watermark-panel"
 QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
 // "workspace-recipe-panel"

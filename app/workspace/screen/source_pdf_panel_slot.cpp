@@ -6,9 +6,10 @@
 
 namespace dorvalink::workspace {
 
-QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent)
+QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
+                             const ExportController& exports, QWidget* parent)
 {
-    return new SourcePdfPanel(state, parent);
+    return new SourcePdfPanel(document, sources, exports, parent);
 }
 
 } // namespace dorvalink::workspace

@@ -100,7 +100,7 @@ void WorkspaceScreen::buildScreen()
 
     m_previewTopBarSlot = slotWidget(nullptr);
     m_overlayTopBarSlot = slotWidget(nullptr);
-    m_pdfPanel = buildSourcePdfPanel(*m_state, m_panels);
+    m_pdfPanel = buildSourcePdfPanel(m_state->document(), m_state->sourcePdfs(), m_state->exportController(), m_panels);
     m_taskPanel = buildTaskWatermarkPanel(*m_state, m_panels);
     m_recipePanel = buildRecipePanel(*m_state, m_panels);
     m_previewPanel = buildPreviewPanel(*m_state, m_previewTopBarSlot, m_panels);

@@ -9,9 +9,11 @@
 #include "shell/kit/key_event_scope.h"
 #include "shell/kit/section_panel.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/sources/dropped_files.h"
 #include "workspace/sources/source_pdf_list.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -50,7 +52,9 @@ QString bodyStyle(bool hovering)
 
 } // namespace
 
-SourcePdfPanel::SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+SourcePdfPanel::SourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
+                               const ExportController& exports, QWidget* parent)
+    : QWidget(parent), m_document(document), m_sources(sources), m_exports(exports)
 {
     setObjectName(QStringLiteral("workspace-pdf-panel"));
 
@@ -63,11 +67,11 @@ SourcePdfPanel::SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent) : Q
     shell::setTextSize(m_count, 13, QFont::Bold);
     m_count->setStyleSheet(QStringLiteral("color:%1").arg(shell::amberAccent().name()));
     buttons->addWidget(m_count);
-    m_add = shell::appIconButton(QStringLiteral("add"), [this] { m_state.startDetached(m_state.pickSourcePdfs()); },
+    m_add = shell::appIconButton(QStringLiteral("add"), [this] { m_sources.startPick(); },
                                  {shell::translateForState(QStringLiteral("PDF 추가")), QStringLiteral("workspace-add-pdf")},
                                  trailing);
     buttons->addWidget(m_add);
-    m_clear = shell::appIconButton(QStringLiteral("delete_outline"), [this] { m_state.clearSourcePdfs(); },
+    m_clear = shell::appIconButton(QStringLiteral("delete_outline"), [this] { m_sources.clear(); },
                                    {shell::translateForState(QStringLiteral("비우기")), QStringLiteral("source-pdf-clear")},
                                    trailing);
     buttons->addWidget(m_clear);
@@ -77,7 +81,6 @@ SourcePdfPanel::SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent) : Q
     m_body->setAttribute(Qt::WA_StyledBackground);
     m_body->setAcceptDrops(true);
     m_body->installEventFilter(this);
-    m_body->setStyleSheet(bodyStyle(false));
     auto* bodyLayout = new QVBoxLayout(m_body);
     bodyLayout->setContentsMargins(6, 6, 6, 6);
     m_pages = new QStackedWidget(m_body);
@@ -120,28 +123,51 @@ SourcePdfPanel::SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent) : Q
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
 
-    connect(m_list, &SourcePdfList::rowPressed, this, [this](int row) {
-        if (row < m_state.sourcePdfPaths.size())
-            m_state.selectSourcePdf(m_state.sourcePdfPaths.at(row));
-        m_list->setFocus(Qt::MouseFocusReason);
-    });
-    connect(m_list, &SourcePdfList::removeRequested, this, [this](int row) { m_state.removeSourcePdf(row); });
-    connect(m_list, &SourcePdfList::focusChanged, &m_state.pdfListFocus, &FocusNodeModel::setHasFocus);
-    connect(&m_state.pdfListFocus, &FocusNodeModel::focusRequested, m_list, [this] { m_list->setFocus(); });
-    connect(&m_state.pdfListScroll, &ScrollModel::animateRequested, m_list, &SourcePdfList::animateScrollTo);
-    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        m_state.pdfListScroll.setPosition(value, m_list->viewport()->height());
-    });
-    new shell::KeyEventScope(m_list, [this](QKeyEvent* event) {
-        return m_state.handlePdfListKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
-    });
-    connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
-        if (concerns & (WorkspaceConcern::sources | WorkspaceConcern::exporting))
-            resync();
-    });
+    m_list->listModel()->setTexts(m_document.sources().paths());
+    m_list->listModel()->setSelectedPath(m_sources.selectedPath());
+    bindNotifications();
     shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
-    resync();
+    syncCount();
+    syncDropHover();
+}
+
+void SourcePdfPanel::bindNotifications()
+{
+    const SourcePdfs& sources = m_document.sources();
+    SourcePdfListModel* model = m_list->listModel();
+    connect(&sources, &SourcePdfs::rowsInserted, this, [this, model](int first, int last) {
+        model->insertTexts(first, m_document.sources().paths().mid(first, last - first + 1));
+        syncCount();
+    });
+    connect(&sources, &SourcePdfs::rowsRemoved, this, [this, model](int first, int last) {
+        model->removeTexts(first, last);
+        syncCount();
+    });
+    connect(&sources, &SourcePdfs::listReset, this, [this, model] {
+        model->setTexts(m_document.sources().paths());
+        syncCount();
+    });
+    connect(&m_sources, &SourcePdfController::selectionChanged, this,
+            [this, model] { model->setSelectedPath(m_sources.selectedPath()); });
+    connect(&m_sources, &SourcePdfController::dropHoverChanged, this, [this] { syncDropHover(); });
+    connect(&m_exports, &ExportController::runningChanged, this, [this] { syncButtons(); });
+
+    connect(m_list, &SourcePdfList::rowPressed, this, [this](int row) {
+        if (row < m_document.sources().count())
+            m_sources.select(m_document.sources().paths().at(row));
+        m_list->setFocus(Qt::MouseFocusReason);
+    });
+    connect(m_list, &SourcePdfList::removeRequested, this, [this](int row) { m_sources.remove(row); });
+    connect(m_list, &SourcePdfList::focusChanged, &m_sources.listFocus(), &FocusNodeModel::setHasFocus);
+    connect(&m_sources.listFocus(), &FocusNodeModel::focusRequested, m_list, [this] { m_list->setFocus(); });
+    connect(&m_sources.listScroll(), &ScrollModel::animateRequested, m_list, &SourcePdfList::animateScrollTo);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        m_sources.listScroll().setPosition(value, m_list->viewport()->height());
+    });
+    new shell::KeyEventScope(m_list, [this](QKeyEvent* event) {
+        return m_sources.handleListKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
+    });
 }
 
 void SourcePdfPanel::retranslate()
@@ -154,19 +180,24 @@ void SourcePdfPanel::retranslate()
     m_clickLine->setText(shell::translateForState(QStringLiteral("또는 클릭해서 파일 선택")));
 }
 
-void SourcePdfPanel::resync()
+void SourcePdfPanel::syncCount()
 {
-    const QStringList& paths = m_state.sourcePdfPaths;
-    m_count->setText(QString::number(paths.size()));
-    m_add->setEnabled(!m_state.exportController().isRunning());
-    m_clear->setEnabled(!paths.isEmpty() && !m_state.exportController().isRunning());
-    m_list->listModel()->setTexts(paths);
-    m_list->listModel()->setSelectedPath(m_state.selectedPdfPath);
-    m_pages->setCurrentWidget(paths.isEmpty() ? m_empty : static_cast<QWidget*>(m_list));
-    if (m_state.isPdfDropHovering != m_hoverShown) {
-        m_hoverShown = m_state.isPdfDropHovering;
-        m_body->setStyleSheet(bodyStyle(m_hoverShown));
-    }
+    const SourcePdfs& sources = m_document.sources();
+    m_count->setText(QString::number(sources.count()));
+    m_pages->setCurrentWidget(sources.isEmpty() ? m_empty : static_cast<QWidget*>(m_list));
+    syncButtons();
+}
+
+void SourcePdfPanel::syncButtons()
+{
+    const bool running = m_exports.isRunning();
+    m_add->setEnabled(!running);
+    m_clear->setEnabled(!m_document.sources().isEmpty() && !running);
+}
+
+void SourcePdfPanel::syncDropHover()
+{
+    m_body->setStyleSheet(bodyStyle(m_sources.isDropHovering()));
 }
 
 bool SourcePdfPanel::eventFilter(QObject* watched, QEvent* event)
@@ -174,7 +205,7 @@ bool SourcePdfPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_empty && event->type() == QEvent::MouseButtonRelease) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && m_empty->rect().contains(
                 static_cast<QMouseEvent*>(event)->position().toPoint()))
-            m_state.startDetached(m_state.pickSourcePdfs());
+            m_sources.startPick();
         return false;
     }
     if (watched != m_body)
@@ -185,7 +216,7 @@ bool SourcePdfPanel::eventFilter(QObject* watched, QEvent* event)
         if (!carriesLocalFiles(drag->mimeData()))
             return false;
         drag->acceptProposedAction();
-        m_state.setPdfDropHovering(true);
+        m_sources.setDropHovering(true);
         return true;
     }
     case QEvent::DragMove: {
@@ -195,16 +226,16 @@ bool SourcePdfPanel::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragLeave:
-        m_state.setPdfDropHovering(false);
+        m_sources.setDropHovering(false);
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        m_state.setPdfDropHovering(false);
+        m_sources.setDropHovering(false);
         const QStringList paths = droppedLocalFiles(drop->mimeData());
         if (paths.isEmpty())
             return false;
         drop->acceptProposedAction();
-        m_state.startDetached(m_state.addSourcePdfs(paths));
+        m_sources.startAdd(paths);
         return true;
     }
     default:

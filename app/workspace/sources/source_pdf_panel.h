@@ -2,7 +2,8 @@
 
 // The source PDF list panel: the count and the add and clear buttons in its header; below, either the
 // empty invitation (a click picks files) or the list. The whole body takes files dragged from the desktop,
-// at any time. A thin view of the screen state: it resyncs when the sources or the export change.
+// at any time. A view of the document's list, the source controller (selection, drop hover) and the
+// export's running state: each notification updates only the widgets it concerns.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,13 +18,16 @@ class SectionPanel;
 
 namespace dorvalink::workspace {
 
+class ExportController;
+class SourcePdfController;
 class SourcePdfList;
-class WorkspaceScreenState;
+class WorkspaceDocument;
 
 class SourcePdfPanel : public QWidget {
     Q_OBJECT
 public:
-    SourcePdfPanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    SourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources, const ExportController& exports,
+                   QWidget* parent = nullptr);
 
     SourcePdfList* list() const { return m_list; }
     QToolButton* addButton() const { return m_add; }
@@ -35,10 +39,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void resync();
+    void bindNotifications();
+    // The rows came or went: the count, the clear button and the page shown follow.
+    void syncCount();
+    void syncButtons();
+    void syncDropHover();
     void retranslate();
 
-    WorkspaceScreenState& m_state;
+    const WorkspaceDocument& m_document;
+    SourcePdfController& m_sources;
+    const ExportController& m_exports;
     shell::SectionPanel* m_frame;
     QLabel* m_count;
     QToolButton* m_add;
@@ -49,7 +59,6 @@ private:
     QLabel* m_dropLine;
     QLabel* m_clickLine;
     SourcePdfList* m_list;
-    bool m_hoverShown = false;
 };
 
 } // namespace dorvalink::workspace
