@@ -6,7 +6,7 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
 {
-    return m_exportController->refreshStorageEstimate(sourcePdfPaths, outputDirectory);
+    return m_exportController->refreshStorageEstimate(sourcePdfPaths, m_document.outputFolder());
 }
 
 int WorkspaceScreenState::taskWatermarkCount() const

@@ -45,7 +45,6 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/preview/preview_panel.cpp",
     "app/workspace/recipes/recipe_panel.cpp",
     "app/workspace/recipes/recipe_panel.h",
-    "app/workspace/recipes/recipes_dialog.cpp",
     "app/workspace/screen/library_overlay_slot.cpp",
     "app/workspace/screen/settings_menu.cpp",
     "app/workspace/screen/workspace_screen.h",

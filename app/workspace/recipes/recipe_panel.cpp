@@ -15,6 +15,7 @@
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/models/field_binding.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipes_dialog.h"
@@ -195,7 +196,7 @@ QWidget* RecipePanel::buildHeaderActions()
         QStringLiteral("note_add_outlined"),
         [state] {
             if (state)
-                state->runRecipeAction(state->saveAsNewRecipe());
+                state->runRecipeAction(state->recipeController().saveAsNewRecipe());
         },
         {QString(), QStringLiteral("recipe-save-new"), 20, 0}, actions);
     m_texts->setToolTip(m_saveNewButton, QStringLiteral("새 레시피 저장"));
@@ -203,7 +204,7 @@ QWidget* RecipePanel::buildHeaderActions()
         QStringLiteral("edit_note_outlined"),
         [state] {
             if (state)
-                state->runRecipeAction(state->updateActiveRecipe());
+                state->runRecipeAction(state->recipeController().updateActiveRecipe());
         },
         {QString(), QStringLiteral("recipe-update"), 20, 0}, actions);
     m_texts->setToolTip(m_updateButton, QStringLiteral("레시피 업데이트"));
@@ -211,7 +212,11 @@ QWidget* RecipePanel::buildHeaderActions()
         QStringLiteral("tune"),
         [this, state] {
             if (state)
-                state->runRecipeAction(openRecipesDialog(window(), *state));
+                state->runRecipeAction(openRecipesDialog(window(), state->document(), state->recipeController(),
+                                                         [state](QCoro::Task<bool> action) {
+                                                             if (state)
+                                                                 state->runRecipeAction(std::move(action));
+                                                         }));
         },
         {QString(), QStringLiteral("recipe-settings-gear"), 20, 0}, actions);
     m_texts->setToolTip(manage, QStringLiteral("레시피 저장·관리"));
@@ -249,7 +254,7 @@ QWidget* RecipePanel::buildBody()
     shell::setTextSize(m_picker, 13);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
         if (m_state)
-            m_state->selectRecipeFromPicker(m_picker->itemData(index).toString());
+            m_state->recipeController().selectRecipeFromPicker(m_picker->itemData(index).toString());
     });
     column->addWidget(m_picker);
 
@@ -294,7 +299,7 @@ QWidget* RecipePanel::buildBody()
             if (!guard)
                 return;
             const auto alignment = static_cast<data::WatermarkTextAlignment>(index);
-            guard->updateRecipeSetting([alignment](data::WatermarkSettings& recipe) { recipe.textAlignment = alignment; });
+            guard->recipeController().updateRecipeSetting([alignment](data::WatermarkSettings& recipe) { recipe.textAlignment = alignment; });
         },
         alignStyle, content);
     m_alignment->setObjectName(QStringLiteral("watermark-alignment"));
@@ -317,7 +322,7 @@ QWidget* RecipePanel::buildBody()
     shell::setTextSize(m_advancedToggle, 13, QFont::DemiBold);
     connect(m_advancedToggle, &QPushButton::clicked, this, [guard] {
         if (guard)
-            guard->toggleAdvancedSettings();
+            guard->recipeController().toggleAdvancedSettings();
     });
     column->addWidget(m_advancedToggle);
     column->addWidget(buildAdvancedBand());
@@ -334,7 +339,7 @@ QWidget* RecipePanel::buildBody()
         *m_texts, QStringLiteral("pdf-security-switch"), u"PDF 보안",
         [guard](bool value) {
             if (guard)
-                guard->setProtectPdf(value);
+                guard->recipeController().setProtectPdf(value);
         },
         state.document().recipe().protectPdf, content);
     m_protect = protect.box;
@@ -345,7 +350,7 @@ QWidget* RecipePanel::buildBody()
         *m_texts, QStringLiteral("pdf-open-password-switch"), u"열기 암호",
         [guard](bool value) {
             if (guard)
-                guard->setRequireOpenPassword(value);
+                guard->recipeController().setRequireOpenPassword(value);
         },
         state.document().recipe().requireOpenPassword, content);
     m_requirePassword = requirePassword.box;
@@ -403,7 +408,7 @@ QWidget* RecipePanel::buildStyleLine()
         [guard](int index) {
             if (!guard)
                 return;
-            guard->updateRecipeSetting([index](data::WatermarkSettings& recipe) {
+            guard->recipeController().updateRecipeSetting([index](data::WatermarkSettings& recipe) {
                 bool& flag = index == 0 ? recipe.bold : index == 1 ? recipe.italic : recipe.underline;
                 flag = !flag;
             });
@@ -432,7 +437,7 @@ SettingSliderRow* RecipePanel::makeSliderRow(const QString& label, double minimu
     SettingSliderRowHooks hooks;
     hooks.onChanged = [guard, field](double value) {
         if (guard)
-            guard->updateRecipeSetting([field, value](data::WatermarkSettings& recipe) { recipe.*field = value; });
+            guard->recipeController().updateRecipeSetting([field, value](data::WatermarkSettings& recipe) { recipe.*field = value; });
     };
     hooks.onDragStart = [guard] {
         if (guard)
@@ -463,7 +468,7 @@ QWidget* RecipePanel::buildAnglePresets()
         button->setStyleSheet(presetStyle(false));
         connect(button, &QPushButton::clicked, this, [guard, degrees] {
             if (guard)
-                guard->updateRecipeSetting([degrees](data::WatermarkSettings& recipe) { recipe.rotationDegrees = degrees; });
+                guard->recipeController().updateRecipeSetting([degrees](data::WatermarkSettings& recipe) { recipe.rotationDegrees = degrees; });
         });
         m_anglePresets[i] = button;
         row->addWidget(button);
@@ -492,7 +497,7 @@ QWidget* RecipePanel::buildAdvancedBand()
         m_texts->setAccessibleName(cell, QString::fromUtf16(kAnchorTooltips[size_t(i)]));
         connect(cell, &QToolButton::clicked, this, [guard, i] {
             if (guard)
-                guard->updateRecipeSetting(
+                guard->recipeController().updateRecipeSetting(
                     [i](data::WatermarkSettings& recipe) { recipe.anchor = static_cast<data::WatermarkAnchor>(i); });
         });
         grid->addWidget(cell, i / 3, i % 3);
@@ -513,7 +518,7 @@ QWidget* RecipePanel::buildRasterLine()
         *m_texts, QStringLiteral("image-pdf-checkbox"), u"이미지화",
         [guard](bool value) {
             if (guard)
-                guard->updateRecipeSetting([value](data::WatermarkSettings& recipe) { recipe.rasterizePages = value; });
+                guard->recipeController().updateRecipeSetting([value](data::WatermarkSettings& recipe) { recipe.rasterizePages = value; });
         },
         m_state->document().recipe().rasterizePages, line);
     m_rasterize = rasterize.box;
@@ -532,7 +537,7 @@ QWidget* RecipePanel::buildRasterLine()
         if (!guard || index < 0)
             return;
         const int dpi = m_dpi->itemData(index).toInt();
-        guard->updateRecipeSetting([dpi](data::WatermarkSettings& recipe) { recipe.rasterDpi = dpi; });
+        guard->recipeController().updateRecipeSetting([dpi](data::WatermarkSettings& recipe) { recipe.rasterDpi = dpi; });
     });
     dpiLayout->addWidget(m_dpi);
     row->addWidget(m_dpiBox);
@@ -581,12 +586,12 @@ QWidget* RecipePanel::buildPermissionButtons()
         connect(button, &QToolButton::clicked, this, [guard, i] {
             if (!guard)
                 return;
-            guard->updateRecipeSetting(
+            guard->recipeController().updateRecipeSetting(
                 [i](data::WatermarkSettings& recipe) {
                     bool& flag = i == 0 ? recipe.allowCopying : i == 1 ? recipe.allowPrinting : recipe.allowEditing;
                     flag = !flag;
                 },
-                WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+                RecipeSettingEffect::outputOnly);
         });
         m_permissions[i] = {button, icon, label};
         row->addWidget(button);
@@ -602,9 +607,9 @@ void RecipePanel::sync()
     const WorkspaceScreenState& s = *m_state;
     const data::WatermarkSettings& recipe = s.document().recipe();
 
-    m_saveNewButton->setEnabled(s.areRecipesRestored);
-    m_updateButton->setEnabled(s.activeRecipeId.has_value());
-    m_modifiedMarker->setVisible(s.isActiveRecipeModified());
+    m_saveNewButton->setEnabled(s.recipeController().areRecipesRestored());
+    m_updateButton->setEnabled(s.document().recipeBook().activeRecipeId().has_value());
+    m_modifiedMarker->setVisible(s.recipeController().isActiveRecipeModified());
     syncPicker();
 
     static_cast<ColorSquareButton*>(m_colorButton)->setRgb(recipe.colorRgb);
@@ -657,7 +662,7 @@ void RecipePanel::sync()
     m_requirePassword->setEnabled(recipe.protectPdf);
     m_requirePasswordLabel->setEnabled(recipe.protectPdf);
     m_password->setVisible(recipe.protectPdf && recipe.requireOpenPassword);
-    const QString summary = s.securitySummaryText();
+    const QString summary = s.recipeController().securitySummaryText();
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 }
@@ -667,7 +672,8 @@ void RecipePanel::syncPicker()
     const WorkspaceScreenState& s = *m_state;
     QStringList values{QString::fromLatin1(kNoRecipeValue)};
     QStringList labels{uiText(u"레시피 선택")};
-    for (const data::WatermarkPreset& preset : s.savedRecipes) {
+    const RecipeBook& book = s.document().recipeBook();
+    for (const data::WatermarkPreset& preset : book.recipes()) {
         values << preset.id;
         labels << preset.name;
     }
@@ -680,17 +686,17 @@ void RecipePanel::syncPicker()
         for (int i = 0; i < values.size(); ++i)
             m_picker->addItem(labels[i], values[i]);
     }
-    const bool activeListed = s.activeRecipe().has_value();
-    const int current = activeListed ? m_picker->findData(*s.activeRecipeId) : 0;
+    const bool activeListed = book.activeRecipe().has_value();
+    const int current = activeListed ? m_picker->findData(*book.activeRecipeId()) : 0;
     m_picker->setCurrentIndex(std::max(current, 0));
-    m_picker->setObjectName(QStringLiteral("preset-select-") + s.activeRecipeId.value_or(QStringLiteral("none")));
+    m_picker->setObjectName(QStringLiteral("preset-select-") + book.activeRecipeId().value_or(QStringLiteral("none")));
 }
 
 void RecipePanel::syncAdvancedBand()
 {
     const WorkspaceScreenState& s = *m_state;
     const data::WatermarkSettings& recipe = s.document().recipe();
-    const bool open = s.isAdvancedSettingsOpen;
+    const bool open = s.recipeController().isAdvancedSettingsOpen();
     m_advancedToggle->setIcon(shell::makeAppIcon(open ? QStringLiteral("expand_less") : QStringLiteral("chevron_right")));
     m_advancedBand->setVisible(open);
     if (open && !m_offsetX) {
