@@ -9,6 +9,7 @@
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QComboBox>
@@ -31,7 +32,8 @@ struct PanelHarness {
         : fixture(std::move(store))
     {
         fixture.start();
-        panel = std::make_unique<RecipePanel>(*fixture.state);
+        workspace::WorkspaceScreenState& state = *fixture.state;
+        panel = std::make_unique<RecipePanel>(state.document(), state.recipeController(), recipePanelInputs(state));
         panel->resize(296, 900);
         panel->show();
     }

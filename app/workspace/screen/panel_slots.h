@@ -8,6 +8,7 @@
 namespace dorvalink::workspace {
 
 class WorkspaceScreenState;
+struct RecipePanelInputs;
 
 // "workspace-pdf-panel"
 QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent);
@@ -15,6 +16,8 @@ QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent);
 QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
 // "workspace-recipe-panel"
 QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
+// What the recipe panel reaches on the screen besides the document and the recipe controller.
+RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state);
 // "workspace-preview-panel": its header ends in `topBarSlot` (the screen puts the top bar there while the
 // library overlay is closed) and its last row is the bottom bar.
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
