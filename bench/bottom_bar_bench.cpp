@@ -55,7 +55,7 @@ struct Workload {
         for (const data::WatermarkContact& contact : contacts)
             state.taskContactIds.append(contact.id);
         state.sourcePdfs().listChecked(sourceFiles());
-        state.outputDirectory = QStringLiteral("/tmp");
+        fixture.chooseOutputFolder(QStringLiteral("/tmp"));
         data::WatermarkSettings recipe = state.document().recipe();
         recipe.rasterizePages = false;
         state.applySettingsToScreen(recipe);

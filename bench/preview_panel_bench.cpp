@@ -122,7 +122,7 @@ void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
         size += 1;
         QElapsedTimer clock;
         clock.start();
-        grid.state().updateRecipeSetting([size](data::WatermarkSettings& recipe) { recipe.fontSize = size; });
+        grid.state().recipeController().updateRecipeSetting([size](data::WatermarkSettings& recipe) { recipe.fontSize = size; });
         (void)runEventsUntil([&] { return grid.settled(); }, 300'000);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         worstMs = std::max(worstMs, ms);
@@ -161,7 +161,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
                 return;
             }
             const double fontSize = 20 + (step++ % 60);
-            grid.state().updateRecipeSetting([fontSize](data::WatermarkSettings& recipe) { recipe.fontSize = fontSize; });
+            grid.state().recipeController().updateRecipeSetting([fontSize](data::WatermarkSettings& recipe) { recipe.fontSize = fontSize; });
             if (++strokeSteps == 30) {
                 strokeSteps = 0;
                 pointer.setInterval(200 + 100 * (step / 30 % 3));

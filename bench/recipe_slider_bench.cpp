@@ -5,6 +5,7 @@
 #include "stamp/event_loop_stall_probe.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ void BM_SliderDrag(benchmark::State& state, const QString& key)
 {
     test::WorkspaceFixture fixture(busyWorkspaceStore());
     fixture.start();
-    workspace::RecipePanel panel(*fixture.state);
+    workspace::WorkspaceScreenState& screen = *fixture.state;
+    workspace::RecipePanel panel(screen.document(), screen.recipeController(), workspace::recipePanelInputs(screen));
     panel.resize(296, 900);
     panel.show();
     if (key.startsWith(QLatin1String("recipe-offset")))

@@ -7,14 +7,15 @@
 #include "common/errors.h"
 #include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 
 namespace dorvalink::workspace {
 
 bool WorkspaceScreenState::canOpenBackupMenu() const
 {
-    const bool restored = isLibraryRestored && areRecipesRestored;
-    return (restored || isWorkspaceReadOnly) && !m_exportController->isRunning();
+    const bool restored = isLibraryRestored && m_recipeController->areRecipesRestored();
+    return (restored || m_document.isReadOnly()) && !m_exportController->isRunning();
 }
 
 void WorkspaceScreenState::openBackupMenu()
@@ -30,7 +31,7 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
     inputs.services = m_services;
     inputs.isAlive = [this] { return m_mounted; };
     inputs.isQuitting = [this] { return isQuitting; };
-    inputs.isReadOnly = [this] { return isWorkspaceReadOnly; };
+    inputs.isReadOnly = [this] { return m_document.isReadOnly(); };
     inputs.appVersionText = [this] { return m_releaseCheck->versionText(); };
     inputs.currentBundle = [this] { return currentBundle(); };
     inputs.librarySaved = [this] { return pendingLibrarySave(); };
@@ -45,7 +46,9 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
 
 data::WorkspaceBundle WorkspaceScreenState::currentBundle() const
 {
-    return backup::WorkspaceBackupService::currentWorkspaceBundle(library, taskContactIds, savedRecipes, lastUsedSettings);
+    const RecipeBook& recipes = m_document.recipeBook();
+    return backup::WorkspaceBackupService::currentWorkspaceBundle(library, taskContactIds, recipes.recipes(),
+                                                                  recipes.lastUsedSettings());
 }
 
 QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice)
@@ -54,7 +57,7 @@ QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceB
     const engine::ResolvedBundleFonts resolved = engine::resolveBundleFonts(fontChoices, merged);
     const std::shared_ptr<platform::PreferencesStore> store = importStore();
     // Stored values the screen could not read are overwritten by the commit: they are kept first.
-    if (isWorkspaceReadOnly || !isRecipeStoreReadable)
+    if (m_document.isReadOnly() || !m_recipeController->isStoreReadable())
         data::keepStoredWorkspaceCopy(*store, m_services.preferencesFolder(), backup::backupFileTimestamp(m_services.now()));
     auto apply = [state, resolved, choice, store] {
         if (mounted(state))
@@ -80,14 +83,7 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
     rebuild(allWorkspaceConcerns(), [&] {
         library = bundle.library;
         taskContactIds = bundle.taskRecipientIds;
-        savedRecipes = bundle.presets;
-        lastUsedSettings = bundle.lastSettings;
-        activeRecipeId.reset();
-        isRecipeStoreReadable = true;
-        recipeLoadNotice.reset();
-        if (imported.changedCount > 0)
-            recipeLoadNotice = shell::translateForState(
-                QStringLiteral("이 기기에서 찾지 못한 글꼴 %1개를 시스템 기본 글꼴로 바꾸었습니다.").arg(imported.changedCount));
+        m_recipeController->takeImportedRecipes({bundle.lastSettings, bundle.presets}, imported.changedCount);
         if (choice.mode == backup::WorkspaceImportMode::replace || choice.importLastSettings) {
             applySettingsToScreen(bundle.lastSettings.value_or(data::defaultWatermarkSettings()));
             m_document.setOpenPassword(QString());
@@ -101,8 +97,7 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
         // The workspace is now the stored one, also when the start-up restore had failed.
         preferences = std::move(store);
         isLibraryRestored = true;
-        areRecipesRestored = true;
-        isWorkspaceReadOnly = false;
+        m_document.setReadOnly(false);
     });
 }
 
@@ -111,7 +106,7 @@ std::shared_ptr<platform::PreferencesStore> WorkspaceScreenState::importStore() 
     std::shared_ptr<platform::PreferencesStore> store = preferences;
     // After a failed start-up restore the screen holds no store: the replace that lifts the read-only state
     // opens it (one store per process, so it is the one the restore tried).
-    if (!store && isWorkspaceReadOnly)
+    if (!store && m_document.isReadOnly())
         store = m_services.openPreferences();
     if (!store)
         throw StateError(QStringLiteral("로컬 저장소가 준비되지 않았습니다."));

@@ -3,6 +3,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/preview_scheduler.h"
 
@@ -56,19 +57,19 @@ QCoro::Task<void> WorkspaceScreenState::handleWindowCloseRequest()
 QCoro::Task<void> WorkspaceScreenState::confirmRecipeChangesAndQuit()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const std::optional<data::WatermarkPreset> active = activeRecipe();
-    if (active && isActiveRecipeModified()) {
+    const std::optional<data::WatermarkPreset> active = m_recipeController->activeRecipe();
+    if (active && m_recipeController->isActiveRecipeModified()) {
         QCoro::Task<std::optional<RecipeChangesChoice>> asking = m_services.dialogs->askRecipeChanges(active->name);
         const std::optional<RecipeChangesChoice> choice = co_await std::move(asking);
         if (!mounted(state) || !choice)
             co_return;
         if (*choice == RecipeChangesChoice::update) {
-            QCoro::Task<bool> updating = updateActiveRecipe();
+            QCoro::Task<bool> updating = m_recipeController->updateActiveRecipe();
             const bool updated = co_await std::move(updating);
             if (!updated || !mounted(state))
                 co_return;
         } else if (*choice == RecipeChangesChoice::saveAsNew) {
-            QCoro::Task<bool> saving = saveAsNewRecipe();
+            QCoro::Task<bool> saving = m_recipeController->saveAsNewRecipe();
             const bool saved = co_await std::move(saving);
             if (!saved || !mounted(state))
                 co_return;

@@ -8,6 +8,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/task/task_text_operations.h"
 
@@ -38,8 +39,9 @@ void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
     const SourcePdfs& sources = m_document.sources();
-    return data::makeWorkspaceSnapshot({sources.paths(), library, taskContactIds, m_document.recipe(), savedRecipes,
-                                        activeRecipeId, sources.passwords(), m_document.openPassword()});
+    return data::makeWorkspaceSnapshot({sources.paths(), library, taskContactIds, m_document.recipe(),
+                                        m_document.recipeBook().recipes(), m_document.recipeBook().activeRecipeId(),
+                                        sources.passwords(), m_document.openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -71,8 +73,8 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
         libraryTargetGroupId.reset();
     taskContactIds = decoded.taskContactIds;
-    savedRecipes = decoded.presets;
-    activeRecipeId = decoded.activeRecipeId;
+    m_document.recipeBook().setRecipes(decoded.presets);
+    m_document.recipeBook().setActiveRecipeId(decoded.activeRecipeId);
     applySettingsToScreen(decoded.settings);
     m_document.setOpenPassword(snapshot.openPasswordText);
     editingTaskContactId.reset();
@@ -105,9 +107,10 @@ void WorkspaceScreenState::recordAndSaveLibrary()
 void WorkspaceScreenState::recordAndSaveActivePreset()
 {
     recordHistorySnapshot();
-    if (!areRecipesRestored || !preferences)
+    if (!m_recipeController->areRecipesRestored() || !preferences)
         return;
-    m_saves.queueActivePresetSave(preferences, activeRecipeId, [state = self()](std::exception_ptr error) {
+    const std::optional<QString>& activeId = m_document.recipeBook().activeRecipeId();
+    m_saves.queueActivePresetSave(preferences, activeId, [state = self()](std::exception_ptr error) {
         if (state)
             state->reportSaveFailure(QString(), error);
     });

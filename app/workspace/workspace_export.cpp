@@ -1,14 +1,15 @@
-// The export button's action around the run, and what a run that saved PDFs remembers.
+// The export button's action around the run, and the panels' concerns of the run's notifications.
 
 #include "workspace/workspace_screen_state.h"
 
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
 {
-    if (isApplyingUndoRedo || isSavingRecipes)
+    if (isApplyingUndoRedo || m_recipeController->isSaving())
         co_return;
     if (!commitPendingEdits())
         co_return;
@@ -31,22 +32,6 @@ void WorkspaceScreenState::forwardExportNotifications()
     connect(controller, &ExportController::limitStopped, this,
             [this] { rebuild(WorkspaceConcern::exporting | WorkspaceConcern::preview); });
     connect(controller, &ExportController::storageEstimateChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
-}
-
-QCoro::Task<void> WorkspaceScreenState::rememberLastExportSettings(data::WatermarkSettings settings)
-{
-    const QPointer<WorkspaceScreenState> state = self();
-    // Nothing can be stored while the workspace is read-only; the run says nothing about it.
-    if (isWorkspaceReadOnly)
-        co_return;
-    QCoro::Task<bool> persist = persistRecipes([settings](const data::SavedPresets& stored) {
-        data::SavedPresets updated = stored;
-        updated.lastUsed = settings;
-        return updated;
-    });
-    const bool saved = co_await std::move(persist);
-    if (saved && mounted(state))
-        rebuild(WorkspaceConcern::recipe, [&] { lastUsedSettings = settings; });
 }
 
 } // namespace dorvalink::workspace

@@ -3,6 +3,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/recipe_controller.h"
+
 namespace dorvalink::workspace {
 
 exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
@@ -15,7 +17,7 @@ exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
         request.sourcePasswords.insert(it.key(), it.value());
     request.recipe = m_document.recipe();
     request.openPassword = m_document.openPassword();
-    request.outputFolder = outputDirectory;
+    request.outputFolder = m_document.outputFolder();
     return request;
 }
 
@@ -46,7 +48,7 @@ ExportControllerInputs WorkspaceScreenState::exportControllerInputs()
     inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
     inputs.applyFontNotice = [this](const engine::FontNoticeUpdate& notice) { applyFontNotice(notice); };
     inputs.rememberSettings = [this](data::WatermarkSettings settings) {
-        return rememberLastExportSettings(std::move(settings));
+        return m_recipeController->rememberExportSettings(std::move(settings));
     };
     return inputs;
 }
@@ -54,12 +56,12 @@ ExportControllerInputs WorkspaceScreenState::exportControllerInputs()
 QCoro::Task<std::optional<QString>> WorkspaceScreenState::chooseMissingOutputFolder()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    outputDirectory.reset();
+    m_document.setOutputFolder(std::nullopt);
     QCoro::Task<void> choosing = chooseOutputFolder();
     co_await std::move(choosing);
     if (!state)
         co_return std::nullopt;
-    co_return std::optional<QString>(outputDirectory);
+    co_return std::optional<QString>(m_document.outputFolder());
 }
 
 } // namespace dorvalink::workspace

@@ -5,6 +5,7 @@
 #include "engine/fonts/font_file_reader.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
+#include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -32,8 +33,8 @@ void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
         startDetached(chooseFontFile());
         return;
     }
-    updateRecipeSetting([this, value](data::WatermarkSettings& recipe) { selectListedFont(recipe, value); },
-                        RecipeSettingEffect::stamp);
+    m_recipeController->updateRecipeSetting(
+        [this, value](data::WatermarkSettings& recipe) { selectListedFont(recipe, value); }, RecipeSettingEffect::stamp);
 }
 
 void WorkspaceScreenState::selectListedFont(data::WatermarkSettings& recipe, const QString& value)

@@ -7,6 +7,7 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/source_pdf_controller.h"
@@ -22,7 +23,10 @@ public:
     explicit HistoryHost(WorkspaceScreenState& state) : m_state(state) {}
 
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const override { return m_state.captureWorkspaceSnapshot(); }
-    bool isWorkspaceRestored() const override { return m_state.isLibraryRestored && m_state.areRecipesRestored; }
+    bool isWorkspaceRestored() const override
+    {
+        return m_state.isLibraryRestored && m_state.recipeController().areRecipesRestored();
+    }
     bool isApplyingUndoRedo() const override { return m_state.isApplyingUndoRedo; }
     bool isExporting() const override { return m_state.exportController().isRunning(); }
     void historyChanged() override { m_state.rebuild(WorkspaceConcern::history); }
@@ -115,6 +119,25 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
 
     bindOpenPasswordField();
+    m_recipeController = std::make_unique<RecipeController>(m_document, recipeControllerInputs());
+    forwardRecipeNotifications();
+}
+
+void WorkspaceScreenState::forwardRecipeNotifications()
+{
+    const auto recipeConcern = [this] { rebuild(WorkspaceConcern::recipe); };
+    const RecipeBook* const book = &m_document.recipeBook();
+    connect(book, &RecipeBook::recipesChanged, this, recipeConcern);
+    connect(book, &RecipeBook::activeRecipeChanged, this, recipeConcern);
+    connect(book, &RecipeBook::lastUsedSettingsChanged, this, recipeConcern);
+    connect(&m_document, &WorkspaceDocument::outputFolderChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
+    connect(&m_document, &WorkspaceDocument::readOnlyChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
+    RecipeController* const recipes = m_recipeController.get();
+    connect(recipes, &RecipeController::storeStateChanged, this, recipeConcern);
+    connect(recipes, &RecipeController::advancedSettingsToggled, this, recipeConcern);
+    connect(recipes, &RecipeController::recipeEdited, this, recipeConcern);
+    connect(recipes, &RecipeController::savingChanged, this,
+            [this] { rebuild(WorkspaceConcern::recipe | WorkspaceConcern::history); });
 }
 
 void WorkspaceScreenState::bindOpenPasswordField()
@@ -327,7 +350,7 @@ QCoro::Task<void> WorkspaceScreenState::showMessageDialog(QString text)
 
 bool WorkspaceScreenState::ensureWritable()
 {
-    if (!isWorkspaceReadOnly)
+    if (!m_document.isReadOnly())
         return true;
     startDetached(showMessageDialog(readOnlyWorkspaceMessage()));
     return false;

@@ -22,7 +22,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
     std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<QString>> choosing = picker.chooseDirectory(
-            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), outputDirectory);
+            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), m_document.outputFolder());
         chosen = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
@@ -31,7 +31,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
         co_return;
 
     if (chosen) {
-        rebuild(WorkspaceConcern::exporting, [&] { outputDirectory = *chosen; });
+        m_document.setOutputFolder(*chosen);
         if (preferences) {
             const std::shared_ptr<platform::PreferencesStore> store = preferences;
             try {
@@ -58,15 +58,16 @@ QString WorkspaceScreenState::outputFolderButtonLabel() const
 {
     if (isFolderPickerOpen)
         return shell::translateForState(QStringLiteral("폴더 창 여는 중…"));
-    if (!outputDirectory)
+    const std::optional<QString>& folder = m_document.outputFolder();
+    if (!folder)
         return shell::appLocalizationsOf().notSetLabel();
-    return abbreviateFolderPath(*outputDirectory);
+    return abbreviateFolderPath(*folder);
 }
 
 QString WorkspaceScreenState::outputFolderTooltip() const
 {
-    const QString where = outputDirectory ? *outputDirectory
-                                          : shell::translateForState(QStringLiteral("저장 위치를 아직 선택하지 않았습니다."));
+    const std::optional<QString>& folder = m_document.outputFolder();
+    const QString where = folder ? *folder : shell::translateForState(QStringLiteral("저장 위치를 아직 선택하지 않았습니다."));
     return shell::appLocalizationsOf().outputFolderLabel() + QStringLiteral(": ") + where;
 }
 

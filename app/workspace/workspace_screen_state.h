@@ -79,6 +79,8 @@ class QKeyEvent;
 
 namespace dorvalink::workspace {
 
+class RecipeController;
+struct RecipeControllerInputs;
 class ReleaseCheckController;
 class SourcePdfController;
 struct SourcePdfControllerInputs;
@@ -89,15 +91,6 @@ struct PreviewWant;
 // The example contact the editor shows before the stored library replaces it.
 inline constexpr auto kExampleContactId = "example-contact";
 inline constexpr auto kExampleContactText = "CONFIDENTIAL";
-
-// The recipe picker's value for no recipe.
-inline constexpr auto kNoRecipeValue = "__none__";
-// Recipe names hold at most this many code points.
-inline constexpr int kMaxRecipeNameLength = 40;
-
-// A change of the stored recipes: the list to store, made from the recipes as stored when the save's turn
-// comes (so saves queued one after another each see the one before).
-using RecipeChange = std::function<data::SavedPresets(const data::SavedPresets& stored)>;
 
 class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
     Q_OBJECT
@@ -188,44 +181,15 @@ public:
 
     // ---- Recipes (workspace_recipes.cpp) -------------------------------------------------------------------
 
-    std::optional<data::WatermarkPreset> activeRecipe() const;
-    bool isActiveRecipeModified() const;
-    // Stores a change of the recipes behind the earlier recipe saves. On success the stored list and
-    // last-used settings become the screen's before the next save starts. False when nothing was stored
-    // (not restored, no store, unreadable stored recipes or a failed write, each with its message).
-    QCoro::Task<bool> persistRecipes(RecipeChange change);
-    // Saves the screen's settings into the active recipe; false without one or when not stored.
-    QCoro::Task<bool> updateActiveRecipe();
-    // The picker's choice: a recipe id applies that recipe; kNoRecipeValue or none keeps the settings and
-    // clears the active recipe.
-    void selectRecipeFromPicker(const std::optional<QString>& value);
-    // Puts the recipe's settings on the screen (its font adapted to this machine) and makes it active.
-    void applyRecipe(const data::WatermarkPreset& recipe);
-    // Asks for a new name; false when unchanged, refused or not stored.
-    QCoro::Task<bool> renameRecipe(data::WatermarkPreset recipe);
-    // Asks for confirmation; the screen's settings stay.
-    QCoro::Task<bool> deleteRecipe(data::WatermarkPreset recipe);
-    // Whether another recipe than `exceptId` has this name, trimmed, ignoring letter case.
-    bool isRecipeNameTaken(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    // The saved recipes' operations and run state (restored, readable, saving, the advanced band).
+    RecipeController& recipeController() { return *m_recipeController; }
+    const RecipeController& recipeController() const { return *m_recipeController; }
     // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
     void runRecipeAction(QCoro::Task<void> action);
     void runRecipeAction(QCoro::Task<bool> action);
 
     // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
 
-    // What a settings change touches besides the history: the stamp (the preview follows) or only the
-    // output's protection and the panel itself.
-    enum class RecipeSettingEffect { stamp, outputOnly };
-    using RecipeSettingChange = std::function<void(data::WatermarkSettings& recipe)>;
-    // Runs `change` on the recipe, records history, and for stamp changes ends in onWorkspaceChanged.
-    void updateRecipeSetting(const RecipeSettingChange& change, RecipeSettingEffect effect = RecipeSettingEffect::stamp);
-    // Opens or closes the panel's advanced band (a view flag, not part of the recipe).
-    void toggleAdvancedSettings();
-    // Protection and the open-password switch; switching either off empties the open password.
-    void setProtectPdf(bool protect);
-    void setRequireOpenPassword(bool require);
-    // The protection summary under the panel, in the UI language.
-    QString securitySummaryText() const;
     // The colour wheel over the recipe colour; a chosen colour is also remembered for the next launch.
     QCoro::Task<void> chooseColorFromWheel();
     // The font menu's entries and the value it shows.
@@ -390,8 +354,6 @@ public:
     exporting::ExportRequest buildExportRequest() const;
     // What the export runner reaches through the screen's services.
     exporting::ExportRunEnvironment exportRunEnvironment() const;
-    // Stores the settings of a run that saved a PDF as the recipes' last-used settings.
-    QCoro::Task<void> rememberLastExportSettings(data::WatermarkSettings settings);
 
     // ---- Fonts (workspace_fonts.cpp) -------------------------------------------------------------------------
 
@@ -468,8 +430,6 @@ public:
     virtual bool flushLibraryPanelEdits();
     // Contact editor: shows the remembered contact again after a library change.
     virtual void refreshContactEditor();
-    // Recipes: saves the screen's settings as a new recipe under a name the user gives.
-    virtual QCoro::Task<bool> saveAsNewRecipe();
 
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
@@ -481,7 +441,6 @@ public:
 
     // History and busy flags
     bool isApplyingUndoRedo = false;
-    bool isSavingRecipes = false;
     ViewKey libraryPanelKey;
 
     // Text fields and focus
@@ -509,8 +468,6 @@ public:
     bool isLibraryOpen = false;
     bool isClosing = false;
     bool isQuitting = false;
-    // The stored workspace could not be restored at start: edits that would be saved are refused.
-    bool isWorkspaceReadOnly = false;
 
     // Library and task
     std::optional<QString> libraryTargetGroupId;
@@ -524,9 +481,6 @@ public:
     data::ContactLibrary library;
     std::shared_ptr<platform::PreferencesStore> preferences;
     bool isLibraryRestored = false;
-    bool areRecipesRestored = false;
-    bool isRecipeStoreReadable = true;
-    std::optional<QString> recipeLoadNotice;
     QStringList taskContactIds;
 
     // Fonts
@@ -537,19 +491,12 @@ public:
     std::shared_ptr<engine::FontCoverageCache> fontCoverageCache = std::make_shared<engine::FontCoverageCache>();
     std::shared_ptr<engine::FontBytesCache> fontBytesCache = std::make_shared<engine::FontBytesCache>();
 
-    // Recipes
-    QList<data::WatermarkPreset> savedRecipes;
-    std::optional<data::WatermarkSettings> lastUsedSettings;
-    std::optional<QString> activeRecipeId;
-
-    bool isAdvancedSettingsOpen = false;
 
     bool isFolderPickerOpen = false;
 
     bool isFontScanPending = true;
     int lastColorWheelRgb = 0x1F2937;
 
-    std::optional<QString> outputDirectory;
     std::optional<QString> fontFallbackNotice;
 
     // Preview and page viewer
@@ -606,10 +553,12 @@ private:
     void forwardSourceNotifications();
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
     void reportSaveFailure(const QString& prefix, std::exception_ptr error);
-    // updateRecipeSetting's steps; switching protection or the open password off also empties the password.
-    void changeRecipe(const RecipeSettingChange& change, RecipeSettingEffect effect, bool emptiesOpenPassword);
-    // Stores `edit` made to the recipe `id` in place and records history; false when not stored.
-    QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
+    // The recipe controller's inputs: the screen's store, saves, messages, history and font list.
+    RecipeControllerInputs recipeControllerInputs();
+    // The panels' concerns of the recipe values' and the recipe controller's notifications.
+    void forwardRecipeNotifications();
+    // Puts a recipe's settings on the screen, its font adapted to this machine, without a password.
+    void showRecipe(const data::WatermarkPreset& recipe);
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
     // The export controller's inputs: this screen's request, environment, folder question and messages.
     ExportControllerInputs exportControllerInputs();
@@ -650,6 +599,7 @@ private:
     // The grid's last layout (none before the first).
     std::optional<PreviewGridLayout> m_previewGridLayout;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
+    std::unique_ptr<RecipeController> m_recipeController;
     // Made once the services are complete.
     std::unique_ptr<ExportController> m_exportController;
     std::unique_ptr<BackupFlowController> m_backupFlows;

@@ -15,6 +15,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/folder_picker.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 
 #include <algorithm>
@@ -149,20 +150,17 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
                 lastColorWheelRgb = int(*wheelColour);
             m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
-            outputDirectory = outputFolder;
+            m_document.setOutputFolder(outputFolder);
             library = stored.library;
             taskContactIds = restoredTaskIds(stored.taskContactIds, library);
-            savedRecipes = recipes.presets.presets;
-            lastUsedSettings = recipes.presets.lastUsed;
-            activeRecipeId = active ? std::optional(active->id) : std::nullopt;
+            m_recipeController->takeRestoredRecipes(recipes.presets,
+                                                    active ? std::optional(active->id) : std::nullopt,
+                                                    recipes.readable, recipes.notice);
             if (active)
                 applySettingsToScreen(active->settings);
-            else if (lastUsedSettings)
-                applySettingsToScreen(*lastUsedSettings);
+            else if (recipes.presets.lastUsed)
+                applySettingsToScreen(*recipes.presets.lastUsed);
             isLibraryRestored = true;
-            areRecipesRestored = true;
-            isRecipeStoreReadable = recipes.readable;
-            recipeLoadNotice = recipes.notice;
         });
         refreshContactEditor();
         reconcileRecipeFonts();
@@ -172,7 +170,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         if (!mounted(state))
             co_return;
         // Nothing of the stored workspace is known: edits that would be saved now could overwrite it.
-        rebuild(WorkspaceConcern::screen, [this] { isWorkspaceReadOnly = true; });
+        m_document.setReadOnly(true);
         startDetached(showMessageDialog(
             shell::translateForState(QStringLiteral("워터마크를 불러오지 못했습니다: ") + describeError(error))));
     }
@@ -180,28 +178,9 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
 
 void WorkspaceScreenState::reconcileRecipeFonts()
 {
-    if (!m_mounted || isFontScanPending || !areRecipesRestored)
+    if (!m_mounted || isFontScanPending || !m_recipeController->areRecipesRestored())
         return;
-    const data::WatermarkSettings current = m_document.recipe();
-    const std::optional<data::WatermarkPreset> active = activeRecipe();
-    const bool matchedActive = active && data::watermarkSettingsEquals(active->settings, current);
-    const bool matchedLast = lastUsedSettings && data::watermarkSettingsEquals(*lastUsedSettings, current);
-
-    const engine::ResolvedPresetFonts resolved =
-        engine::resolvePresetFonts(fontChoices, data::SavedPresets{lastUsedSettings, savedRecipes});
-    rebuild(WorkspaceConcern::recipe, [&] {
-        savedRecipes = resolved.presets.presets;
-        lastUsedSettings = resolved.presets.lastUsed;
-        if (matchedActive) {
-            if (const std::optional<data::WatermarkPreset> resolvedActive = activeRecipe())
-                applySettingsToScreen(resolvedActive->settings);
-        } else if (matchedLast && lastUsedSettings) {
-            applySettingsToScreen(*lastUsedSettings);
-        }
-        if (resolved.changedCount > 0)
-            recipeLoadNotice = QStringLiteral("이 기기에서 찾지 못한 글꼴 %1개를 시스템 기본 글꼴로 바꾸었습니다.")
-                                   .arg(resolved.changedCount);
-    });
+    rebuild(WorkspaceConcern::recipe, [this] { m_recipeController->resolveMissingFonts(fontChoices); });
 }
 
 void WorkspaceScreenState::resetHistoryBaseline()

@@ -6,7 +6,7 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
 {
-    return m_exportController->refreshStorageEstimate(m_document.sources().paths(), outputDirectory);
+    return m_exportController->refreshStorageEstimate(m_document.sources().paths(), m_document.outputFolder());
 }
 
 int WorkspaceScreenState::taskWatermarkCount() const

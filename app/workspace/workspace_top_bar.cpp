@@ -6,6 +6,7 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 
 namespace dorvalink::workspace {
@@ -23,7 +24,8 @@ std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenS
 
 bool WorkspaceScreenState::canApplyHistoryStep(bool redo) const
 {
-    if (isApplyingUndoRedo || isSavingRecipes || m_exportController->isRunning() || isQuitting || !isRecipeStoreReadable)
+    if (isApplyingUndoRedo || m_recipeController->isSaving() || m_exportController->isRunning() || isQuitting
+        || !m_recipeController->isStoreReadable())
         return false;
     return redo ? !history().redoEntries().isEmpty() : !history().undoEntries().isEmpty();
 }

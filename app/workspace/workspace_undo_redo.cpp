@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "data/workspace_snapshot.h"
+#include "workspace/control/recipe_controller.h"
 
 #include <Qt>
 
@@ -12,8 +13,8 @@ namespace dorvalink::workspace {
 QCoro::Task<void> WorkspaceScreenState::applyUndoRedo(bool redo)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    if (isApplyingUndoRedo || isSavingRecipes || m_exportController->isRunning() || isSliderDragging() || isQuitting
-        || !isRecipeStoreReadable)
+    if (isApplyingUndoRedo || m_recipeController->isSaving() || m_exportController->isRunning() || isSliderDragging()
+        || isQuitting || !m_recipeController->isStoreReadable())
         co_return;
     if (!commitPendingEdits())
         co_return;
@@ -42,8 +43,8 @@ QCoro::Task<void> WorkspaceScreenState::applyUndoRedo(bool redo)
             state->rebuild(allWorkspaceConcerns(),
                            [&] { state->m_historyRecorder.applyHistorySnapshot(snapshot, decoded, redo); });
         };
-        QCoro::Task<void> commit = m_saves.commitWorkspace(
-            preferences, data::historyStepBundle(decoded, lastUsedSettings), std::move(applyCommitted));
+        const data::WorkspaceBundle step = data::historyStepBundle(decoded, m_document.recipeBook().lastUsedSettings());
+        QCoro::Task<void> commit = m_saves.commitWorkspace(preferences, step, std::move(applyCommitted));
         co_await std::move(commit);
         if (!mounted(state))
             co_return;

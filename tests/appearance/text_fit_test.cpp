@@ -3,6 +3,7 @@
 // Widgets that cut their text with an ellipsis by design (data shown on one line, the bottom bar's folder
 // button, list rows) are left out by type.
 #include "ui_languages.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/workspace_fixture.h"
 
 #include "account/account_dialog.h"
@@ -148,7 +149,9 @@ QStringList cutTextsOfWorkspace()
     for (const QString& text : cutTexts(&screen))
         cut.append(QStringLiteral("library open: ") + text);
 
-    for (const QString& text : cutTextsOfDialog(workspace::openRecipesDialog(&screen, *state)))
+    const auto runAction = [state](QCoro::Task<bool> action) { state->runRecipeAction(std::move(action)); };
+    for (const QString& text :
+         cutTextsOfDialog(workspace::openRecipesDialog(&screen, state->document(), state->recipeController(), runAction)))
         cut.append(QStringLiteral("recipes: ") + text);
     return cut;
 }

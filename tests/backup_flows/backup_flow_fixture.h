@@ -94,7 +94,7 @@ struct BackupFlowFixture : BackupFlowServices, WorkspaceFixture {
     data::WorkspaceBundle screenBundle() const
     {
         return backup::WorkspaceBackupService::currentWorkspaceBundle(state->library, state->taskContactIds,
-                                                                      state->savedRecipes, state->lastUsedSettings);
+                                                                      state->document().recipeBook().recipes(), state->document().recipeBook().lastUsedSettings());
     }
 };
 

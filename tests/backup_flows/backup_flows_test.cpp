@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "localization/korean_translation.h"
 #include "localization/language_tags.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 
 #include <QFile>
@@ -293,10 +294,10 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     EXPECT_EQ(fixture.dialogs->importPreviews[0].incomingContacts, 1);
     EXPECT_EQ(contactIds(state.library), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(state.savedRecipes.size(), 2);
+    EXPECT_EQ(state.document().recipeBook().recipes().size(), 2);
     EXPECT_EQ(state.taskContactIds, QStringList{"a"}); // a merge keeps the task unless asked
     EXPECT_EQ(state.openPasswordController.text(), "kept");
-    EXPECT_FALSE(state.activeRecipeId.has_value());
+    EXPECT_FALSE(state.document().recipeBook().activeRecipeId().has_value());
     EXPECT_TRUE(state.history().undoEntries().isEmpty());
     EXPECT_FALSE(fixture.store->containsKey(data::kRestoreRecoveryKey));
     // Nothing of the user's was unreadable, so nothing was copied aside.
@@ -476,9 +477,9 @@ TEST(BackupFlows, AnImportedFontThatIsNotInstalledBecomesTheSystemFontAndIsCount
 
     fixture.runMenu();
 
-    ASSERT_EQ(state.savedRecipes.size(), 2);
-    EXPECT_EQ(state.savedRecipes[1].settings.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
-    EXPECT_EQ(state.recipeLoadNotice, std::optional<QString>("이 기기에서 찾지 못한 글꼴 1개를 시스템 기본 글꼴로 바꾸었습니다."));
+    ASSERT_EQ(state.document().recipeBook().recipes().size(), 2);
+    EXPECT_EQ(state.document().recipeBook().recipes()[1].settings.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
+    EXPECT_EQ(state.recipeController().loadNotice(), std::optional<QString>("이 기기에서 찾지 못한 글꼴 1개를 시스템 기본 글꼴로 바꾸었습니다."));
     const data::SavedPresets stored =
         data::savedPresetsFromJson(parseJson(std::get<QString>(*fixture.store->value(data::kPresetsKey))));
     EXPECT_EQ(stored.presets[1].settings.fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
@@ -492,7 +493,7 @@ TEST(BackupFlows, AfterAFailedRestoreOnlyAReplaceIsOpenAndItKeepsTheUnreadValues
     BackupFlowFixture fixture(damaged);
     fixture.start();
     auto& state = *fixture.state;
-    ASSERT_TRUE(state.isWorkspaceReadOnly);
+    ASSERT_TRUE(state.document().isReadOnly());
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
     fixture.dialogs->messages.clear();
     EXPECT_TRUE(state.canOpenBackupMenu());
@@ -530,10 +531,10 @@ TEST(BackupFlows, AfterAFailedRestoreOnlyAReplaceIsOpenAndItKeepsTheUnreadValues
 
     EXPECT_EQ(fixture.screenBundle(), incomingFull());
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
-    EXPECT_FALSE(state.isWorkspaceReadOnly);
+    EXPECT_FALSE(state.document().isReadOnly());
     EXPECT_TRUE(state.isLibraryRestored);
-    EXPECT_TRUE(state.areRecipesRestored);
-    EXPECT_TRUE(state.isRecipeStoreReadable);
+    EXPECT_TRUE(state.recipeController().areRecipesRestored());
+    EXPECT_TRUE(state.recipeController().isStoreReadable());
     EXPECT_TRUE(state.ensureWritable());
 }
 

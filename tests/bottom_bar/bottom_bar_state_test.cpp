@@ -181,7 +181,8 @@ TEST(BottomBarExportButton, TextsFollowTheUiLanguage)
 
     EXPECT_EQ(state.outputFolderButtonLabel(), QStringLiteral("Not set"));
     EXPECT_EQ(state.outputFolderTooltip(), QStringLiteral("Output folder: You have not selected a save location yet."));
-    state.outputDirectory = QStringLiteral("/home/user/Documents/Watermarked copies for the 2026 board");
+    f.start();
+    f.chooseOutputFolder(QStringLiteral("/home/user/Documents/Watermarked copies for the 2026 board"));
     EXPECT_EQ(state.outputFolderButtonLabel(), QStringLiteral("/home/user/Docu…or the 2026 board"));
     EXPECT_EQ(state.outputFolderTooltip(),
               QStringLiteral("Output folder: /home/user/Documents/Watermarked copies for the 2026 board"));

@@ -111,8 +111,7 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
     // The folder button stays within 190 px and cuts its label in the middle, so the folder's own name
     // stays in sight; the tooltip has the whole path.
     const QString path = QStringLiteral("/home/user/Documents/Watermarked copies for the 2026 board");
-    state().outputDirectory = path;
-    Q_EMIT state().changed(WorkspaceConcern::exporting);
+    fixture.chooseOutputFolder(path);
     layOut();
     EXPECT_LE(folder()->width(), 190);
     const QString shown = folder()->shownLabel();

@@ -65,7 +65,7 @@ TEST_F(OutputFolderChoice, AChosenFolderIsKeptRememberedAndMeasured)
     EXPECT_EQ(calls[0].value("title").toString(), QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요"));
     EXPECT_TRUE(calls[0].contains("initialDirectory"));
     EXPECT_FALSE(calls[0].value("initialDirectory").isValid());
-    EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/out"));
+    EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/out"));
     EXPECT_EQ(storedFolder(), QStringLiteral("/data/out"));
     EXPECT_FALSE(state().isFolderPickerOpen);
     ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
@@ -82,13 +82,14 @@ TEST_F(OutputFolderChoice, AChosenFolderIsKeptRememberedAndMeasured)
 
 TEST_F(OutputFolderChoice, ACancelKeepsTheFolderAndWritesNothing)
 {
-    state().outputDirectory = QStringLiteral("/data/kept");
+    fixture.chooseOutputFolder(QStringLiteral("/data/kept"));
+    measured.clear();
     const qsizetype writesBefore = fixture.store->writeLog().size();
     // The host answers none for a cancel; an empty or non-text answer names no folder either.
     for (const QVariant& cancel : {QVariant(), QVariant(QString()), QVariant(42)}) {
         answerPanel([cancel] { return platform::MethodReply::success(cancel); });
         choose();
-        EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/kept"));
+        EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/kept"));
         EXPECT_FALSE(state().isFolderPickerOpen);
     }
     EXPECT_EQ(fixture.store->writeLog().size(), writesBefore);
@@ -119,7 +120,7 @@ TEST_F(OutputFolderChoice, OnePanelAtATime)
 
 TEST_F(OutputFolderChoice, AFailingChannelIsToldAndTheFolderStays)
 {
-    state().outputDirectory = QStringLiteral("/data/kept");
+    fixture.chooseOutputFolder(QStringLiteral("/data/kept"));
     answerPanel([] { return platform::MethodReply::error(QStringLiteral("WINDOW_UNAVAILABLE"), QStringLiteral("No window")); });
     choose();
     fixture.channels.removeHandler(QString::fromLatin1(platform::kFolderPickerChannel));
@@ -129,10 +130,10 @@ TEST_F(OutputFolderChoice, AFailingChannelIsToldAndTheFolderStays)
     for (const QString& message : messages())
         EXPECT_TRUE(message.startsWith(QString::fromUtf16(kFailurePrefix))) << message.toStdString();
     EXPECT_TRUE(messages()[0].contains(QStringLiteral("No window")));
-    EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/kept"));
+    EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/kept"));
     EXPECT_FALSE(state().isFolderPickerOpen);
     EXPECT_TRUE(state().canChooseOutputFolder());
-    EXPECT_FALSE(storedFolder());
+    EXPECT_EQ(storedFolder(), QStringLiteral("/data/kept"));
 }
 
 TEST_F(OutputFolderChoice, ARefusedWriteIsAFailureButTheFolderIsUsed)
@@ -142,7 +143,7 @@ TEST_F(OutputFolderChoice, ARefusedWriteIsAFailureButTheFolderIsUsed)
     choose();
     EXPECT_EQ(messages(), QStringList{QString::fromUtf16(kFailurePrefix) + QStringLiteral("선택한 출력 폴더를 저장하지 못했습니다.")});
     // The folder serves until the app ends, and its free space is the one shown.
-    EXPECT_EQ(state().outputDirectory, QStringLiteral("/data/out"));
+    EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/out"));
     EXPECT_FALSE(storedFolder());
     EXPECT_FALSE(state().isFolderPickerOpen);
     ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
@@ -157,7 +158,7 @@ TEST_F(OutputFolderChoice, AScreenGoneWhileThePanelIsOpenTakesNothing)
     state().dispose();
     answer.resolve();
     runTask(std::move(choosing));
-    EXPECT_FALSE(state().outputDirectory);
+    EXPECT_FALSE(state().document().outputFolder());
     EXPECT_FALSE(storedFolder());
     EXPECT_TRUE(messages().isEmpty());
 }

@@ -3,6 +3,8 @@
 
 #include "held_preview_service.h"
 
+#include "workspace/control/recipe_controller.h"
+
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -115,19 +117,19 @@ TEST(PreviewLoop, AChangeRevertedWithinThePauseRendersNothing)
     ASSERT_TRUE(preview.settleIdle());
     ASSERT_EQ(preview.service->runs.size(), 2u);
 
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
     // While the pause runs the loop is held and the cell shows its last picture as stale.
     preview.scheduler().refresh();
     EXPECT_FALSE(preview.scheduler().isRunning());
     EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 40; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 40; });
     EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
     preview.endPause();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 2u);
 
     // A change that stays makes both cells again once the pause has ended.
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 60; });
     preview.endPause();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 4u);

@@ -4,6 +4,7 @@
 #include "held_preview_service.h"
 
 #include "shell/kit/progress_ring.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/preview/preview_panel.h"
@@ -92,7 +93,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
     EXPECT_EQ(fixture.labelText("preview-updating"), QStringLiteral("미리보기 갱신 중"));
     EXPECT_FALSE(fixture.cell(2)->isSpinning());
 
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     EXPECT_EQ(fixture.labelText("pdf-output-mode"), QStringLiteral("원본 구조 유지"));
 }
 

@@ -172,7 +172,7 @@ TEST(TaskOperationsReadOnly, EveryTaskEditIsRefusedBeforeItChangesAnything)
         QMap<QString, platform::PreferenceValue>{{data::kContactLibraryKey, QStringLiteral("[1, 2]")}}));
     fixture.start();
     auto& state = *fixture.state;
-    ASSERT_TRUE(state.isWorkspaceReadOnly);
+    ASSERT_TRUE(state.document().isReadOnly());
     const data::ContactLibrary before = state.library;
     const QStringList task = state.taskContactIds;
 

@@ -1,5 +1,5 @@
-// The saved-recipe operations of the screen state, headless: names, the read-only gate, saves that never
-// lose a change, applying and clearing recipes.
+// The saved-recipe operations of the recipe controller over a started screen, headless: names, the read-only
+// gate, saves that never lose a change, applying and clearing recipes.
 #include "common/uuid.h"
 #include "data/preset_store.h"
 #include "data/saved_presets.h"
@@ -65,11 +65,13 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
     for (const auto& c : cases) {
         auto fixture = screenWithRecipes({recipe(QStringLiteral("w"), QStringLiteral("Weekly"))});
         auto& state = *fixture->state;
+        auto& recipes = state.recipeController();
+        const workspace::RecipeBook& book = state.document().recipeBook();
         setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
         const ScopedUuidGenerator ids([] { return QStringLiteral("new-id"); });
         fixture->dialogs->nameAnswers.push_back(c.typed);
 
-        EXPECT_EQ(runTask(state.saveAsNewRecipe()), c.saved) << c.name;
+        EXPECT_EQ(runTask(recipes.saveAsNewRecipe()), c.saved) << c.name;
         runTask(state.pendingActiveRecipeSave());
         EXPECT_EQ(fixture->dialogs->namePrompts.size(), 1) << c.name;
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
@@ -77,13 +79,13 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
             ASSERT_EQ(storedRecipes(*fixture).size(), 2) << c.name;
             EXPECT_EQ(storedRecipes(*fixture).last().name, *c.typed);
             EXPECT_EQ(storedRecipes(*fixture).last().settings.fontSize, 55);
-            EXPECT_EQ(state.savedRecipes, storedRecipes(*fixture));
-            EXPECT_EQ(state.activeRecipeId, QStringLiteral("new-id"));
+            EXPECT_EQ(book.recipes(), storedRecipes(*fixture));
+            EXPECT_EQ(book.activeRecipeId(), QStringLiteral("new-id"));
             EXPECT_EQ(fixture->store->getString(data::kActivePresetIdKey), QStringLiteral("new-id"));
         } else {
             EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Weekly")}) << c.name;
-            EXPECT_EQ(state.savedRecipes.size(), 1) << c.name;
-            EXPECT_FALSE(state.activeRecipeId) << c.name;
+            EXPECT_EQ(book.recipes().size(), 1) << c.name;
+            EXPECT_FALSE(book.activeRecipeId()) << c.name;
         }
     }
 }
@@ -107,15 +109,17 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
         auto fixture = screenWithRecipes(
             {recipe(QStringLiteral("w"), QStringLiteral("Weekly")), recipe(QStringLiteral("d"), QStringLiteral("Daily"))});
         auto& state = *fixture->state;
+        auto& recipes = state.recipeController();
+        const workspace::RecipeBook& book = state.document().recipeBook();
         const int writesBefore = int(fixture->store->writeLog().size());
         const int undoBefore = int(state.history().undoEntries().size());
         fixture->dialogs->nameAnswers.push_back(c.typed);
-        EXPECT_EQ(runTask(state.renameRecipe(state.savedRecipes.first())), c.renamed) << c.name;
+        EXPECT_EQ(runTask(recipes.renameRecipe(book.recipes().first())), c.renamed) << c.name;
         ASSERT_EQ(fixture->dialogs->namePrompts.size(), 1);
         EXPECT_EQ(fixture->dialogs->namePrompts.first().second, QStringLiteral("Weekly")) << c.name;
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         EXPECT_EQ(namesOf(storedRecipes(*fixture)), c.stored) << c.name;
-        EXPECT_EQ(namesOf(state.savedRecipes), c.stored) << c.name;
+        EXPECT_EQ(namesOf(book.recipes()), c.stored) << c.name;
         EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
         if (!c.renamed) {
             EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore) << c.name;
@@ -129,11 +133,13 @@ TEST(RecipeOperations, DeletingKeepsTheSettingsAndClearsTheActiveRecipe)
         auto fixture = screenWithRecipes(
             {recipe(QStringLiteral("w"), QStringLiteral("Weekly"), 72), recipe(QStringLiteral("d"), QStringLiteral("Daily"))});
         auto& state = *fixture->state;
-        state.applyRecipe(state.savedRecipes.first());
-        ASSERT_EQ(state.activeRecipeId, QStringLiteral("w"));
+        auto& recipes = state.recipeController();
+        const workspace::RecipeBook& book = state.document().recipeBook();
+        recipes.applyRecipe(book.recipes().first());
+        ASSERT_EQ(book.activeRecipeId(), QStringLiteral("w"));
         fixture->dialogs->confirmAnswers.push_back(confirmed);
 
-        EXPECT_EQ(runTask(state.deleteRecipe(state.savedRecipes.first())), confirmed);
+        EXPECT_EQ(runTask(recipes.deleteRecipe(book.recipes().first())), confirmed);
         runTask(state.pendingActiveRecipeSave());
         ASSERT_EQ(fixture->dialogs->confirmations.size(), 1);
         EXPECT_EQ(fixture->dialogs->confirmations.first().first, QStringLiteral("레시피 삭제"));
@@ -142,11 +148,11 @@ TEST(RecipeOperations, DeletingKeepsTheSettingsAndClearsTheActiveRecipe)
         EXPECT_EQ(state.document().recipe().fontSize, 72);
         if (confirmed) {
             EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Daily")});
-            EXPECT_FALSE(state.activeRecipeId);
+            EXPECT_FALSE(book.activeRecipeId());
             EXPECT_FALSE(fixture->store->getString(data::kActivePresetIdKey));
         } else {
             EXPECT_EQ(storedRecipes(*fixture).size(), 2);
-            EXPECT_EQ(state.activeRecipeId, QStringLiteral("w"));
+            EXPECT_EQ(book.activeRecipeId(), QStringLiteral("w"));
         }
     }
 }
@@ -156,17 +162,19 @@ TEST(RecipeOperations, ADeleteMadeWhileARenameIsWrittenKeepsTheRename)
     auto fixture = screenWithRecipes(
         {recipe(QStringLiteral("w"), QStringLiteral("Weekly")), recipe(QStringLiteral("d"), QStringLiteral("Daily"))});
     auto& state = *fixture->state;
+    auto& recipes = state.recipeController();
+    const workspace::RecipeBook& book = state.document().recipeBook();
     fixture->store->setWritesYield(true);
     fixture->dialogs->nameAnswers.push_back(QStringLiteral("Monthly"));
     fixture->dialogs->confirmAnswers.push_back(true);
 
-    QCoro::Task<bool> rename = state.renameRecipe(state.savedRecipes[0]);
-    QCoro::Task<bool> remove = state.deleteRecipe(state.savedRecipes[1]);
+    QCoro::Task<bool> rename = recipes.renameRecipe(book.recipes()[0]);
+    QCoro::Task<bool> remove = recipes.deleteRecipe(book.recipes()[1]);
     EXPECT_TRUE(runTask(std::move(rename)));
     EXPECT_TRUE(runTask(std::move(remove)));
     runTask(state.pendingActiveRecipeSave());
     EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Monthly")});
-    EXPECT_EQ(namesOf(state.savedRecipes), QStringList{QStringLiteral("Monthly")});
+    EXPECT_EQ(namesOf(book.recipes()), QStringList{QStringLiteral("Monthly")});
 }
 
 TEST(RecipeOperations, NothingIsWrittenOverUnreadableRecipesOrAfterAFailedWrite)
@@ -177,9 +185,9 @@ TEST(RecipeOperations, NothingIsWrittenOverUnreadableRecipesOrAfterAFailedWrite)
     runTask(store->setString(data::kPresetsKey, damaged));
     WorkspaceFixture unreadable(store);
     unreadable.start();
-    ASSERT_FALSE(unreadable.state->isRecipeStoreReadable);
+    ASSERT_FALSE(unreadable.state->recipeController().isStoreReadable());
     unreadable.dialogs->nameAnswers.push_back(QStringLiteral("New"));
-    EXPECT_FALSE(runTask(unreadable.state->saveAsNewRecipe()));
+    EXPECT_FALSE(runTask(unreadable.state->recipeController().saveAsNewRecipe()));
     EXPECT_EQ(unreadable.store->getString(data::kPresetsKey), damaged);
     ASSERT_FALSE(unreadable.dialogs->messages.isEmpty());
     EXPECT_EQ(unreadable.dialogs->messages.last(), QStringLiteral("기존 레시피 저장 데이터가 손상되어 새 값으로 덮어쓰지 않았습니다."));
@@ -188,27 +196,36 @@ TEST(RecipeOperations, NothingIsWrittenOverUnreadableRecipesOrAfterAFailedWrite)
     auto fixture = screenWithRecipes({recipe(QStringLiteral("w"), QStringLiteral("Weekly"))});
     fixture->store->faults().failWritesTo(data::kPresetsKey);
     fixture->dialogs->nameAnswers.push_back(QStringLiteral("Renamed"));
-    EXPECT_FALSE(runTask(fixture->state->renameRecipe(fixture->state->savedRecipes.first())));
-    EXPECT_EQ(namesOf(fixture->state->savedRecipes), QStringList{QStringLiteral("Weekly")});
+    EXPECT_FALSE(runTask(fixture->state->recipeController().renameRecipe(
+        fixture->state->document().recipeBook().recipes().first())));
+    EXPECT_EQ(namesOf(fixture->state->document().recipeBook().recipes()), QStringList{QStringLiteral("Weekly")});
     ASSERT_EQ(fixture->dialogs->messages.size(), 1);
     EXPECT_TRUE(fixture->dialogs->messages.first().startsWith(QStringLiteral("레시피 저장 실패: ")));
 }
 
 TEST(RecipeOperations, AReadOnlyWorkspaceRefusesBeforeAsking)
 {
-    auto fixture = screenWithRecipes({recipe(QStringLiteral("w"), QStringLiteral("Weekly"))});
+    // The stored library cannot be read, so the restore leaves the workspace read-only.
+    const data::WatermarkPreset weekly = recipe(QStringLiteral("w"), QStringLiteral("Weekly"));
+    auto store = test::workspaceStoreWithRecipes({weekly});
+    runTask(store->setString(data::kContactLibraryKey, QStringLiteral("[1, 2]")));
+    auto fixture = std::make_unique<WorkspaceFixture>(store);
+    fixture->start();
     auto& state = *fixture->state;
-    state.isWorkspaceReadOnly = true;
+    auto& recipes = state.recipeController();
+    const workspace::RecipeBook& book = state.document().recipeBook();
+    ASSERT_TRUE(state.document().isReadOnly());
+    const qsizetype shownAtStart = fixture->dialogs->messages.size();
     fixture->dialogs->nameAnswers.push_back(QStringLiteral("New"));
     fixture->dialogs->confirmAnswers.push_back(true);
-    EXPECT_FALSE(runTask(state.saveAsNewRecipe()));
-    EXPECT_FALSE(runTask(state.renameRecipe(state.savedRecipes.first())));
-    EXPECT_FALSE(runTask(state.deleteRecipe(state.savedRecipes.first())));
-    state.applyRecipe(state.savedRecipes.first());
-    test::settle([&] { return fixture->dialogs->messages.size() == 4; });
+    EXPECT_FALSE(runTask(recipes.saveAsNewRecipe()));
+    EXPECT_FALSE(runTask(recipes.renameRecipe(weekly)));
+    EXPECT_FALSE(runTask(recipes.deleteRecipe(weekly)));
+    recipes.applyRecipe(weekly);
+    test::settle([&] { return fixture->dialogs->messages.size() == shownAtStart + 4; });
     EXPECT_TRUE(fixture->dialogs->namePrompts.isEmpty());
     EXPECT_TRUE(fixture->dialogs->confirmations.isEmpty());
-    EXPECT_FALSE(state.activeRecipeId);
+    EXPECT_FALSE(book.activeRecipeId());
     EXPECT_EQ(storedRecipes(*fixture).size(), 1);
 }
 
@@ -216,18 +233,23 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
 {
     auto fixture = screenWithRecipes({});
     auto& state = *fixture->state;
+    auto& recipes = state.recipeController();
+    const workspace::RecipeBook& book = state.document().recipeBook();
     data::WatermarkPreset gone = recipe(QStringLiteral("g"), QStringLiteral("Gone font"), 66);
     gone.settings.fontFamily = QStringLiteral("Vanished Sans");
     gone.settings.fontPath = QStringLiteral("/nowhere/Vanished Sans.ttf");
     data::WatermarkPreset installed = recipe(QStringLiteral("i"), QStringLiteral("Installed"), 20);
     installed.settings.fontFamily = QStringLiteral("DejaVuSans");
     installed.settings.fontPath = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    state.savedRecipes = {gone, installed};
+    ASSERT_TRUE(runTask(recipes.persistRecipes([&](data::SavedPresets stored) {
+        stored.presets = {gone, installed};
+        return stored;
+    })));
     state.openPasswordController.setText(QStringLiteral("secret"));
     const int counter = state.previewScheduler().changeCount();
 
-    state.selectRecipeFromPicker(QStringLiteral("g"));
-    EXPECT_EQ(state.activeRecipeId, QStringLiteral("g"));
+    recipes.selectRecipeFromPicker(QStringLiteral("g"));
+    EXPECT_EQ(book.activeRecipeId(), QStringLiteral("g"));
     EXPECT_EQ(state.document().recipe().fontSize, 66);
     EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_EQ(state.fontFallbackNotice,
@@ -236,8 +258,8 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_GT(state.previewScheduler().changeCount(), counter);
 
     // An installed font file joins the font list once.
-    state.selectRecipeFromPicker(QStringLiteral("i"));
-    state.selectRecipeFromPicker(QStringLiteral("i"));
+    recipes.selectRecipeFromPicker(QStringLiteral("i"));
+    recipes.selectRecipeFromPicker(QStringLiteral("i"));
     EXPECT_EQ(state.document().recipe().fontPath, installed.settings.fontPath);
     EXPECT_FALSE(state.fontFallbackNotice);
     EXPECT_EQ(std::count_if(state.fontChoices.cbegin(), state.fontChoices.cend(),
@@ -245,10 +267,10 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
               1);
 
     // An unknown id does nothing; "no recipe" keeps the settings.
-    state.selectRecipeFromPicker(QStringLiteral("missing"));
-    EXPECT_EQ(state.activeRecipeId, QStringLiteral("i"));
-    state.selectRecipeFromPicker(QStringLiteral("__none__"));
-    EXPECT_FALSE(state.activeRecipeId);
+    recipes.selectRecipeFromPicker(QStringLiteral("missing"));
+    EXPECT_EQ(book.activeRecipeId(), QStringLiteral("i"));
+    recipes.selectRecipeFromPicker(QStringLiteral("__none__"));
+    EXPECT_FALSE(book.activeRecipeId());
     EXPECT_EQ(state.document().recipe().fontSize, 20);
 }
 
@@ -257,25 +279,27 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     auto fixture = screenWithRecipes(
         {recipe(QStringLiteral("w"), QStringLiteral("Weekly")), recipe(QStringLiteral("d"), QStringLiteral("Daily"), 30)});
     auto& state = *fixture->state;
+    auto& recipes = state.recipeController();
+    const workspace::RecipeBook& book = state.document().recipeBook();
 
     // Without an active recipe nothing is written.
     const int writesBefore = int(fixture->store->writeLog().size());
-    EXPECT_FALSE(runTask(state.updateActiveRecipe()));
+    EXPECT_FALSE(runTask(recipes.updateActiveRecipe()));
     EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore);
 
-    state.applyRecipe(state.savedRecipes.first());
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 80; });
-    ASSERT_TRUE(state.isActiveRecipeModified());
+    recipes.applyRecipe(book.recipes().first());
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 80; });
+    ASSERT_TRUE(recipes.isActiveRecipeModified());
     const int undoBefore = int(state.history().undoEntries().size());
-    EXPECT_TRUE(runTask(state.updateActiveRecipe()));
+    EXPECT_TRUE(runTask(recipes.updateActiveRecipe()));
 
     const QList<data::WatermarkPreset> stored = storedRecipes(*fixture);
     EXPECT_EQ(namesOf(stored), (QStringList{QStringLiteral("Weekly"), QStringLiteral("Daily")}));
     EXPECT_EQ(stored[0].id, QStringLiteral("w"));
     EXPECT_EQ(stored[0].settings.fontSize, 80);
     EXPECT_EQ(stored[1].settings.fontSize, 30);
-    EXPECT_EQ(state.savedRecipes, stored);
-    EXPECT_FALSE(state.isActiveRecipeModified());
+    EXPECT_EQ(book.recipes(), stored);
+    EXPECT_FALSE(recipes.isActiveRecipeModified());
     EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + 1);
     EXPECT_TRUE(fixture->dialogs->messages.isEmpty());
     runTask(state.pendingActiveRecipeSave());

@@ -5,9 +5,11 @@
 #include "shell/kit/segmented_button_row.h"
 #include "shell/kit/small_icons.h"
 #include "support/widget_helpers.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QComboBox>
@@ -30,7 +32,8 @@ struct PanelHarness {
         : fixture(std::move(store))
     {
         fixture.start();
-        panel = std::make_unique<RecipePanel>(*fixture.state);
+        workspace::WorkspaceScreenState& state = *fixture.state;
+        panel = std::make_unique<RecipePanel>(state.document(), state.recipeController(), recipePanelInputs(state));
         panel->resize(296, 900);
         panel->show();
     }
@@ -80,7 +83,7 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
         {"alignment left", [](PanelHarness& h) { h.find<shell::SegmentedButtonRow>(QStringLiteral("watermark-alignment"))->segment(0)->click(); },
          [](const State& s) { return s.document().recipe().textAlignment == data::WatermarkTextAlignment::left; }, true, true},
         {"advanced band", [](PanelHarness& h) { h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click(); },
-         [](const State& s) { return s.isAdvancedSettingsOpen; }, false, false},
+         [](const State& s) { return s.recipeController().isAdvancedSettingsOpen(); }, false, false},
         {"anchor cell 0", [](PanelHarness& h) {
              h.find<QPushButton>(QStringLiteral("recipe-advanced-toggle"))->click();
              QTest::mouseClick(h.find<QToolButton>(QStringLiteral("watermark-anchor-0")), Qt::LeftButton);
@@ -111,7 +114,7 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
              State& s = *h.fixture.state;
              s.fontChoices = {{QStringLiteral("DejaVuSans"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}};
              s.fontFallbackNotice = QStringLiteral("이 기기에서 X 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
-             s.updateRecipeSetting([](data::WatermarkSettings&) {}, State::RecipeSettingEffect::outputOnly);
+             s.recipeController().updateRecipeSetting([](data::WatermarkSettings&) {}, workspace::RecipeSettingEffect::outputOnly);
              auto* list = h.panel->findChild<FontChoiceList*>();
              ASSERT_TRUE(list);
              EXPECT_TRUE(h.find<QLabel>(QStringLiteral("recipe-font-notice"))->isVisible());
@@ -134,7 +137,6 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
         EXPECT_EQ(state.previewScheduler().changeCount() != counterBefore, c.preview) << c.control;
     }
 }
-
 
 TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
 {
@@ -168,7 +170,7 @@ TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
     };
 
     pick(2);
-    EXPECT_EQ(state.activeRecipeId, QStringLiteral("d"));
+    EXPECT_EQ(state.document().recipeBook().activeRecipeId(), QStringLiteral("d"));
     EXPECT_EQ(state.document().recipe().fontSize, 20);
     EXPECT_EQ(picker->objectName(), QStringLiteral("preset-select-d"));
     EXPECT_TRUE(update->isEnabled());
@@ -183,7 +185,7 @@ TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
 
     // "No recipe" keeps the settings.
     pick(0);
-    EXPECT_FALSE(state.activeRecipeId);
+    EXPECT_FALSE(state.document().recipeBook().activeRecipeId());
     EXPECT_EQ(state.document().recipe().fontSize, 20);
     EXPECT_EQ(picker->objectName(), QStringLiteral("preset-select-none"));
     EXPECT_FALSE(update->isEnabled());
@@ -213,7 +215,7 @@ TEST(RecipePanel, ProtectionDecidesThePermissionsThePasswordAndTheSummary)
     for (const auto& c : cases) {
         PanelHarness h;
         WorkspaceScreenState& state = *h.fixture.state;
-        state.updateRecipeSetting(
+        state.recipeController().updateRecipeSetting(
             [&c](data::WatermarkSettings& recipe) {
                 recipe.protectPdf = c.protect;
                 recipe.requireOpenPassword = c.requirePassword;
@@ -221,7 +223,7 @@ TEST(RecipePanel, ProtectionDecidesThePermissionsThePasswordAndTheSummary)
                 recipe.allowPrinting = c.print;
                 recipe.allowEditing = c.edit;
             },
-            WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+            workspace::RecipeSettingEffect::outputOnly);
         const QStringList keys{QStringLiteral("pdf-permission-copy"), QStringLiteral("pdf-permission-print"),
                                QStringLiteral("pdf-permission-edit")};
         for (int i = 0; i < 3; ++i) {

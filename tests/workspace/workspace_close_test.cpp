@@ -17,13 +17,13 @@ WorkspaceFixture withModifiedRecipe()
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) {
+    const bool saved = runTask(state.recipeController().persistRecipes([](const data::SavedPresets& stored) {
         data::SavedPresets changed = stored;
         changed.presets.append({QStringLiteral("r"), QStringLiteral("Draft"), data::defaultWatermarkSettings()});
         return changed;
     }));
     EXPECT_TRUE(saved);
-    state.activeRecipeId = QStringLiteral("r");
+    state.recipeController().selectRecipeFromPicker(QStringLiteral("r"));
     data::WatermarkSettings settings = data::defaultWatermarkSettings();
     settings.fontSize = 66;
     state.applySettingsToScreen(settings);
@@ -64,7 +64,8 @@ TEST(WorkspaceClose, ARecipeChangeIsOfferedAndTheAnswerDecides)
         SCOPED_TRACE(c.name);
         WorkspaceFixture fixture = withModifiedRecipe();
         fixture.dialogs->recipeAnswers.push_back(c.answer);
-        fixture.state->saveAsNewAnswer = c.saveAsNewSucceeds;
+        // The new recipe's name: one that is saved, or a cancelled prompt.
+        fixture.dialogs->nameAnswers.push_back(c.saveAsNewSucceeds ? std::optional(QStringLiteral("Copy")) : std::nullopt);
         if (c.refuseRecipeWrites)
             fixture.store->faults().failWritesTo(data::kPresetsKey);
         requestClose(fixture);
@@ -110,8 +111,7 @@ void queueLibraryAndActiveRecipeSaves(TestWorkspaceState& state)
     state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
     state.taskContactIds = {QStringLiteral("a")};
     state.recordAndSaveLibrary();
-    state.activeRecipeId = QStringLiteral("none");
-    state.recordAndSaveActivePreset();
+    state.recipeController().selectRecipeFromPicker(std::nullopt);
 }
 
 TEST(WorkspaceClose, ThePendingSavesFinishBeforeTheWindowGoes)
@@ -121,7 +121,7 @@ TEST(WorkspaceClose, ThePendingSavesFinishBeforeTheWindowGoes)
     fixture.start();
     auto& state = *fixture.state;
     queueLibraryAndActiveRecipeSaves(state);
-    QCoro::Task<bool> recipeSave = state.persistRecipes([](const data::SavedPresets& stored) {
+    QCoro::Task<bool> recipeSave = state.recipeController().persistRecipes([](const data::SavedPresets& stored) {
         data::SavedPresets changed = stored;
         changed.presets.append({QStringLiteral("r"), QStringLiteral("R"), data::defaultWatermarkSettings()});
         return changed;

@@ -1,5 +1,6 @@
 // The workspace document's notifications, and how the screen state writes the recipe and the open password
-// through it: each change says what the value became, and an unchanged value says nothing.
+// through it: each change says what the value became (for the recipe list, which rows), and an unchanged
+// value says nothing.
 #include "workspace/document/workspace_document.h"
 #include "workspace/workspace_fixture.h"
 
@@ -45,15 +46,53 @@ TEST(WorkspaceDocument, TheStateWritesOneSettingAndKeepsThePasswordFieldAndTheDo
 
     data::WatermarkSettings expected = document.recipe();
     expected.rotationDegrees = 30;
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rotationDegrees = 30; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rotationDegrees = 30; });
     ASSERT_EQ(recipes.size(), 1);
     EXPECT_EQ(document.recipe(), expected);
 
     // What is typed reaches the document; switching protection off empties both.
-    state.setRequireOpenPassword(true);
+    state.recipeController().setRequireOpenPassword(true);
     state.openPasswordController.setText(QStringLiteral("typed"));
     EXPECT_EQ(document.openPassword(), QStringLiteral("typed"));
-    state.setProtectPdf(false);
+    state.recipeController().setProtectPdf(false);
     EXPECT_TRUE(document.openPassword().isEmpty());
     EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+}
+
+TEST(WorkspaceDocument, TheRecipeListSaysWhichRowsDifferAndNothingForTheSameList)
+{
+    const auto recipesNamed = [](const QString& names) {
+        QList<data::WatermarkPreset> recipes;
+        for (const QChar name : names)
+            recipes.append({QString(name), QString(name), data::defaultWatermarkSettings()});
+        return recipes;
+    };
+    const struct {
+        const char* name;
+        QString before;
+        QString after;
+        std::optional<std::pair<int, int>> rows; // none: nothing said
+    } cases[] = {
+        {"the same list", "abc", "abc", std::nullopt},
+        {"the first list", "", "ab", std::pair(0, 1)},
+        {"one appended", "ab", "abc", std::pair(2, 2)},
+        {"one removed in the middle", "abcd", "abd", std::pair(2, 2)},
+        {"the first removed", "abc", "bc", std::pair(0, 0)},
+        {"one renamed in the middle", "abc", "aXc", std::pair(1, 1)},
+        {"emptied", "ab", "", std::pair(0, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        workspace::RecipeBook book;
+        book.setRecipes(recipesNamed(c.before));
+        QSignalSpy changes(&book, &workspace::RecipeBook::recipesChanged);
+        book.setRecipes(recipesNamed(c.after));
+        EXPECT_EQ(book.recipes(), recipesNamed(c.after));
+        if (!c.rows) {
+            EXPECT_EQ(changes.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(changes.size(), 1);
+        EXPECT_EQ(std::pair(changes[0][0].toInt(), changes[0][1].toInt()), *c.rows);
+    }
 }

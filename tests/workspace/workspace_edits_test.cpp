@@ -114,18 +114,18 @@ TEST(WorkspaceEdits, RecipeSavesQueuedTogetherEachBuildOnTheOneBefore)
             return changed;
         };
     };
-    QCoro::Task<bool> first = state.persistRecipes(addRecipe(QStringLiteral("one")));
-    QCoro::Task<bool> second = state.persistRecipes(addRecipe(QStringLiteral("two")));
-    EXPECT_TRUE(state.isSavingRecipes);
+    QCoro::Task<bool> first = state.recipeController().persistRecipes(addRecipe(QStringLiteral("one")));
+    QCoro::Task<bool> second = state.recipeController().persistRecipes(addRecipe(QStringLiteral("two")));
+    EXPECT_TRUE(state.recipeController().isSaving());
     EXPECT_TRUE(runTask(std::move(first)));
     EXPECT_TRUE(runTask(std::move(second)));
-    EXPECT_FALSE(state.isSavingRecipes);
+    EXPECT_FALSE(state.recipeController().isSaving());
 
     const data::SavedPresets stored = data::PresetStore(fixture.store).readSavedPresets();
     ASSERT_EQ(stored.presets.size(), 2);
     EXPECT_EQ(stored.presets[0].id, QStringLiteral("one"));
     EXPECT_EQ(stored.presets[1].id, QStringLiteral("two"));
-    EXPECT_EQ(state.savedRecipes, stored.presets);
+    EXPECT_EQ(state.document().recipeBook().recipes(), stored.presets);
 }
 
 TEST(WorkspaceEdits, ARefusedRecipeWriteIsShownAndChangesNothing)
@@ -134,14 +134,14 @@ TEST(WorkspaceEdits, ARefusedRecipeWriteIsShownAndChangesNothing)
     fixture.start();
     auto& state = *fixture.state;
     fixture.store->faults().failWritesTo(data::kPresetsKey);
-    const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) {
+    const bool saved = runTask(state.recipeController().persistRecipes([](const data::SavedPresets& stored) {
         data::SavedPresets changed = stored;
         changed.presets.append({QStringLiteral("r"), QStringLiteral("r"), data::defaultWatermarkSettings()});
         return changed;
     }));
     EXPECT_FALSE(saved);
-    EXPECT_TRUE(state.savedRecipes.isEmpty());
-    EXPECT_FALSE(state.isSavingRecipes);
+    EXPECT_TRUE(state.document().recipeBook().recipes().isEmpty());
+    EXPECT_FALSE(state.recipeController().isSaving());
     ASSERT_EQ(fixture.dialogs->messages.size(), 1);
     EXPECT_TRUE(fixture.dialogs->messages.first().startsWith(QStringLiteral("레시피 저장 실패: ")));
 }
@@ -151,17 +151,16 @@ TEST(WorkspaceEdits, TheActiveRecipeIsModifiedUntilItIsUpdated)
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    ASSERT_TRUE(runTask(state.persistRecipes([](const data::SavedPresets& stored) {
+    ASSERT_TRUE(runTask(state.recipeController().persistRecipes([](const data::SavedPresets& stored) {
         data::SavedPresets changed = stored;
         changed.presets.append({QStringLiteral("r"), QStringLiteral("Recipe"), data::defaultWatermarkSettings()});
         return changed;
     })));
-    state.activeRecipeId = QStringLiteral("r");
-    state.applySettingsToScreen(data::defaultWatermarkSettings());
-    EXPECT_FALSE(state.isActiveRecipeModified());
+    state.recipeController().selectRecipeFromPicker(QStringLiteral("r"));
+    EXPECT_FALSE(state.recipeController().isActiveRecipeModified());
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
-    EXPECT_TRUE(state.isActiveRecipeModified());
-    EXPECT_TRUE(runTask(state.updateActiveRecipe()));
-    EXPECT_FALSE(state.isActiveRecipeModified());
+    EXPECT_TRUE(state.recipeController().isActiveRecipeModified());
+    EXPECT_TRUE(runTask(state.recipeController().updateActiveRecipe()));
+    EXPECT_FALSE(state.recipeController().isActiveRecipeModified());
     EXPECT_EQ(data::PresetStore(fixture.store).readSavedPresets().presets.first().settings.fontSize, 55);
 }

@@ -37,7 +37,7 @@ struct ExportFixture {
         for (const QString& name : sourceNames)
             paths.append(sources.writeFile(name, pdfWithPages(pages)));
         state.sourcePdfs().listChecked(paths);
-        state.outputDirectory = output.path();
+        fixture.chooseOutputFolder(output.path());
         setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
         state.resetHistoryBaseline();
         workspaceBefore = state.captureWorkspaceSnapshot().json;
@@ -122,7 +122,7 @@ TEST(WorkspaceExport, RefusalsBeforeTheDialogWriteNothing)
         {"255 letters with a.pdf still make too long a file name", {QString(255, QLatin1Char('x'))}, {"a.pdf"}, {},
          QStringLiteral("출력 파일명이 너무 깁니다. 워터마크 문구를 짧게 고쳐주세요.\n출력 전에 문구 또는 저장 위치를 고쳐주세요.")},
         {"a missing folder and a cancelled picker", {"Anna"}, {"a.pdf"},
-         [](ExportFixture& f) { f.state().outputDirectory = f.output.filePath(QStringLiteral("gone")); }, QString()},
+         [](ExportFixture& f) { f.fixture.chooseOutputFolder(f.output.filePath(QStringLiteral("gone"))); }, QString()},
         {"less than 16 MiB free", {"Anna"}, {"a.pdf"},
          [](ExportFixture& f) {
              f.fixture.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> {
@@ -161,8 +161,8 @@ TEST(WorkspaceExport, ASuccessfulRunSavesEveryOutputAndRemembersItsSettings)
     const QStringList files = fixture.outputFiles();
     EXPECT_EQ(files.size(), 4);
     expectReadableByQpdf(files);
-    ASSERT_TRUE(fixture.state().lastUsedSettings);
-    EXPECT_TRUE(data::watermarkSettingsEquals(*fixture.state().lastUsedSettings,
+    ASSERT_TRUE(fixture.state().document().recipeBook().lastUsedSettings());
+    EXPECT_TRUE(data::watermarkSettingsEquals(*fixture.state().document().recipeBook().lastUsedSettings(),
                                               fixture.state().document().recipe()));
     EXPECT_TRUE(data::PresetStore(fixture.fixture.store).readSavedPresets().lastUsed);
     fixture.expectWorkspaceUnchanged();
@@ -316,8 +316,15 @@ TEST(WorkspaceExport, ClosingTheWindowDuringARunStopsItWaitsAndQuitsWithoutAskin
 {
     ExportFixture fixture({QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")}, {"a.pdf"});
     // A changed active recipe would be asked about on an ordinary close.
-    fixture.state().savedRecipes = {{QStringLiteral("r"), QStringLiteral("R"), data::defaultWatermarkSettings()}};
-    fixture.state().activeRecipeId = QStringLiteral("r");
+    workspace::RecipeController& recipes = fixture.state().recipeController();
+    const data::WatermarkPreset draft{QStringLiteral("r"), QStringLiteral("R"), fixture.state().document().recipe()};
+    ASSERT_TRUE(runTask(recipes.persistRecipes([draft](data::SavedPresets stored) {
+        stored.presets.append(draft);
+        return stored;
+    })));
+    recipes.selectRecipeFromPicker(draft.id);
+    setUpRecipe(fixture.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize += 1; });
+    ASSERT_TRUE(recipes.isActiveRecipeModified());
     fixture.fixture.dialogs->closeProgressWhenFinished = false;
     SharedPromise<void> firstStarted;
     fixture.fixture.stamper =

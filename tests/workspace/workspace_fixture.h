@@ -17,6 +17,7 @@
 #include "support/temp_dir.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -29,6 +30,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace dorvalink::test {
@@ -86,15 +88,6 @@ public:
         if (!fakeLibraryPanel)
             WorkspaceScreenState::refreshContactEditor();
     }
-    // A scripted answer stands in for the name prompt and the save; without one the real operation runs.
-    QCoro::Task<bool> saveAsNewRecipe() override
-    {
-        if (saveAsNewAnswer)
-            co_return *saveAsNewAnswer;
-        QCoro::Task<bool> saving = WorkspaceScreenState::saveAsNewRecipe();
-        const bool saved = co_await std::move(saving);
-        co_return saved;
-    }
 
     int commitEditorCalls = 0;
     std::function<void(bool)> onCommitEditor;
@@ -102,7 +95,6 @@ public:
     bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
     int contactEditorRefreshes = 0;
-    std::optional<bool> saveAsNewAnswer;
 };
 
 // A network factory that fails the test when a manager is asked of it.
@@ -128,6 +120,21 @@ inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithRec
     auto store = emptyWorkspaceStore();
     runTask(store->setString(data::kPresetsKey,
                              QString::fromStdString(data::savedPresetsToJson({std::nullopt, recipes}).dump())));
+    return store;
+}
+
+// A store whose library cannot be read: the start-up restore fails and the workspace stays read-only.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> unrestorableWorkspaceStore()
+{
+    return std::make_shared<platform::InMemoryPreferencesStore>(
+        QMap<QString, platform::PreferenceValue>{{data::kContactLibraryKey, QStringLiteral("[1, 2]")}});
+}
+
+// An empty workspace whose stored recipes cannot be read: nothing is written over them.
+inline std::shared_ptr<platform::InMemoryPreferencesStore> workspaceStoreWithUnreadableRecipes()
+{
+    auto store = emptyWorkspaceStore();
+    runTask(store->setString(data::kPresetsKey, QStringLiteral("[")));
     return store;
 }
 
@@ -208,6 +215,13 @@ struct WorkspaceFixture {
         state->sourcePdfs().listChecked(paths);
         state->showContactInEditor(shown);
     }
+    // Makes `folder` the output folder through the host's folder panel, as the user would.
+    void chooseOutputFolder(const QString& folder)
+    {
+        const std::optional<QString> answer = std::exchange(chosenFolder, folder);
+        runTask(state->chooseOutputFolder());
+        chosenFolder = answer;
+    }
     // The preview scheduler's pause while it is armed.
     ManualTimer* armedPreviewPause() const
     {
@@ -272,6 +286,30 @@ private:
     TempDir m_folder;
     SharedPromise<void> m_gate;
     std::optional<QCoro::Task<void>> m_running;
+};
+
+// A recipe save held in the store's write until it is let go (when the helper goes): the recipes are being
+// saved meanwhile. The state must be started with its recipes restored.
+class HeldRecipeSave {
+public:
+    explicit HeldRecipeSave(WorkspaceFixture& fixture) : m_fixture(fixture)
+    {
+        fixture.store->setWritesYield(true);
+        m_running.emplace(fixture.state->recipeController().persistRecipes(
+            [](const data::SavedPresets& stored) { return stored; }));
+        EXPECT_TRUE(fixture.state->recipeController().isSaving());
+    }
+    HeldRecipeSave(const HeldRecipeSave&) = delete;
+    HeldRecipeSave& operator=(const HeldRecipeSave&) = delete;
+    ~HeldRecipeSave()
+    {
+        runTask(std::move(*m_running));
+        m_fixture.store->setWritesYield(false);
+    }
+
+private:
+    WorkspaceFixture& m_fixture;
+    std::optional<QCoro::Task<bool>> m_running;
 };
 
 // A backup flow held in its menu until it is let go; the menu is then cancelled.

@@ -27,7 +27,8 @@ struct EditorFixture {
     WorkspaceFixture fixture;
     workspace::WorkspaceScreenState& state;
 
-    EditorFixture() : state(*fixture.state)
+    explicit EditorFixture(std::shared_ptr<platform::InMemoryPreferencesStore> store = emptyWorkspaceStore())
+        : fixture(std::move(store)), state(*fixture.state)
     {
         fixture.state->fakeLibraryPanel = false;
         fixture.start();
@@ -173,13 +174,14 @@ TEST(LibraryPanelOnScreen, ANewKeyOrAClosedOverlayLeavesNoPanelToFlush)
 
 TEST(LibraryPanelOnScreen, AReadOnlyWorkspaceRefusesPanelEditsVisibly)
 {
-    EditorFixture f;
+    EditorFixture f(unrestorableWorkspaceStore());
+    ASSERT_TRUE(f.state.document().isReadOnly());
     auto& panel = f.openPanel();
-    f.state.isWorkspaceReadOnly = true;
     const data::ContactLibrary before = f.state.library;
+    const qsizetype shownBefore = f.fixture.dialogs->messages.size();
     panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
     panel.createLibraryGroup();
     EXPECT_EQ(f.state.library, before);
     EXPECT_EQ(f.historySteps(), 0);
-    EXPECT_TRUE(settle([&] { return !f.fixture.dialogs->messages.isEmpty(); }));
+    EXPECT_TRUE(settle([&] { return f.fixture.dialogs->messages.size() > shownBefore; }));
 }

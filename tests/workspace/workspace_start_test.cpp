@@ -6,6 +6,7 @@
 #include "data/contact_library.h"
 #include "data/workspace_preference_keys.h"
 #include "localization/locale_controller.h"
+#include "workspace/control/recipe_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,10 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         fixture.start();
         const auto& state = *fixture.state;
         EXPECT_TRUE(state.isLibraryRestored);
-        EXPECT_TRUE(state.areRecipesRestored);
-        EXPECT_FALSE(state.isWorkspaceReadOnly);
+        EXPECT_TRUE(state.recipeController().areRecipesRestored());
+        EXPECT_FALSE(state.document().isReadOnly());
         EXPECT_EQ(state.taskContactIds, c.task);
-        EXPECT_EQ(state.activeRecipeId, c.active);
+        EXPECT_EQ(state.document().recipeBook().activeRecipeId(), c.active);
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
         EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
@@ -135,14 +136,14 @@ TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
     fixture.start();
     auto& state = *fixture.state;
     EXPECT_TRUE(state.isLibraryRestored);
-    EXPECT_FALSE(state.isRecipeStoreReadable);
-    EXPECT_TRUE(state.savedRecipes.isEmpty());
-    ASSERT_TRUE(state.recipeLoadNotice);
-    EXPECT_TRUE(state.recipeLoadNotice->startsWith(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")));
+    EXPECT_FALSE(state.recipeController().isStoreReadable());
+    EXPECT_TRUE(state.document().recipeBook().recipes().isEmpty());
+    ASSERT_TRUE(state.recipeController().loadNotice());
+    EXPECT_TRUE(state.recipeController().loadNotice()->startsWith(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")));
     EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
 
     // The damaged recipes are never overwritten.
-    const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) { return stored; }));
+    const bool saved = runTask(state.recipeController().persistRecipes([](const data::SavedPresets& stored) { return stored; }));
     EXPECT_FALSE(saved);
     EXPECT_EQ(fixture.dialogs->messages.last(),
               QStringLiteral("기존 레시피 저장 데이터가 손상되어 새 값으로 덮어쓰지 않았습니다."));
@@ -156,8 +157,8 @@ TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
     fixture.start();
     auto& state = *fixture.state;
     EXPECT_FALSE(state.isLibraryRestored);
-    EXPECT_FALSE(state.areRecipesRestored);
-    EXPECT_TRUE(state.isWorkspaceReadOnly);
+    EXPECT_FALSE(state.recipeController().areRecipesRestored());
+    EXPECT_TRUE(state.document().isReadOnly());
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
     EXPECT_TRUE(fixture.dialogs->messages.first().startsWith(QStringLiteral("워터마크를 불러오지 못했습니다: ")));
 
@@ -167,7 +168,7 @@ TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
     EXPECT_EQ(fixture.dialogs->messages.first(),
               QStringLiteral("저장된 작업 공간을 불러오지 못해 이번 실행에서는 변경 내용을 저장할 수 없습니다."));
-    EXPECT_FALSE(runTask(state.updateActiveRecipe()));
+    EXPECT_FALSE(runTask(state.recipeController().updateActiveRecipe()));
     EXPECT_EQ(fixture.store->value(data::kContactLibraryKey), std::optional<PreferenceValue>(QStringLiteral("[1, 2]")));
 }
 
@@ -216,11 +217,11 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
         auto& state = *fixture.state;
 
         EXPECT_TRUE(state.isLibraryRestored);
-        EXPECT_FALSE(state.isWorkspaceReadOnly);
+        EXPECT_FALSE(state.document().isReadOnly());
         EXPECT_EQ(state.library.contacts.size(), 2);
         EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
         EXPECT_EQ(state.sourcePdfs().lastPdfDirectory(), std::nullopt);
-        EXPECT_EQ(state.outputDirectory, std::nullopt);
+        EXPECT_EQ(state.document().outputFolder(), std::nullopt);
         EXPECT_EQ(hostCalls, 0);
         EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);
         EXPECT_TRUE(state.ensureWritable());
@@ -255,7 +256,7 @@ TEST(WorkspaceStart, TheHostReopensTheStoredOutputFolder)
                                         });
         }
         fixture.start();
-        EXPECT_EQ(fixture.state->outputDirectory, c.expected);
+        EXPECT_EQ(fixture.state->document().outputFolder(), c.expected);
         EXPECT_EQ(calls, c.hostAnswer ? 1 : 0);
     }
 }
@@ -273,18 +274,20 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
 
     // Whichever finishes second does the work; before that the guard holds.
     state.start();
-    ASSERT_TRUE(settle([&] { return state.areRecipesRestored && !state.isFontScanPending; }));
+    ASSERT_TRUE(settle([&] { return state.recipeController().areRecipesRestored() && !state.isFontScanPending; }));
     EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
     EXPECT_FALSE(state.document().recipe().fontPath);
-    EXPECT_FALSE(state.savedRecipes.first().settings.fontPath);
-    EXPECT_EQ(state.recipeLoadNotice, QStringLiteral("이 기기에서 찾지 못한 글꼴 2개를 시스템 기본 글꼴로 바꾸었습니다."));
+    EXPECT_FALSE(state.document().recipeBook().recipes().first().settings.fontPath);
+    EXPECT_EQ(state.recipeController().loadNotice(),
+              QStringLiteral("이 기기에서 찾지 못한 글꼴 2개를 시스템 기본 글꼴로 바꾸었습니다."));
     // The resolved recipes are not written back.
     EXPECT_TRUE(std::get<QString>(*fixture.store->value(data::kPresetsKey)).contains(QStringLiteral("Nowhere Sans")));
 
+    // With the scan pending again the guard holds: nothing is resolved or announced.
     state.isFontScanPending = true;
-    state.recipeLoadNotice.reset();
+    const QSignalSpy changes(&state, &workspace::WorkspaceScreenState::changed);
     state.reconcileRecipeFonts();
-    EXPECT_FALSE(state.recipeLoadNotice);
+    EXPECT_EQ(changes.count(), 0);
 }
 
 TEST(WorkspaceStart, AStateThatGoesAwayDuringItsStartTouchesNothingAfterwards)

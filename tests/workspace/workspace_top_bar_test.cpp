@@ -96,9 +96,16 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
         std::function<void(bool)> set;
     };
     std::optional<HeldExport> exporting;
+    std::optional<HeldRecipeSave> recipeSave;
     const Case blockers[] = {
         {"an undo step runs", [&](bool on) { top.state().isApplyingUndoRedo = on; }},
-        {"recipes are being saved", [&](bool on) { top.state().isSavingRecipes = on; }},
+        {"recipes are being saved",
+         [&](bool on) {
+             if (on)
+                 recipeSave.emplace(top.fixture);
+             else
+                 recipeSave.reset();
+         }},
         {"an export runs",
          [&](bool on) {
              if (on)
@@ -107,7 +114,6 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
                  exporting.reset();
          }},
         {"the app quits", [&](bool on) { top.state().isQuitting = on; }},
-        {"the stored recipes were unreadable", [&](bool on) { top.state().isRecipeStoreReadable = !on; }},
     };
     for (const Case& c : blockers) {
         c.set(true);
@@ -116,6 +122,15 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
         c.set(false);
     }
     top.bar->sync();
+
+    // Over stored recipes that could not be read, no step starts either.
+    TopBarFixture unreadable({}, [](workspace::WorkspaceServices& services) {
+        services.openPreferences = [store = workspaceStoreWithUnreadableRecipes()] { return store; };
+    });
+    unreadable.fixture.start();
+    unreadable.recordOneStep();
+    unreadable.bar->sync();
+    EXPECT_FALSE(unreadable.find<QToolButton>("workspace-undo")->isEnabled()) << "the stored recipes were unreadable";
 
     // The button starts the step; afterwards only redo has one.
     undo->click();
@@ -128,6 +143,7 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
 
 TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
 {
+    enum class Restore { ended, pending, failed };
     struct Case {
         const char* name;
         std::function<void(workspace::WorkspaceScreenState&)> set;
@@ -136,18 +152,14 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         bool appInformation;
         bool exports = false; // an export of the listed work runs
         bool backs = false;   // a backup flow runs
+        Restore restore = Restore::ended;
     };
     const Case cases[] = {
         {"restored and idle", [](auto&) {}, true, true, true},
-        {"before the restore has ended",
-         [](auto& s) { s.isLibraryRestored = s.areRecipesRestored = false; }, true, false, true},
-        {"only the library restored", [](auto& s) { s.areRecipesRestored = false; }, true, false, true},
-        {"the restore failed: backup stays the way out",
-         [](auto& s) {
-             s.isLibraryRestored = s.areRecipesRestored = false;
-             s.isWorkspaceReadOnly = true;
-         },
-         true, true, true},
+        {"before the restore has ended", [](auto&) {}, true, false, true, false, false, Restore::pending},
+        {"only the library restored", [](auto& s) { s.isLibraryRestored = true; }, true, false, true, false, false,
+         Restore::pending},
+        {"the restore failed: backup stays the way out", [](auto&) {}, true, true, true, false, false, Restore::failed},
         {"an export runs",
          [](auto& s) {
              s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")});
@@ -159,8 +171,21 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TopBarFixture top;
-        top.fixture.start();
+        // A first run's store writes the sample library; a write held there holds the restore.
+        std::shared_ptr<platform::InMemoryPreferencesStore> store =
+            c.restore == Restore::failed ? unrestorableWorkspaceStore()
+            : c.restore == Restore::pending ? std::make_shared<platform::InMemoryPreferencesStore>()
+                                            : emptyWorkspaceStore();
+        store->setWritesYield(c.restore == Restore::pending);
+        TopBarFixture top({}, [store](workspace::WorkspaceServices& services) {
+            services.openPreferences = [store] { return store; };
+        });
+        if (c.restore == Restore::pending)
+            top.state().start();
+        else
+            top.fixture.start();
+        ASSERT_EQ(top.state().recipeController().areRecipesRestored(), c.restore == Restore::ended);
+        ASSERT_EQ(top.state().document().isReadOnly(), c.restore == Restore::failed);
         c.set(top.state());
         std::optional<HeldExport> exporting;
         if (c.exports)

@@ -24,9 +24,9 @@ UndoRedoKeyContext press(int key, bool control = true, bool shift = false)
 }
 
 // A started state with one library entry added as one undoable step.
-WorkspaceFixture withOneStep()
+WorkspaceFixture withOneStep(std::shared_ptr<platform::InMemoryPreferencesStore> store = test::emptyWorkspaceStore())
 {
-    WorkspaceFixture fixture;
+    WorkspaceFixture fixture(std::move(store));
     fixture.start();
     auto& state = *fixture.state;
     state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
@@ -103,25 +103,32 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
     struct Case {
         const char* name;
         std::function<void(TestWorkspaceState&)> block;
+        bool savesRecipes = false;
+        bool unreadableRecipes = false;
     };
     const Case cases[] = {
         {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")}); }},
-        {"a recipe save runs", [](TestWorkspaceState& s) { s.isSavingRecipes = true; }},
+        {"a recipe save runs", [](TestWorkspaceState&) {}, true},
         {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
         {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
-        {"the stored recipes were unreadable", [](TestWorkspaceState& s) { s.isRecipeStoreReadable = false; }},
+        {"the stored recipes were unreadable", [](TestWorkspaceState&) {}, false, true},
         {"a task row edit stays open",
          [](TestWorkspaceState& s) { s.editingTaskContactId = QStringLiteral("a"); }},
         {"a library panel edit stays open", [](TestWorkspaceState& s) { s.libraryPanelFlushes = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WorkspaceFixture fixture = withOneStep();
+        WorkspaceFixture fixture =
+            withOneStep(c.unreadableRecipes ? test::workspaceStoreWithUnreadableRecipes() : test::emptyWorkspaceStore());
         auto& state = *fixture.state;
+        ASSERT_EQ(state.recipeController().isStoreReadable(), !c.unreadableRecipes);
         c.block(state);
         std::optional<HeldExport> exporting;
         if (!state.document().sources().isEmpty())
             exporting.emplace(fixture);
+        std::optional<HeldRecipeSave> recipeSave;
+        if (c.savesRecipes)
+            recipeSave.emplace(fixture);
         const qsizetype steps = state.history().undoEntries().size();
         runTask(state.applyUndoRedo(false));
         EXPECT_EQ(state.library.contacts.size(), 1);

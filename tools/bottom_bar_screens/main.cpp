@@ -4,6 +4,8 @@
 // usage: bottom_bar_screens <output-folder>
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "platform/host_channels.h"
+#include "platform/method_channel.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
 #include "workspace/control/source_pdf_controller.h"
@@ -63,6 +65,28 @@ QStringList sizedFiles(const QString& folder, int count, qint64 totalBytes)
     return paths;
 }
 
+// The host's folder panel: answers the folder the program wants chosen next.
+struct ShotFolderPanel {
+    ShotFolderPanel()
+    {
+        channels.setHandler(QString::fromLatin1(platform::kFolderPickerChannel),
+                            [this](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
+                                co_return platform::MethodReply::success(QVariant(answer));
+                            });
+    }
+
+    platform::ChannelRegistry channels;
+    QString answer;
+};
+
+// Makes `folder` the output folder the way the user does, through the folder panel.
+QCoro::Task<void> chooseFolder(WorkspaceScreenState& state, ShotFolderPanel& panel, QString folder)
+{
+    panel.answer = std::move(folder);
+    QCoro::Task<void> choosing = state.chooseOutputFolder();
+    co_await std::move(choosing);
+}
+
 // Lets the event loop run until `done` holds.
 QCoro::Task<void> waitUntil(std::function<bool()> done)
 {
@@ -98,6 +122,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         co_return co_await std::move(stamping);
     };
     services.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> { co_return 120'000'000'000; };
+    ShotFolderPanel folderPanel;
+    services.channels = &folderPanel.channels;
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -117,23 +143,32 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         saved &= tools::grab(window, out.filePath(QStringLiteral("bottom-bar-%1-%2.png").arg(QLatin1String(name), tag)));
     };
 
+    // The fresh workspace: no folder chosen yet and nothing to export.
+    listWork(state, 0, 0);
+    co_await shoot("no-folder");
+
+    const auto showFolder = [&](const QString& folder) { return chooseFolder(state, folderPanel, folder); };
     listWork(state, 2, 3);
-    state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
+    QCoro::Task<void> choosing = showFolder(QStringLiteral("/home/user/내보낸 PDF"));
+    co_await std::move(choosing);
     co_await shoot("idle");
 
     const ExportController& run = state.exportController();
-    const auto exportWork = [&] {
+    const auto exportWork = [&]() -> QCoro::Task<void> {
         listSources(state, {work.filePath(pdfs[0]), work.filePath(pdfs[1])});
         data::WatermarkSettings plain = state.document().recipe();
         plain.rasterizePages = false;
         state.applySettingsToScreen(plain);
-        state.outputDirectory = work.path();
-        return state.startExport();
+        QCoro::Task<void> intoWork = showFolder(work.path());
+        co_await std::move(intoWork);
+        QCoro::Task<void> exporting = state.startExport();
+        co_await std::move(exporting);
     };
     QCoro::Task<void> counting = exportWork();
     QCoro::Task<void> threeSaved = waitUntil([&] { return run.activity().savedCount == 3; });
     co_await std::move(threeSaved);
-    state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
+    QCoro::Task<void> backHome = showFolder(QStringLiteral("/home/user/내보낸 PDF"));
+    co_await std::move(backHome);
     co_await shoot("exporting");
     dialogs->pressStop();
     stopped.resolve();
@@ -149,19 +184,17 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     QCoro::Task<void> limited = exportWork();
     QCoro::Task<void> limitShown = waitUntil([&] { return run.activity().limitStopped; });
     co_await std::move(limitShown);
-    state.outputDirectory = QStringLiteral("/home/user/내보낸 PDF");
+    QCoro::Task<void> homeAgain = showFolder(QStringLiteral("/home/user/내보낸 PDF"));
+    co_await std::move(homeAgain);
     listWork(state, 2, 3);
     co_await shoot("stopped");
     dialogs->closeProgress();
     co_await std::move(limited);
     state.stampEngine.budget = engine::PdfStampEngine().budget;
 
-    state.outputDirectory.reset();
-    listWork(state, 0, 0);
-    co_await shoot("no-folder");
-
     listWork(state, 2, 3);
-    state.outputDirectory = QStringLiteral("/home/user/문서/워터마크 결과물/2026년 상반기 계약서 배포본");
+    QCoro::Task<void> longFolder = showFolder(QStringLiteral("/home/user/문서/워터마크 결과물/2026년 상반기 계약서 배포본"));
+    co_await std::move(longFolder);
     co_await shoot("long-folder");
 
     state.isFolderPickerOpen = true;

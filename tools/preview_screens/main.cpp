@@ -9,6 +9,7 @@
 #include "shell/kit/app_theme.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
@@ -114,11 +115,11 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     // A settings change whose new pictures are still being made: the cells keep their last pictures.
     service->holdAll = true;
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 64; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 64; });
     co_await tools::pause(600);
     saved &= shot(window, "stale");
 
-    state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
+    state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
     state.sourcePdfs().clear();
     service->releaseAll();
     delete panel;

@@ -16,6 +16,7 @@
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/services/confirm_action.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/font_choice_list.h"
@@ -121,9 +122,9 @@ QCoro::Task<bool> shootDialog(Screen& s, QCoro::Task<T> opening, QString path)
     co_return saved;
 }
 
-void edit(WorkspaceScreenState& state, const WorkspaceScreenState::RecipeSettingChange& change)
+void edit(WorkspaceScreenState& state, const RecipeSettingChange& change)
 {
-    state.updateRecipeSetting(change, WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+    state.recipeController().updateRecipeSetting(change, workspace::RecipeSettingEffect::outputOnly);
 }
 
 QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
@@ -133,7 +134,7 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
     bool saved = true;
 
     // A recipe applied, then changed.
-    state.selectRecipeFromPicker(QStringLiteral("weekly"));
+    state.recipeController().selectRecipeFromPicker(QStringLiteral("weekly"));
     edit(state, [](data::WatermarkSettings& recipe) {
         recipe.fontSize = 52.4;
         recipe.bold = true;
@@ -143,12 +144,12 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
     saved &= grabArea(s.window, globalRect(s.panel()), path("modified"));
 
     // The advanced band open.
-    state.toggleAdvancedSettings();
+    state.recipeController().toggleAdvancedSettings();
     co_await pause(300);
     s.scrollPanel(45);
     co_await pause(200);
     saved &= grabArea(s.window, globalRect(s.panel()), path("band-open"));
-    state.toggleAdvancedSettings();
+    state.recipeController().toggleAdvancedSettings();
 
     // Protection with an open password, then protection off.
     edit(state, [](data::WatermarkSettings& recipe) {
@@ -171,7 +172,7 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
 
     // A font notice, and the font menu open.
     s.scrollPanel(0);
-    state.selectRecipeFromPicker(QStringLiteral("gone"));
+    state.recipeController().selectRecipeFromPicker(QStringLiteral("gone"));
     state.fontFallbackNotice = QStringLiteral("이 기기에서 Vanished Serif 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
     edit(state, [](data::WatermarkSettings&) {});
     co_await pause(300);
@@ -186,13 +187,21 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
     co_return saved;
 }
 
+// The recipes dialog over the screen's recipes; its actions run as the recipe panel runs them.
+QCoro::Task<void> openRecipesDialogOf(QWidget& parent, workspace::WorkspaceScreenState& state)
+{
+    return workspace::openRecipesDialog(&parent, state.document(), state.recipeController(),
+                                        [&state](QCoro::Task<bool> action) { state.runRecipeAction(std::move(action)); });
+}
+
 QCoro::Task<bool> shootDialogs(Screen& s, QDir out, QString tag)
 {
     const auto path = [&](const char* name) { return out.filePath(QStringLiteral("recipe-dialog-%1-%2.png").arg(QLatin1String(name), tag)); };
-    const QString name = s.state().savedRecipes.isEmpty() ? QString() : s.state().savedRecipes.first().name;
+    const QList<data::WatermarkPreset>& stored = s.state().document().recipeBook().recipes();
+    const QString name = stored.isEmpty() ? QString() : stored.first().name;
     bool saved = true;
 
-    QCoro::Task<void> recipes = workspace::openRecipesDialog(&s.window, s.state());
+    QCoro::Task<void> recipes = openRecipesDialogOf(s.window, s.state());
     QCoro::Task<bool> rows = shootDialog(s, std::move(recipes), path("rows"));
     saved &= co_await std::move(rows);
 
@@ -224,7 +233,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         Screen empty;
         QCoro::Task<void> opening = openScreen(empty, std::make_shared<platform::InMemoryPreferencesStore>());
         co_await std::move(opening);
-        QCoro::Task<void> recipes = workspace::openRecipesDialog(&empty.window, empty.state());
+        QCoro::Task<void> recipes = openRecipesDialogOf(empty.window, empty.state());
         QCoro::Task<bool> shot =
             shootDialog(empty, std::move(recipes), out.filePath(QStringLiteral("recipe-dialog-empty-%1.png").arg(tag)));
         saved &= co_await std::move(shot);

@@ -16,6 +16,7 @@
 #include "platform/in_memory_preferences_store.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/control/recipe_controller.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 
@@ -97,7 +98,6 @@ QList<PhaseShot> phaseShots()
             {"partial", partial}, {"failed", failed},     {"memory-stopped", memoryStopped}, {"preflight-blocked", blocked}};
 }
 
-
 // The screen built in another language (Korean, or English for Korean) with the overlay open and the recipe
 // panel's advanced settings and protection shown, then switched to `tag` as the settings menu does: with the
 // overlay and without.
@@ -115,9 +115,9 @@ QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
     workspace::WorkspaceScreenState& state = screen->state();
-    state.toggleAdvancedSettings();
-    state.setProtectPdf(true);
-    state.setRequireOpenPassword(true);
+    state.recipeController().toggleAdvancedSettings();
+    state.recipeController().setProtectPdf(true);
+    state.recipeController().setRequireOpenPassword(true);
     state.setLibraryOverlayOpen(true);
     co_await pause(300);
 

@@ -81,7 +81,7 @@ void WorkspaceBottomBar::followSettingsServices()
 void WorkspaceBottomBar::sync()
 {
     // A path too long for the button keeps its start and the folder's own name; other labels lose their end.
-    const bool showsPath = m_state.outputDirectory && !m_state.isFolderPickerOpen;
+    const bool showsPath = m_state.document().outputFolder() && !m_state.isFolderPickerOpen;
     m_folder->setLabel(m_state.outputFolderButtonLabel(), showsPath ? Qt::ElideMiddle : Qt::ElideRight);
     m_folder->setEnabled(m_state.canChooseOutputFolder());
     shell::appTooltip(m_folder, m_state.outputFolderTooltip());

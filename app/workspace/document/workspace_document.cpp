@@ -36,4 +36,20 @@ void WorkspaceDocument::setOpenPassword(const QString& password)
     Q_EMIT openPasswordChanged(m_openPassword);
 }
 
+void WorkspaceDocument::setOutputFolder(const std::optional<QString>& folder)
+{
+    if (folder == m_outputFolder)
+        return;
+    m_outputFolder = folder;
+    Q_EMIT outputFolderChanged(m_outputFolder);
+}
+
+void WorkspaceDocument::setReadOnly(bool readOnly)
+{
+    if (readOnly == m_readOnly)
+        return;
+    m_readOnly = readOnly;
+    Q_EMIT readOnlyChanged(m_readOnly);
+}
+
 } // namespace dorvalink::workspace

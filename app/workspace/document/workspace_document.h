@@ -1,14 +1,17 @@
 #pragma once
 
 // The workspace's values as one document: the recipe (the twenty stamp and output settings as one value)
-// and the output's open password. It holds values only and says what changed; the screen state's
+// and the output's open password, the saved recipes, the output folder and the read-only state. It holds values only and says what changed; the screen state's
 // operations (through the history and the saves) are its only writers, and the panels read it.
 
 #include "data/watermark_settings.h"
+#include "workspace/document/recipe_book.h"
 #include "workspace/document/source_pdfs.h"
 
 #include <QObject>
 #include <QString>
+
+#include <optional>
 
 namespace dorvalink::workspace {
 
@@ -34,14 +37,29 @@ public:
     // For the document's writers (the source list's controller and history steps).
     SourcePdfs& sources() { return m_sources; }
 
+    // ---- Saved recipes, output folder, read-only state ----
+    const RecipeBook& recipeBook() const { return m_recipeBook; }
+    RecipeBook& recipeBook() { return m_recipeBook; }
+    // Where exports go; none until the user chooses a folder.
+    const std::optional<QString>& outputFolder() const { return m_outputFolder; }
+    // The stored workspace could not be restored at start: edits that would be saved are refused.
+    bool isReadOnly() const { return m_readOnly; }
+    void setOutputFolder(const std::optional<QString>& folder);
+    void setReadOnly(bool readOnly);
+
 Q_SIGNALS:
     void recipeChanged(const dorvalink::data::WatermarkSettings& recipe);
     void openPasswordChanged(const QString& password);
+    void outputFolderChanged(const std::optional<QString>& folder);
+    void readOnlyChanged(bool readOnly);
 
 private:
     data::WatermarkSettings m_recipe = freshWorkspaceRecipe();
     QString m_openPassword;
     SourcePdfs m_sources;
+    RecipeBook m_recipeBook;
+    std::optional<QString> m_outputFolder;
+    bool m_readOnly = false;
 };
 
 } // namespace dorvalink::workspace

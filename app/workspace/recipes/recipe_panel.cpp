@@ -15,11 +15,12 @@
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/recipe_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/models/field_binding.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/recipes/setting_slider_row.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -162,8 +163,10 @@ QString presetStyle(bool selected)
 
 } // namespace
 
-RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent)
-    : QWidget(parent), m_state(&state), m_texts(new shell::TranslatedTexts(this))
+RecipePanel::RecipePanel(const WorkspaceDocument& document, RecipeController& recipes, RecipePanelInputs inputs,
+                         QWidget* parent)
+    : QWidget(parent), m_document(&document), m_recipes(&recipes), m_inputs(std::move(inputs)),
+      m_texts(new shell::TranslatedTexts(this))
 {
     setObjectName(QStringLiteral("workspace-recipe-panel"));
     shell::SectionPanelParts parts;
@@ -176,10 +179,13 @@ RecipePanel::RecipePanel(WorkspaceScreenState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
 
-    connect(&state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
-        if (concerns & WorkspaceConcern::recipe)
-            sync();
-    });
+    connect(&document, &WorkspaceDocument::recipeChanged, this, &RecipePanel::syncSettings);
+    const RecipeBook& book = document.recipeBook();
+    connect(&book, &RecipeBook::recipesChanged, this, &RecipePanel::syncRecipes);
+    connect(&book, &RecipeBook::activeRecipeChanged, this, &RecipePanel::syncRecipes);
+    connect(&recipes, &RecipeController::storeStateChanged, this, &RecipePanel::syncStoreState);
+    connect(&recipes, &RecipeController::advancedSettingsToggled, this, &RecipePanel::syncAdvancedBand);
+    m_inputs.followFonts(this, [this] { syncFonts(); });
     shell::followUiLanguage(this, [this] { sync(); });
     sync();
 }
@@ -190,28 +196,29 @@ QWidget* RecipePanel::buildHeaderActions()
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    const QPointer<WorkspaceScreenState> state = m_state;
+    const QPointer<RecipeController> recipes = m_recipes;
+    const RecipeActionRunner runRecipeAction = m_inputs.runRecipeAction;
     m_saveNewButton = shell::appIconButton(
         QStringLiteral("note_add_outlined"),
-        [state] {
-            if (state)
-                state->runRecipeAction(state->saveAsNewRecipe());
+        [recipes, runRecipeAction] {
+            if (recipes)
+                runRecipeAction(recipes->saveAsNewRecipe());
         },
         {QString(), QStringLiteral("recipe-save-new"), 20, 0}, actions);
     m_texts->setToolTip(m_saveNewButton, QStringLiteral("새 레시피 저장"));
     m_updateButton = shell::appIconButton(
         QStringLiteral("edit_note_outlined"),
-        [state] {
-            if (state)
-                state->runRecipeAction(state->updateActiveRecipe());
+        [recipes, runRecipeAction] {
+            if (recipes)
+                runRecipeAction(recipes->updateActiveRecipe());
         },
         {QString(), QStringLiteral("recipe-update"), 20, 0}, actions);
     m_texts->setToolTip(m_updateButton, QStringLiteral("레시피 업데이트"));
     QToolButton* manage = shell::appIconButton(
         QStringLiteral("tune"),
-        [this, state] {
-            if (state)
-                state->runRecipeAction(openRecipesDialog(window(), *state));
+        [this, recipes, runRecipeAction] {
+            if (recipes && m_document)
+                m_inputs.runAction(openRecipesDialog(window(), *m_document, *recipes, runRecipeAction));
         },
         {QString(), QStringLiteral("recipe-settings-gear"), 20, 0}, actions);
     m_texts->setToolTip(manage, QStringLiteral("레시피 저장·관리"));
@@ -234,7 +241,7 @@ QWidget* RecipePanel::buildBody()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 10, 12, 16);
     column->setSpacing(8);
-    WorkspaceScreenState& state = *m_state;
+    const data::WatermarkSettings& shown = m_document->recipe();
 
     m_modifiedMarker = new QLabel(content);
     m_texts->setText(m_modifiedMarker, QStringLiteral("(레시피가 변경됨)"));
@@ -248,8 +255,8 @@ QWidget* RecipePanel::buildBody()
     m_texts->setAccessibleName(m_picker, QStringLiteral("레시피 선택"));
     shell::setTextSize(m_picker, 13);
     connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        if (m_state)
-            m_state->selectRecipeFromPicker(m_picker->itemData(index).toString());
+        if (m_recipes)
+            m_recipes->selectRecipeFromPicker(m_picker->itemData(index).toString());
     });
     column->addWidget(m_picker);
 
@@ -257,10 +264,7 @@ QWidget* RecipePanel::buildBody()
 
     column->addWidget(sectionLabel(*m_texts, u"글꼴", content));
     m_fonts = new FontChoiceList(
-        [this](const QString& value) {
-            if (m_state)
-                m_state->onFontChoiceSelected(value);
-        },
+        [this](const QString& value) { m_inputs.chooseFont(value); },
         content);
     column->addWidget(m_fonts);
     m_fontNotice = new QLabel(content);
@@ -285,7 +289,7 @@ QWidget* RecipePanel::buildBody()
     column->addWidget(buildAnglePresets());
 
     column->addWidget(sectionLabel(*m_texts, u"정렬", content));
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     shell::SegmentedButtonStyle alignStyle;
     alignStyle.minimumSize = QSize(30, 25);
     m_alignment = new shell::SegmentedButtonRow(
@@ -336,7 +340,7 @@ QWidget* RecipePanel::buildBody()
             if (guard)
                 guard->setProtectPdf(value);
         },
-        state.document().recipe().protectPdf, content);
+        shown.protectPdf, content);
     m_protect = protect.box;
     column->addWidget(protect.row);
     column->addWidget(buildPermissionButtons());
@@ -347,7 +351,7 @@ QWidget* RecipePanel::buildBody()
             if (guard)
                 guard->setRequireOpenPassword(value);
         },
-        state.document().recipe().requireOpenPassword, content);
+        shown.requireOpenPassword, content);
     m_requirePassword = requirePassword.box;
     m_requirePasswordLabel = requirePassword.label;
     column->addWidget(requirePassword.row);
@@ -359,7 +363,7 @@ QWidget* RecipePanel::buildBody()
     m_password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoAutoUppercase
                                     | Qt::ImhNoPredictiveText);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 8226"));
-    bindTextField(m_password, state.openPasswordController);
+    bindTextField(m_password, *m_inputs.openPasswordField);
     column->addWidget(m_password);
 
     m_summary = new QLabel(content);
@@ -384,15 +388,12 @@ QWidget* RecipePanel::buildStyleLine()
     row->setSpacing(6);
     row->addWidget(sectionLabel(*m_texts, u"글씨 스타일", line), 1);
 
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     auto* color = new ColorSquareButton(line);
     color->setObjectName(QStringLiteral("watermark-color-picker-open"));
     m_texts->setToolTip(color, QStringLiteral("색상환에서 색상 선택"));
     m_texts->setAccessibleName(color, QStringLiteral("색상환에서 색상 선택"));
-    connect(color, &QToolButton::clicked, this, [guard] {
-        if (guard)
-            guard->runRecipeAction(guard->chooseColorFromWheel());
-    });
+    connect(color, &QToolButton::clicked, this, [this] { m_inputs.chooseColor(); });
     m_colorButton = color;
     row->addWidget(color);
 
@@ -428,22 +429,16 @@ QWidget* RecipePanel::buildStyleLine()
 SettingSliderRow* RecipePanel::makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
                                              double scale, const QString& key, double data::WatermarkSettings::* field)
 {
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     SettingSliderRowHooks hooks;
     hooks.onChanged = [guard, field](double value) {
         if (guard)
             guard->updateRecipeSetting([field, value](data::WatermarkSettings& recipe) { recipe.*field = value; });
     };
-    hooks.onDragStart = [guard] {
-        if (guard)
-            guard->onSliderDragStart();
-    };
-    hooks.onDragEnd = [guard] {
-        if (guard)
-            guard->onSliderDragEnd();
-    };
+    hooks.onDragStart = m_inputs.sliderDragStarted;
+    hooks.onDragEnd = m_inputs.sliderDragEnded;
     return new SettingSliderRow({label, {minimum, maximum, scale}, unit, key},
-                                std::move(hooks), m_state->document().recipe().*field, this);
+                                std::move(hooks), m_document->recipe().*field, this);
 }
 
 QWidget* RecipePanel::buildAnglePresets()
@@ -453,7 +448,7 @@ QWidget* RecipePanel::buildAnglePresets()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch(1);
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     for (size_t i = 0; i < kAnglePresets.size(); ++i) {
         const int degrees = kAnglePresets[i];
         auto* button = new QPushButton(QString::number(degrees) + QStringLiteral("°"), line);
@@ -484,7 +479,7 @@ QWidget* RecipePanel::buildAdvancedBand()
     auto* grid = new QGridLayout(gridBox);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     for (int i = 0; i < 9; ++i) {
         auto* cell = new AnchorCell(gridBox);
         cell->setObjectName(QStringLiteral("watermark-anchor-") + QString::number(i));
@@ -508,14 +503,14 @@ QWidget* RecipePanel::buildRasterLine()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(6);
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     const CheckBoxRow rasterize = settingCheckBoxRow(
         *m_texts, QStringLiteral("image-pdf-checkbox"), u"이미지화",
         [guard](bool value) {
             if (guard)
                 guard->updateRecipeSetting([value](data::WatermarkSettings& recipe) { recipe.rasterizePages = value; });
         },
-        m_state->document().recipe().rasterizePages, line);
+        m_document->recipe().rasterizePages, line);
     m_rasterize = rasterize.box;
     row->addWidget(rasterize.row, 1);
 
@@ -539,12 +534,11 @@ QWidget* RecipePanel::buildRasterLine()
 
     QToolButton* help = shell::appIconButton(
         QStringLiteral("info_outline"),
-        [guard] {
-            if (guard)
-                guard->runRecipeAction(guard->showMessageDialog(QStringLiteral(
+        [this] {
+            m_inputs.showMessage(QStringLiteral(
                     "본문과 워터마크를 한 이미지로 합쳐, 워터마크만 따로 선택해 삭제하기 어렵게 합니다.\n\n"
                     "글자 선택·검색과 링크·입력 양식 기능이 사라집니다. 파일 용량과 생성 시간이 늘어날 수 있습니다.\n\n"
-                    "이미지 복사나 OCR까지 막는 기능은 아닙니다. PDF 보안 권한은 기존 설정대로 적용됩니다.")));
+                    "이미지 복사나 OCR까지 막는 기능은 아닙니다. PDF 보안 권한은 기존 설정대로 적용됩니다."));
         },
         {QString(), QStringLiteral("image-pdf-help"), 16, 0}, line);
     m_texts->setToolTip(help, QStringLiteral("이미지화 도움말"));
@@ -559,7 +553,7 @@ QWidget* RecipePanel::buildPermissionButtons()
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(30, 0, 0, 0);
     row->setSpacing(8);
-    const QPointer<WorkspaceScreenState> guard = m_state;
+    const QPointer<RecipeController> guard = m_recipes;
     const std::array<std::pair<const char*, const char*>, 3> kinds{
         {{"content_copy_outlined", "copy"}, {"print_outlined", "print"}, {"edit_outlined", "edit"}}};
     for (size_t i = 0; i < kinds.size(); ++i) {
@@ -586,7 +580,7 @@ QWidget* RecipePanel::buildPermissionButtons()
                     bool& flag = i == 0 ? recipe.allowCopying : i == 1 ? recipe.allowPrinting : recipe.allowEditing;
                     flag = !flag;
                 },
-                WorkspaceScreenState::RecipeSettingEffect::outputOnly);
+                RecipeSettingEffect::outputOnly);
         });
         m_permissions[i] = {button, icon, label};
         row->addWidget(button);
@@ -597,15 +591,44 @@ QWidget* RecipePanel::buildPermissionButtons()
 
 void RecipePanel::sync()
 {
-    if (!m_state)
-        return;
-    const WorkspaceScreenState& s = *m_state;
-    const data::WatermarkSettings& recipe = s.document().recipe();
+    syncStoreState();
+    syncRecipes();
+    syncSettings();
+}
 
-    m_saveNewButton->setEnabled(s.areRecipesRestored);
-    m_updateButton->setEnabled(s.activeRecipeId.has_value());
-    m_modifiedMarker->setVisible(s.isActiveRecipeModified());
+void RecipePanel::syncStoreState()
+{
+    if (m_recipes)
+        m_saveNewButton->setEnabled(m_recipes->areRecipesRestored());
+}
+
+void RecipePanel::syncRecipes()
+{
+    if (!m_document || !m_recipes)
+        return;
+    m_updateButton->setEnabled(m_document->recipeBook().activeRecipeId().has_value());
+    m_modifiedMarker->setVisible(m_recipes->isActiveRecipeModified());
     syncPicker();
+}
+
+void RecipePanel::syncFonts()
+{
+    m_fonts->setEntries(m_inputs.fontChoiceEntries(), m_inputs.selectedFontChoice(), uiText(u"시스템 기본 글꼴"));
+    const std::optional<QString> fontNotice = m_inputs.fontNotice();
+    const QString notice = fontNotice ? shell::translateForState(*fontNotice) : QString();
+    if (m_fontNotice->text() != notice)
+        m_fontNotice->setText(notice);
+    m_fontNotice->setVisible(fontNotice.has_value());
+}
+
+void RecipePanel::syncSettings()
+{
+    if (!m_document || !m_recipes)
+        return;
+    const data::WatermarkSettings& recipe = m_document->recipe();
+    m_modifiedMarker->setVisible(m_recipes->isActiveRecipeModified());
+    // The menu shows the recipe's font.
+    syncFonts();
 
     static_cast<ColorSquareButton*>(m_colorButton)->setRgb(recipe.colorRgb);
     const QList<bool> styles{recipe.bold, recipe.italic, recipe.underline};
@@ -613,12 +636,6 @@ void RecipePanel::sync()
         m_styles->setSelected(styles);
         m_styles->setProperty("shown", QVariant::fromValue(styles));
     }
-
-    m_fonts->setEntries(s.fontChoiceEntries(), s.selectedFontChoice(), uiText(u"시스템 기본 글꼴"));
-    const QString notice = s.fontFallbackNotice ? shell::translateForState(*s.fontFallbackNotice) : QString();
-    if (m_fontNotice->text() != notice)
-        m_fontNotice->setText(notice);
-    m_fontNotice->setVisible(s.fontFallbackNotice.has_value());
 
     m_size->setValue(recipe.fontSize);
     m_opacity->setValue(recipe.opacity);
@@ -657,17 +674,17 @@ void RecipePanel::sync()
     m_requirePassword->setEnabled(recipe.protectPdf);
     m_requirePasswordLabel->setEnabled(recipe.protectPdf);
     m_password->setVisible(recipe.protectPdf && recipe.requireOpenPassword);
-    const QString summary = s.securitySummaryText();
+    const QString summary = m_recipes->securitySummaryText();
     if (m_summary->text() != summary)
         m_summary->setText(summary);
 }
 
 void RecipePanel::syncPicker()
 {
-    const WorkspaceScreenState& s = *m_state;
     QStringList values{QString::fromLatin1(kNoRecipeValue)};
     QStringList labels{uiText(u"레시피 선택")};
-    for (const data::WatermarkPreset& preset : s.savedRecipes) {
+    const RecipeBook& book = m_document->recipeBook();
+    for (const data::WatermarkPreset& preset : book.recipes()) {
         values << preset.id;
         labels << preset.name;
     }
@@ -680,17 +697,18 @@ void RecipePanel::syncPicker()
         for (int i = 0; i < values.size(); ++i)
             m_picker->addItem(labels[i], values[i]);
     }
-    const bool activeListed = s.activeRecipe().has_value();
-    const int current = activeListed ? m_picker->findData(*s.activeRecipeId) : 0;
+    const bool activeListed = book.activeRecipe().has_value();
+    const int current = activeListed ? m_picker->findData(*book.activeRecipeId()) : 0;
     m_picker->setCurrentIndex(std::max(current, 0));
-    m_picker->setObjectName(QStringLiteral("preset-select-") + s.activeRecipeId.value_or(QStringLiteral("none")));
+    m_picker->setObjectName(QStringLiteral("preset-select-") + book.activeRecipeId().value_or(QStringLiteral("none")));
 }
 
 void RecipePanel::syncAdvancedBand()
 {
-    const WorkspaceScreenState& s = *m_state;
-    const data::WatermarkSettings& recipe = s.document().recipe();
-    const bool open = s.isAdvancedSettingsOpen;
+    if (!m_document || !m_recipes)
+        return;
+    const data::WatermarkSettings& recipe = m_document->recipe();
+    const bool open = m_recipes->isAdvancedSettingsOpen();
     m_advancedToggle->setIcon(shell::makeAppIcon(open ? QStringLiteral("expand_less") : QStringLiteral("chevron_right")));
     m_advancedBand->setVisible(open);
     if (open && !m_offsetX) {
@@ -720,7 +738,7 @@ void RecipePanel::syncAdvancedBand()
 
 void RecipePanel::syncPermissions()
 {
-    const data::WatermarkSettings& recipe = m_state->document().recipe();
+    const data::WatermarkSettings& recipe = m_document->recipe();
     const std::array<bool, 3> allowed{recipe.allowCopying, recipe.allowPrinting, recipe.allowEditing};
     const std::array<QString, 3> labels{uiText(u"복사"), uiText(u"인쇄"),
                                         englishUi() ? QStringLiteral("Edit") : uiText(u"변경")};

@@ -1,15 +1,24 @@
 #pragma once
 
 // The recipe settings panel: the saved-recipe picker and actions, and every control of the twenty current
-// settings. A thin view over the screen state: its widgets are made once and follow the state whenever
-// the recipe concern changes; every control writes through the state's operations.
+// settings. A view over the document and the recipe controller: its widgets are made once; each
+// notification updates the widgets it concerns (the settings, the saved recipes, the store's state, the
+// advanced band, the fonts), touching only what differs; every control writes through the controller or the
+// panel's inputs.
 
-#include "workspace/workspace_concern.h"
+#include "workspace/recipes/font_choice_entry.h"
+#include "workspace/recipes/recipes_dialog.h"
 
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMetaObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -32,15 +41,41 @@ class TranslatedTexts;
 namespace dorvalink::workspace {
 
 class FontChoiceList;
+class RecipeController;
 class SettingSliderRow;
-class WorkspaceScreenState;
+class TextFieldModel;
+class WorkspaceDocument;
+
+// What the panel reaches besides the recipe values and their controller.
+struct RecipePanelInputs {
+    // Run an action nobody waits for; its failure is shown in a message.
+    std::function<void(QCoro::Task<void> action)> runAction;
+    RecipeActionRunner runRecipeAction;
+    // Shows a message (a Korean source text).
+    std::function<void(const QString& text)> showMessage;
+    // Opens the colour wheel over the recipe colour.
+    std::function<void()> chooseColor;
+    // The font menu's entries, the value it shows, a pick in it, and the notice about a replaced font.
+    std::function<QList<FontChoiceEntry>()> fontChoiceEntries;
+    std::function<QString()> selectedFontChoice;
+    std::function<void(const QString& value)> chooseFont;
+    std::function<std::optional<QString>()> fontNotice;
+    // Calls `onChange` (while `context` lives) whenever the font list or its notice may have changed.
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> onChange)> followFonts;
+    // A slider drag is one history step.
+    std::function<void()> sliderDragStarted;
+    std::function<void()> sliderDragEnded;
+    // The open password field's model.
+    TextFieldModel* openPasswordField = nullptr;
+};
 
 class RecipePanel : public QWidget {
     Q_OBJECT
 public:
-    RecipePanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    RecipePanel(const WorkspaceDocument& document, RecipeController& recipes, RecipePanelInputs inputs,
+                QWidget* parent = nullptr);
 
-    // Shows the state's current values; touches only what differs.
+    // Shows every current value; touches only what differs.
     void sync();
 
 private:
@@ -59,12 +94,18 @@ private:
     QWidget* buildPermissionButtons();
     SettingSliderRow* makeSliderRow(const QString& label, double minimum, double maximum, const QString& unit,
                                     double scale, const QString& key, double data::WatermarkSettings::* field);
+    void syncSettings();
+    void syncRecipes();
+    void syncStoreState();
+    void syncFonts();
     void syncPicker();
     void syncAdvancedBand();
     void syncPermissions();
 
-    QPointer<WorkspaceScreenState> m_state;
-    shell::TranslatedTexts* m_texts; // the fixed texts; sync() shows those that follow the state
+    QPointer<const WorkspaceDocument> m_document;
+    QPointer<RecipeController> m_recipes;
+    RecipePanelInputs m_inputs;
+    shell::TranslatedTexts* m_texts; // the fixed texts; sync() shows those that follow the values
 
     QToolButton* m_saveNewButton = nullptr;
     QToolButton* m_updateButton = nullptr;

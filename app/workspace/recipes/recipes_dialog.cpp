@@ -8,8 +8,9 @@
 #include "shell/kit/app_palette.h"
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/recipe_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/recipes/recipe_subtitle.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace dorvalink::workspace {
 
@@ -50,7 +53,9 @@ private:
 
 } // namespace
 
-RecipesDialog::RecipesDialog(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(&state)
+RecipesDialog::RecipesDialog(const WorkspaceDocument& document, RecipeController& recipes, RecipeActionRunner runAction,
+                             QWidget* parent)
+    : QWidget(parent), m_document(&document), m_recipes(&recipes), m_runAction(std::move(runAction))
 {
     const shell::AppLocalizations texts = shell::appLocalizationsOf();
     setObjectName(QStringLiteral("recipes-dialog"));
@@ -88,8 +93,8 @@ RecipesDialog::RecipesDialog(WorkspaceScreenState& state, QWidget* parent) : QWi
                                        QStringLiteral("recipes-new"), this);
     m_newButton->setIcon(shell::makeAppIcon(QStringLiteral("add"), palette().color(QPalette::HighlightedText)));
     connect(m_newButton, &QPushButton::clicked, this, [this] {
-        if (m_state)
-            m_state->runRecipeAction(m_state->saveAsNewRecipe());
+        if (m_recipes)
+            m_runAction(m_recipes->saveAsNewRecipe());
     });
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -110,31 +115,42 @@ RecipesDialog::RecipesDialog(WorkspaceScreenState& state, QWidget* parent) : QWi
     column->addSpacing(16);
     column->addLayout(buttons);
 
-    // Each action ends in a change of the state; the list follows it while the dialog is open.
-    connect(&state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
-        if (concerns & WorkspaceConcern::recipe)
-            refresh();
-    });
-    refresh();
+    // Each action ends in a change of the recipes; the list follows it while the dialog is open.
+    const RecipeBook& book = document.recipeBook();
+    connect(&book, &RecipeBook::recipesChanged, this, [this](int first, int) { refreshRows(first); });
+    // The rows of the recipe that was active and of the one that is now change their look.
+    connect(&book, &RecipeBook::activeRecipeChanged, this, [this] { refreshRows(0); });
+    connect(&recipes, &RecipeController::storeStateChanged, this, &RecipesDialog::refreshNotice);
+    refreshNotice();
+    refreshRows(0);
 }
 
-void RecipesDialog::refresh()
+void RecipesDialog::refreshNotice()
 {
-    if (!m_state)
+    if (!m_recipes)
         return;
-    const WorkspaceScreenState& s = *m_state;
-    m_notice->setText(s.recipeLoadNotice ? shell::translateForState(*s.recipeLoadNotice) : QString());
-    m_notice->setVisible(s.recipeLoadNotice.has_value());
-    m_newButton->setEnabled(s.isRecipeStoreReadable);
+    const std::optional<QString>& notice = m_recipes->loadNotice();
+    m_notice->setText(notice ? shell::translateForState(*notice) : QString());
+    m_notice->setVisible(notice.has_value());
+    m_newButton->setEnabled(m_recipes->isStoreReadable());
+}
 
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
+void RecipesDialog::refreshRows(int first)
+{
+    if (!m_document)
+        return;
+    const QList<data::WatermarkPreset>& recipes = m_document->recipeBook().recipes();
+    // The empty list's message and the stretch after the rows are never kept.
+    const int kept = recipes.isEmpty() ? 0 : std::min(first, int(recipes.size()));
+    while (m_rows->count() > kept) {
+        QLayoutItem* item = m_rows->takeAt(kept);
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
     }
-    if (s.savedRecipes.isEmpty()) {
+    if (recipes.isEmpty()) {
         auto* empty = new QLabel(uiText(u"저장된 레시피가 없습니다."), m_list);
         empty->setObjectName(QStringLiteral("recipes-empty"));
         empty->setAlignment(Qt::AlignCenter);
@@ -142,24 +158,24 @@ void RecipesDialog::refresh()
         m_rows->addWidget(empty, 1);
         return;
     }
-    for (int i = 0; i < s.savedRecipes.size(); ++i)
+    for (int i = kept; i < recipes.size(); ++i)
         m_rows->addWidget(makeRow(i));
     m_rows->addStretch(1);
 }
 
 QWidget* RecipesDialog::makeRow(int index)
 {
-    const WorkspaceScreenState& s = *m_state;
-    const data::WatermarkPreset recipe = s.savedRecipes[index];
-    const bool selected = s.activeRecipeId == recipe.id;
-    const QPointer<WorkspaceScreenState> state = m_state;
+    const RecipeBook& book = m_document->recipeBook();
+    const data::WatermarkPreset recipe = book.recipes()[index];
+    const bool selected = book.activeRecipeId() == recipe.id;
+    const QPointer<RecipeController> recipes = m_recipes;
     const QPointer<RecipesDialog> dialog(this);
 
     auto* row = new RecipeRow(
-        [state, dialog, recipe] {
-            if (!state)
+        [recipes, dialog, recipe] {
+            if (!recipes)
                 return;
-            state->applyRecipe(recipe);
+            recipes->applyRecipe(recipe);
             if (dialog)
                 shell::closeDialog(dialog);
         },
@@ -194,16 +210,20 @@ QWidget* RecipesDialog::makeRow(int index)
     texts->addWidget(name);
     texts->addWidget(subtitle);
 
-    const auto runThenRefresh = [state](QCoro::Task<bool> (WorkspaceScreenState::*operation)(data::WatermarkPreset),
-                                        const data::WatermarkPreset& target) {
-        if (state)
-            state->runRecipeAction(((*state).*operation)(target));
-    };
+    const RecipeActionRunner run = m_runAction;
     QToolButton* rename = shell::appIconButton(
-        QStringLiteral("edit_outlined"), [runThenRefresh, recipe] { runThenRefresh(&WorkspaceScreenState::renameRecipe, recipe); },
+        QStringLiteral("edit_outlined"),
+        [recipes, run, recipe] {
+            if (recipes)
+                run(recipes->renameRecipe(recipe));
+        },
         {uiText(u"이름 변경"), QStringLiteral("rename-") + recipe.id, 20, 36}, row);
     QToolButton* remove = shell::appIconButton(
-        QStringLiteral("delete_outline"), [runThenRefresh, recipe] { runThenRefresh(&WorkspaceScreenState::deleteRecipe, recipe); },
+        QStringLiteral("delete_outline"),
+        [recipes, run, recipe] {
+            if (recipes)
+                run(recipes->deleteRecipe(recipe));
+        },
         {uiText(u"삭제"), QStringLiteral("delete-") + recipe.id, 20, 36}, row);
 
     auto* layout = new QHBoxLayout(row);
@@ -215,13 +235,15 @@ QWidget* RecipesDialog::makeRow(int index)
     return row;
 }
 
-QCoro::Task<void> openRecipesDialog(QWidget* parent, WorkspaceScreenState& state)
+QCoro::Task<void> openRecipesDialog(QWidget* parent, const WorkspaceDocument& document, RecipeController& recipes,
+                                    RecipeActionRunner runAction)
 {
-    const QPointer<WorkspaceScreenState> guard(&state);
-    shell::AppDialogBuilder builder = [guard](shell::AppDialogRoute&) -> QWidget* {
-        if (!guard)
+    const QPointer<const WorkspaceDocument> documentGuard(&document);
+    const QPointer<RecipeController> recipesGuard(&recipes);
+    shell::AppDialogBuilder builder = [documentGuard, recipesGuard, runAction](shell::AppDialogRoute&) -> QWidget* {
+        if (!documentGuard || !recipesGuard)
             return new QWidget;
-        return new RecipesDialog(*guard);
+        return new RecipesDialog(*documentGuard, *recipesGuard, runAction);
     };
     QCoro::Task<std::optional<QVariant>> shown = shell::showAppDialogValue(parent, std::move(builder), true);
     co_await std::move(shown);

@@ -1,11 +1,14 @@
 #pragma once
 
 // The recipes dialog: the saved recipes with rename and delete, a click on a row applies the recipe, and a
-// button saves the current settings as a new recipe. The list follows the state while the dialog is open.
+// button saves the current settings as a new recipe. The list follows the document while the dialog is
+// open: a change of the recipes remakes the rows from the first one that changed.
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -13,20 +16,27 @@ class QVBoxLayout;
 
 namespace dorvalink::workspace {
 
-class WorkspaceScreenState;
+class RecipeController;
+class WorkspaceDocument;
+
+// Runs a recipe action nobody waits for; a failure is shown in a message.
+using RecipeActionRunner = std::function<void(QCoro::Task<bool> action)>;
 
 class RecipesDialog : public QWidget {
     Q_OBJECT
 public:
-    explicit RecipesDialog(WorkspaceScreenState& state, QWidget* parent = nullptr);
-
-    // Rebuilds the notice and the rows from the state.
-    void refresh();
+    RecipesDialog(const WorkspaceDocument& document, RecipeController& recipes, RecipeActionRunner runAction,
+                  QWidget* parent = nullptr);
 
 private:
+    void refreshNotice();
+    // Remakes the rows from `first` on; the rows before it stay.
+    void refreshRows(int first);
     QWidget* makeRow(int index);
 
-    QPointer<WorkspaceScreenState> m_state;
+    QPointer<const WorkspaceDocument> m_document;
+    QPointer<RecipeController> m_recipes;
+    RecipeActionRunner m_runAction;
     QLabel* m_notice;
     QWidget* m_list;
     QVBoxLayout* m_rows;
@@ -34,6 +44,7 @@ private:
 };
 
 // Done when the dialog has closed.
-QCoro::Task<void> openRecipesDialog(QWidget* parent, WorkspaceScreenState& state);
+QCoro::Task<void> openRecipesDialog(QWidget* parent, const WorkspaceDocument& document, RecipeController& recipes,
+                                    RecipeActionRunner runAction);
 
 } // namespace dorvalink::workspace

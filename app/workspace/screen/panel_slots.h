@@ -11,6 +11,7 @@ class ExportController;
 class SourcePdfController;
 class WorkspaceDocument;
 class WorkspaceScreenState;
+struct RecipePanelInputs;
 
 // "workspace-pdf-panel"
 QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
@@ -19,6 +20,8 @@ QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfControl
 QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
 // "workspace-recipe-panel"
 QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
+// What the recipe panel reaches on the screen besides the document and the recipe controller.
+RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state);
 // "workspace-preview-panel": its header ends in `topBarSlot` (the screen puts the top bar there while the
 // library overlay is closed) and its last row is the bottom bar.
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);

@@ -158,7 +158,7 @@ void WorkspaceScreen::onStateChanged(WorkspaceConcerns concerns)
 {
     if (!concerns.testFlag(WorkspaceConcern::screen) && !concerns.testFlag(WorkspaceConcern::history))
         return;
-    m_readOnlyNotice->setVisible(m_state->isWorkspaceReadOnly);
+    m_readOnlyNotice->setVisible(m_state->document().isReadOnly());
     m_overlay->setVisible(m_state->isLibraryOpen);
     placeTopBar();
     blockInput(m_state->isApplyingUndoRedo);
