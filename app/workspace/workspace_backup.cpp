@@ -8,6 +8,7 @@
 #include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/task_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -45,7 +46,8 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
 
 data::WorkspaceBundle WorkspaceScreenState::currentBundle() const
 {
-    return backup::WorkspaceBackupService::currentWorkspaceBundle(library, taskContactIds, savedRecipes, lastUsedSettings);
+    return backup::WorkspaceBackupService::currentWorkspaceBundle(m_document.library(), m_document.taskContactIds(),
+                                                                  savedRecipes, lastUsedSettings);
 }
 
 QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice)
@@ -78,8 +80,7 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
 {
     const data::WorkspaceBundle& bundle = imported.bundle;
     rebuild(allWorkspaceConcerns(), [&] {
-        library = bundle.library;
-        taskContactIds = bundle.taskRecipientIds;
+        m_task->replaceLibraryAndTask(bundle.library, bundle.taskRecipientIds);
         savedRecipes = bundle.presets;
         lastUsedSettings = bundle.lastSettings;
         activeRecipeId.reset();
@@ -92,12 +93,6 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
             applySettingsToScreen(bundle.lastSettings.value_or(data::defaultWatermarkSettings()));
             m_document.setOpenPassword(QString());
         }
-        // Selections and edits that may name items the import replaced.
-        selectedTaskIds.clear();
-        isTaskMultiSelect = false;
-        editingTaskContactId.reset();
-        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-            libraryTargetGroupId.reset();
         // The workspace is now the stored one, also when the start-up restore had failed.
         preferences = std::move(store);
         isLibraryRestored = true;

@@ -8,6 +8,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -36,8 +37,9 @@ void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& 
 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
-    return data::makeWorkspaceSnapshot({sourcePdfPaths, library, taskContactIds, m_document.recipe(), savedRecipes,
-                                        activeRecipeId, sourcePdfPasswords, m_document.openPassword()});
+    return data::makeWorkspaceSnapshot({sourcePdfPaths, m_document.library(), m_document.taskContactIds(),
+                                        m_document.recipe(), savedRecipes, activeRecipeId, sourcePdfPasswords,
+                                        m_document.openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -63,20 +65,13 @@ QString WorkspaceScreenState::historyButtonTooltip(bool redo) const
 void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
                                                   const data::DecodedWorkspaceSnapshot& decoded)
 {
-    library = decoded.library;
-    isTaskMultiSelect = false;
-    selectedTaskIds.clear();
-    if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-        libraryTargetGroupId.reset();
-    taskContactIds = decoded.taskContactIds;
+    m_task->replaceLibraryAndTask(decoded.library, decoded.taskContactIds);
     sourcePdfPaths = decoded.sourcePdfPaths;
     sourcePdfPasswords = snapshot.sourcePdfPasswords;
     savedRecipes = decoded.presets;
     activeRecipeId = decoded.activeRecipeId;
     applySettingsToScreen(decoded.settings);
     m_document.setOpenPassword(snapshot.openPasswordText);
-    editingTaskContactId.reset();
-    taskEditCommitPending = false;
     libraryPanelKey = ViewKey();
     if (!selectedPdfPath || !sourcePdfPaths.contains(*selectedPdfPath))
         selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
@@ -96,10 +91,11 @@ void WorkspaceScreenState::recordAndSaveLibrary()
     recordHistorySnapshot();
     if (!isLibraryRestored || !preferences)
         return;
-    m_saves.queueLibrarySave(preferences, library, taskContactIds, [state = self()](std::exception_ptr error) {
+    const auto reportFailure = [state = self()](std::exception_ptr error) {
         if (state)
             state->reportSaveFailure(QStringLiteral("워터마크 저장 실패: "), error);
-    });
+    };
+    m_saves.queueLibrarySave(preferences, m_document.library(), m_document.taskContactIds(), reportFailure);
 }
 
 void WorkspaceScreenState::recordAndSaveActivePreset()
@@ -117,29 +113,14 @@ void WorkspaceScreenState::commitLibraryEdit()
 {
     if (!m_mounted)
         return;
-    rebuild(WorkspaceConcern::library | WorkspaceConcern::task, [this] {
-        taskContactIds.removeIf(
-            [this](const QString& id) { return data::findContactById(library, id) == nullptr; });
-        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-            libraryTargetGroupId.reset();
-    });
+    m_task->dropWhatTheLibraryLost();
     refreshContactEditor();
     recordAndSaveLibrary();
 }
 
 bool WorkspaceScreenState::commitPendingEdits()
 {
-    if (editingTaskContactId) {
-        commitEditorText(false);
-        if (editingTaskContactId)
-            return false;
-    }
-    return flushLibraryPanelEdits();
-}
-
-QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
-{
-    return taskWatermarksOf(library, taskContactIds);
+    return m_task->commitOpenRowEdit() && flushLibraryPanelEdits();
 }
 
 } // namespace dorvalink::workspace

@@ -15,6 +15,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/folder_picker.h"
+#include "workspace/control/task_controller.h"
 
 #include <algorithm>
 
@@ -149,8 +150,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
                 lastColorWheelRgb = int(*wheelColour);
             lastPdfDirectory = pdfDirectory;
             outputDirectory = outputFolder;
-            library = stored.library;
-            taskContactIds = restoredTaskIds(stored.taskContactIds, library);
+            m_task->replaceLibraryAndTask(stored.library, restoredTaskIds(stored.taskContactIds, stored.library));
             savedRecipes = recipes.presets.presets;
             lastUsedSettings = recipes.presets.lastUsed;
             activeRecipeId = active ? std::optional(active->id) : std::nullopt;

@@ -93,7 +93,7 @@ struct BackupFlowFixture : BackupFlowServices, WorkspaceFixture {
     // The workspace of the screen as a backup would carry it.
     data::WorkspaceBundle screenBundle() const
     {
-        return backup::WorkspaceBackupService::currentWorkspaceBundle(state->library, state->taskContactIds,
+        return backup::WorkspaceBackupService::currentWorkspaceBundle(state->document().library(), state->document().taskContactIds(),
                                                                       state->savedRecipes, state->lastUsedSettings);
     }
 };

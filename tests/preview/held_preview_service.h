@@ -89,8 +89,9 @@ struct PreviewFixture {
           })
     {
         workspace.start();
-        state().library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL")));
-        state().shownContactId = QStringLiteral("shown");
+        const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
+        state().task().replaceLibraryAndTask(data::ContactLibrary({shown}, {}), {});
+        state().task().showContactInEditor(shown);
         for (int index = 0; index < count; ++index)
             state().sourcePdfPaths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
     }

@@ -164,7 +164,7 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
 TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
 {
     add({plain, second});
-    state().addWatermarkTextsToTask({QStringLiteral("Anna")});
+    state().task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     HeldExport exporting(fixture);
     state().clearSourcePdfs();
     EXPECT_EQ(state().sourcePdfPaths.size(), 2);

@@ -81,7 +81,7 @@ TEST_F(SourcePdfPanelTest, EmptyItInvitesAPickAndListedItShowsTheRows)
 
     // During an export the add and clear buttons rest; a row's remove button still works.
     fixture.answerFolderPanel();
-    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    fixture.state->task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     const HeldExport exporting(fixture);
     fixture.state->sourcePdfPaths.append(dir.writeFile("b.pdf", pagedPdf(1)));
     fixture.state->selectSourcePdf(fixture.state->sourcePdfPaths.at(1));
@@ -112,7 +112,7 @@ TEST_F(SourcePdfPanelTest, LocalFilesDroppedAreAddedInOrderAndTheHoverShowsMeanw
 
     const QString listed = dir.writeFile("c.pdf", pagedPdf(1));
     fixture.state->sourcePdfPaths.append(listed);
-    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    fixture.state->task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     const HeldExport exporting(fixture); // drops are taken during an export too
     ASSERT_TRUE(dragOver({QUrl::fromLocalFile(b), QUrl("https://example.com/x.pdf"), QUrl::fromLocalFile(a)}));
     EXPECT_TRUE(fixture.state->isPdfDropHovering);

@@ -16,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -66,15 +67,6 @@ class TestWorkspaceState : public workspace::WorkspaceScreenState {
 public:
     using WorkspaceScreenState::WorkspaceScreenState;
 
-    // Counted; the task row editor's own commit runs unless a test replaces it.
-    void commitEditorText(bool releaseFocus) override
-    {
-        ++commitEditorCalls;
-        if (onCommitEditor)
-            onCommitEditor(releaseFocus);
-        else
-            WorkspaceScreenState::commitEditorText(releaseFocus);
-    }
     bool flushLibraryPanelEdits() override
     {
         return fakeLibraryPanel ? libraryPanelFlushes : WorkspaceScreenState::flushLibraryPanelEdits();
@@ -95,8 +87,6 @@ public:
         co_return saved;
     }
 
-    int commitEditorCalls = 0;
-    std::function<void(bool)> onCommitEditor;
     // Off: the library panel's seams and the contact editor are the real ones.
     bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
@@ -195,9 +185,11 @@ struct WorkspaceFixture {
     void listPreviewable(const QStringList& paths)
     {
         const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
-        state->library.contacts.append(shown);
+        data::ContactLibrary library = state->document().library();
+        library.contacts.append(shown);
+        state->task().replaceLibraryAndTask(std::move(library), state->document().taskContactIds());
         state->sourcePdfPaths.append(paths);
-        state->showContactInEditor(shown);
+        state->task().showContactInEditor(shown);
     }
     // The preview scheduler's pause while it is armed.
     ManualTimer* armedPreviewPause() const

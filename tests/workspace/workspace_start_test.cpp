@@ -108,7 +108,7 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_TRUE(state.isLibraryRestored);
         EXPECT_TRUE(state.areRecipesRestored);
         EXPECT_FALSE(state.isWorkspaceReadOnly);
-        EXPECT_EQ(state.taskContactIds, c.task);
+        EXPECT_EQ(state.document().taskContactIds(), c.task);
         EXPECT_EQ(state.activeRecipeId, c.active);
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
@@ -139,7 +139,7 @@ TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
     EXPECT_TRUE(state.savedRecipes.isEmpty());
     ASSERT_TRUE(state.recipeLoadNotice);
     EXPECT_TRUE(state.recipeLoadNotice->startsWith(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")));
-    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("a")});
 
     // The damaged recipes are never overwritten.
     const bool saved = runTask(state.persistRecipes([](const data::SavedPresets& stored) { return stored; }));
@@ -217,8 +217,8 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
 
         EXPECT_TRUE(state.isLibraryRestored);
         EXPECT_FALSE(state.isWorkspaceReadOnly);
-        EXPECT_EQ(state.library.contacts.size(), 2);
-        EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
+        EXPECT_EQ(state.document().library().contacts.size(), 2);
+        EXPECT_EQ(state.document().taskContactIds(), (QStringList{"b", "a"}));
         EXPECT_EQ(state.lastPdfDirectory, std::nullopt);
         EXPECT_EQ(state.outputDirectory, std::nullopt);
         EXPECT_EQ(hostCalls, 0);

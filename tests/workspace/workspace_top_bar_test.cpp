@@ -50,8 +50,7 @@ struct TopBarFixture {
     // Adds one library entry as one undoable step.
     void recordOneStep()
     {
-        state().library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
-        state().taskContactIds = {QStringLiteral("a")};
+        state().task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
         state().recordAndSaveLibrary();
         runTask(state().pendingLibrarySave());
     }
@@ -121,7 +120,7 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
     ASSERT_TRUE(settle([&] { return !top.state().isApplyingUndoRedo; }));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
-    EXPECT_TRUE(top.state().library.contacts.isEmpty());
+    EXPECT_TRUE(top.state().document().library().contacts.isEmpty());
 }
 
 TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
@@ -149,7 +148,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         {"an export runs",
          [](auto& s) {
              s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")};
-             s.addWatermarkTextsToTask({QStringLiteral("Anna")});
+             s.task().addWatermarkTextsToTask({QStringLiteral("Anna")});
          },
          false, false, false, true},
         {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},

@@ -4,15 +4,25 @@
 // and the output's open password. It holds values only and says what changed; the screen state's
 // operations (through the history and the saves) are its only writers, and the panels read it.
 
+#include "data/contact_library.h"
 #include "data/watermark_settings.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace dorvalink::workspace {
 
 // The recipe a workspace starts with before a stored one is applied.
 data::WatermarkSettings freshWorkspaceRecipe();
+
+// The rows (first, last) of `after` that differ from `before`, as a list view repaints them: from the first
+// difference to the last row of the longer list that is not part of an equal tail; none when both are equal.
+std::optional<std::pair<int, int>> changedRowRange(const QStringList& before, const QStringList& after);
 
 class WorkspaceDocument : public QObject {
     Q_OBJECT
@@ -35,6 +45,27 @@ Q_SIGNALS:
 private:
     data::WatermarkSettings m_recipe = freshWorkspaceRecipe();
     QString m_openPassword;
+
+    // ---- Library and task ------------------------------------------------------------------------------
+public:
+    const data::ContactLibrary& library() const { return m_library; }
+    // The task as stored: library contact ids in order, repeats and stale ids kept until an edit drops them.
+    const QStringList& taskContactIds() const { return m_taskContactIds; }
+
+    void setLibrary(data::ContactLibrary library);
+    // Changes the library in place (its edits are linear in its size, a copy would be too).
+    void editLibrary(const std::function<void(data::ContactLibrary& library)>& edit);
+    // Says which rows changed, only when the list differs.
+    void setTaskContactIds(QStringList ids);
+
+Q_SIGNALS:
+    void libraryChanged();
+    // Rows first..last of the task ids changed (inserted, removed or replaced).
+    void taskRowsChanged(int first, int last);
+
+private:
+    data::ContactLibrary m_library;
+    QStringList m_taskContactIds;
 };
 
 } // namespace dorvalink::workspace

@@ -7,12 +7,13 @@
 
 namespace dorvalink::workspace {
 
+class TaskWatermarkPanel;
 class WorkspaceScreenState;
 
 // "workspace-pdf-panel"
 QWidget* buildSourcePdfPanel(WorkspaceScreenState& state, QWidget* parent);
 // "workspace-watermark-panel"
-QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
+TaskWatermarkPanel* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
 // "workspace-recipe-panel"
 QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
 // "workspace-preview-panel": its header ends in `topBarSlot` (the screen puts the top bar there while the
