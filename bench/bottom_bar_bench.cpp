@@ -51,9 +51,10 @@ struct Workload {
         QList<data::WatermarkContact> contacts;
         for (int i = 0; i < kTextCount; ++i)
             contacts.append(test::contactOf(QStringLiteral("c%1").arg(i), QStringLiteral("수신자 %1 님").arg(i)));
-        state.library = data::ContactLibrary(contacts, {});
+        QStringList ids;
         for (const data::WatermarkContact& contact : contacts)
-            state.taskContactIds.append(contact.id);
+            ids.append(contact.id);
+        state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {}), ids);
         state.sourcePdfs().listChecked(sourceFiles());
         fixture.chooseOutputFolder(QStringLiteral("/tmp"));
         data::WatermarkSettings recipe = state.document().recipe();

@@ -78,6 +78,7 @@ struct PanelBench {
         state.reset();
         workspace::WatermarkLibraryPanelInputs inputs;
         inputs.library = &library;
+        inputs.editLibrary = [this](const workspace::LibraryEdit& edit) { edit(library); };
         workspace::WatermarkLibraryPanelServices services;
         services.measureLine = workspace::libraryLineMeasurer();
         state = std::make_unique<WatermarkLibraryPanelState>(inputs, services);

@@ -57,9 +57,9 @@ struct Grid {
     {
         workspace.start();
         auto& state = *workspace.state;
-        state.library.contacts.append(test::contactOf(QStringLiteral("shown"), QStringLiteral("대외비 홍길동")));
-        state.shownContactId = QStringLiteral("shown");
-        state.editorTextController.setText(QStringLiteral("대외비 홍길동"));
+        const data::WatermarkContact shown = test::contactOf(QStringLiteral("shown"), QStringLiteral("대외비 홍길동"));
+        state.task().replaceLibraryAndTask(data::ContactLibrary({shown}, {}), {});
+        state.task().showContactInEditor(shown);
         QStringList paths;
         for (const char* name : kCorpusFiles)
             paths.append(QStringLiteral(DORVALINK_CORPUS_DIR "/") + QString::fromLatin1(name));

@@ -90,7 +90,7 @@ void BM_SliderDrag(benchmark::State& state, const QString& key)
         panel.findChild<QPushButton*>(QStringLiteral("recipe-advanced-toggle"))->click();
     QApplication::processEvents();
     auto* row = panel.findChild<workspace::SettingSliderRow*>(key);
-    if (!row || fixture.state->library.contacts.size() != kLibraryTexts) {
+    if (!row || fixture.state->document().library().contacts.size() != kLibraryTexts) {
         state.SkipWithError("the workspace or the row is missing");
         return;
     }

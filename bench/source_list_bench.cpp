@@ -12,6 +12,7 @@
 #include "support/run_task.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 
@@ -157,10 +158,10 @@ void BM_QuickInputKeystrokeOver5000Texts(benchmark::State& run)
 {
     WorkspaceFixture fixture(libraryOf5000Texts());
     fixture.start();
-    workspace::TaskWatermarkPanel panel(*fixture.state);
-    panel.resize(360, 640);
-    panel.show();
-    QPlainTextEdit* field = panel.quickInput();
+    std::unique_ptr<workspace::TaskWatermarkPanel> panel(workspace::buildTaskWatermarkPanel(*fixture.state));
+    panel->resize(360, 640);
+    panel->show();
+    QPlainTextEdit* field = panel->quickInput();
     field->setFocus();
     field->setPlainText(QStringLiteral("수신자 1"));
     field->moveCursor(QTextCursor::End);
@@ -168,12 +169,12 @@ void BM_QuickInputKeystrokeOver5000Texts(benchmark::State& run)
     bool typed = false;
     for (auto _ : run) {
         if (typed)
-            typeKey(field, &panel, Qt::Key_Backspace, QString());
+            typeKey(field, panel.get(), Qt::Key_Backspace, QString());
         else
-            typeKey(field, &panel, Qt::Key_2, QStringLiteral("2"));
+            typeKey(field, panel.get(), Qt::Key_2, QStringLiteral("2"));
         typed = !typed;
     }
-    if (fixture.state->quickWatermarkSuggestions().isEmpty())
+    if (fixture.state->task().quickWatermarkSuggestions().isEmpty())
         run.SkipWithError("the typed text found no suggestions");
 }
 BENCHMARK(BM_QuickInputKeystrokeOver5000Texts)->Unit(benchmark::kMillisecond)->UseRealTime();

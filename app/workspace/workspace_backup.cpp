@@ -9,6 +9,7 @@
 #include "localization/korean_translation.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/task_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -47,8 +48,8 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
 data::WorkspaceBundle WorkspaceScreenState::currentBundle() const
 {
     const RecipeBook& recipes = m_document.recipeBook();
-    return backup::WorkspaceBackupService::currentWorkspaceBundle(library, taskContactIds, recipes.recipes(),
-                                                                  recipes.lastUsedSettings());
+    return backup::WorkspaceBackupService::currentWorkspaceBundle(m_document.library(), m_document.taskContactIds(),
+                                                                  recipes.recipes(), recipes.lastUsedSettings());
 }
 
 QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice)
@@ -81,19 +82,12 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
 {
     const data::WorkspaceBundle& bundle = imported.bundle;
     rebuild(allWorkspaceConcerns(), [&] {
-        library = bundle.library;
-        taskContactIds = bundle.taskRecipientIds;
+        m_task->replaceLibraryAndTask(bundle.library, bundle.taskRecipientIds);
         m_recipeController->takeImportedRecipes({bundle.lastSettings, bundle.presets}, imported.changedCount);
         if (choice.mode == backup::WorkspaceImportMode::replace || choice.importLastSettings) {
             applySettingsToScreen(bundle.lastSettings.value_or(data::defaultWatermarkSettings()));
             m_document.setOpenPassword(QString());
         }
-        // Selections and edits that may name items the import replaced.
-        selectedTaskIds.clear();
-        isTaskMultiSelect = false;
-        editingTaskContactId.reset();
-        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-            libraryTargetGroupId.reset();
         // The workspace is now the stored one, also when the start-up restore had failed.
         preferences = std::move(store);
         isLibraryRestored = true;

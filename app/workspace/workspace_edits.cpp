@@ -10,6 +10,7 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -39,9 +40,10 @@ void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
     const SourcePdfs& sources = m_document.sources();
-    return data::makeWorkspaceSnapshot({sources.paths(), library, taskContactIds, m_document.recipe(),
-                                        m_document.recipeBook().recipes(), m_document.recipeBook().activeRecipeId(),
-                                        sources.passwords(), m_document.openPassword()});
+    return data::makeWorkspaceSnapshot({sources.paths(), m_document.library(), m_document.taskContactIds(),
+                                        m_document.recipe(), m_document.recipeBook().recipes(),
+                                        m_document.recipeBook().activeRecipeId(), sources.passwords(),
+                                        m_document.openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -67,18 +69,11 @@ QString WorkspaceScreenState::historyButtonTooltip(bool redo) const
 void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
                                                   const data::DecodedWorkspaceSnapshot& decoded)
 {
-    library = decoded.library;
-    isTaskMultiSelect = false;
-    selectedTaskIds.clear();
-    if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-        libraryTargetGroupId.reset();
-    taskContactIds = decoded.taskContactIds;
+    m_task->replaceLibraryAndTask(decoded.library, decoded.taskContactIds);
     m_document.recipeBook().setRecipes(decoded.presets);
     m_document.recipeBook().setActiveRecipeId(decoded.activeRecipeId);
     applySettingsToScreen(decoded.settings);
     m_document.setOpenPassword(snapshot.openPasswordText);
-    editingTaskContactId.reset();
-    taskEditCommitPending = false;
     libraryPanelKey = ViewKey();
     m_document.sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
     m_sourcePdfs->keepSelectionListed();
@@ -98,10 +93,11 @@ void WorkspaceScreenState::recordAndSaveLibrary()
     recordHistorySnapshot();
     if (!isLibraryRestored || !preferences)
         return;
-    m_saves.queueLibrarySave(preferences, library, taskContactIds, [state = self()](std::exception_ptr error) {
+    const auto reportFailure = [state = self()](std::exception_ptr error) {
         if (state)
             state->reportSaveFailure(QStringLiteral("워터마크 저장 실패: "), error);
-    });
+    };
+    m_saves.queueLibrarySave(preferences, m_document.library(), m_document.taskContactIds(), reportFailure);
 }
 
 void WorkspaceScreenState::recordAndSaveActivePreset()
@@ -120,29 +116,14 @@ void WorkspaceScreenState::commitLibraryEdit()
 {
     if (!m_mounted)
         return;
-    rebuild(WorkspaceConcern::library | WorkspaceConcern::task, [this] {
-        taskContactIds.removeIf(
-            [this](const QString& id) { return data::findContactById(library, id) == nullptr; });
-        if (libraryTargetGroupId && !library.groups.contains(*libraryTargetGroupId))
-            libraryTargetGroupId.reset();
-    });
+    m_task->dropWhatTheLibraryLost();
     refreshContactEditor();
     recordAndSaveLibrary();
 }
 
 bool WorkspaceScreenState::commitPendingEdits()
 {
-    if (editingTaskContactId) {
-        commitEditorText(false);
-        if (editingTaskContactId)
-            return false;
-    }
-    return flushLibraryPanelEdits();
-}
-
-QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
-{
-    return taskWatermarksOf(library, taskContactIds);
+    return m_task->commitOpenRowEdit() && flushLibraryPanelEdits();
 }
 
 } // namespace dorvalink::workspace

@@ -4,6 +4,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/task_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -36,22 +37,22 @@ std::unique_ptr<WatermarkLibraryPanelState> WorkspaceScreenState::unmountLibrary
 WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
 {
     WatermarkLibraryPanelInputs inputs;
-    inputs.library = &library;
+    inputs.library = &m_document.library();
+    inputs.editLibrary = [this](const LibraryEdit& edit) { m_document.editLibrary(edit); };
     inputs.onLibraryChanged = [this] { commitLibraryEdit(); };
     inputs.onShowContact = [this](const data::WatermarkContact& contact, bool keepTaskSelection) {
-        showContactInEditor(contact, keepTaskSelection);
+        m_task->showContactInEditor(contact, keepTaskSelection);
     };
     inputs.onUpdateText = [this](const data::WatermarkContact& contact, const QString& text) {
-        return updateContactText(contact, text);
+        return m_task->updateContactText(contact, text);
     };
-    inputs.onAddToTask = [this](const data::LibraryDragPayload& payload) { addLibraryItemsToTask(payload); };
-    inputs.onOpenBulkAdd = [this] { startDetached(openBulkAddDialog()); };
+    inputs.onAddToTask = [this](const data::LibraryDragPayload& payload) { m_task->addLibraryItemsToTask(payload); };
+    inputs.onOpenBulkAdd = [this] { startDetached(m_task->openBulkAddDialog()); };
     inputs.onAddText = [this](const std::optional<QString>& groupId, const QString& text) {
-        return addTextFromLibraryColumn(groupId, text);
+        return m_task->addTextFromLibraryColumn(groupId, text);
     };
     inputs.onTargetGroupChanged = [this](const std::optional<QString>& groupId) {
-        if (libraryTargetGroupId != groupId)
-            rebuild(WorkspaceConcern::task, [&] { libraryTargetGroupId = groupId; });
+        m_task->followLibraryTargetGroup(groupId);
     };
     inputs.ensureWritable = [this] { return ensureWritable(); };
     inputs.onFailure = [this](std::exception_ptr error) { startDetached(showMessageDialog(describeError(error))); };
@@ -66,20 +67,7 @@ bool WorkspaceScreenState::flushLibraryPanelEdits()
 
 void WorkspaceScreenState::refreshContactEditor()
 {
-    const data::WatermarkContact* contact = data::findContactById(library, shownContactId);
-    if (contact == nullptr && !library.contacts.isEmpty())
-        contact = &library.contacts.first();
-    if (contact != nullptr) {
-        const data::WatermarkContact shown = *contact;
-        showContactInEditor(shown);
-        return;
-    }
-    rebuild(WorkspaceConcern::task | WorkspaceConcern::preview, [this] {
-        shownContactId.clear();
-        clearFieldText(editorTextController);
-        clearFieldText(editorGreetingController);
-        clearFieldText(editorEmailController);
-    });
+    m_task->refreshContactEditor();
 }
 
 } // namespace dorvalink::workspace

@@ -11,6 +11,7 @@
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -98,6 +99,8 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         m_services.preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
         };
+    m_task = std::make_unique<TaskController>(taskControllerInputs());
+    forwardTaskNotifications();
     m_exportController = std::make_unique<ExportController>(exportControllerInputs());
     forwardExportNotifications();
     m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
@@ -226,12 +229,9 @@ void WorkspaceScreenState::dispose()
 void WorkspaceScreenState::installListeners()
 {
     m_listenerConnections = {
-        connect(&taskEditFocus, &FocusNodeModel::focusChanged, this,
-                [this](bool hasFocus) { onTaskEditFocusChanged(hasFocus); }),
-        connect(&taskEditController, &TextFieldModel::changed, this, [this] { onTaskEditTextChanged(); }),
         connect(&openPasswordController, &TextFieldModel::changed, this, [this] { onOpenPasswordChanged(); }),
-        connect(&quickInputController, &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
-        connect(&quickInputFocus, &FocusNodeModel::focusChanged, this,
+        connect(&m_task->quickInput(), &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
+        connect(&m_task->quickInputFocus(), &FocusNodeModel::focusChanged, this,
                 [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
         connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { m_previewScheduler->refresh(); }),
     };
@@ -251,7 +251,7 @@ void WorkspaceScreenState::onOpenPasswordChanged()
 
 void WorkspaceScreenState::onQuickInputChanged()
 {
-    if (!quickInputFocus.hasFocus())
+    if (!m_task->quickInputFocus().hasFocus())
         return;
     m_previewScheduler->typed();
 }
@@ -261,41 +261,6 @@ void WorkspaceScreenState::onQuickInputFocusChanged(bool hasFocus)
     if (hasFocus)
         return;
     m_previewScheduler->typingLeft();
-}
-
-void WorkspaceScreenState::onTaskEditFocusChanged(bool hasFocus)
-{
-    if (hasFocus) {
-        taskEditHadFocus = true;
-        return;
-    }
-    if (!taskEditHadFocus || !editingTaskContactId)
-        return;
-    taskEditHadFocus = false;
-    taskEditCommitPending = true;
-    queueTaskEditCommit();
-}
-
-void WorkspaceScreenState::onTaskEditTextChanged()
-{
-    // A commit that waited for an input method's composition goes on once the text changes again.
-    if (taskEditCommitPending)
-        queueTaskEditCommit();
-}
-
-void WorkspaceScreenState::queueTaskEditCommit()
-{
-    QTimer::singleShot(0, this, [this] { runQueuedTaskEditCommit(); });
-}
-
-void WorkspaceScreenState::runQueuedTaskEditCommit()
-{
-    if (!m_mounted || !taskEditCommitPending || taskEditFocus.hasFocus() || !editingTaskContactId)
-        return;
-    if (taskEditController.isComposing())
-        return;
-    taskEditCommitPending = false;
-    commitEditorText(false);
 }
 
 void WorkspaceScreenState::setWindowPreventClose(bool enabled)

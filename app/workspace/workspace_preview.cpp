@@ -4,6 +4,7 @@
 
 #include "data/library_operations.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 
 namespace dorvalink::workspace {
@@ -16,7 +17,7 @@ std::shared_ptr<PreviewService> WorkspaceScreenState::previewService() const
 engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QString& path) const
 {
     engine::PreviewStampRequest request;
-    request.text = editorTextController.text();
+    request.text = m_task->editorText().text();
     request.recipe = m_document.recipe();
     if (const std::optional<QString> password = m_document.sources().passwordOf(path))
         request.sourcePassword = *password;
@@ -26,7 +27,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
 
 QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 {
-    return previewCacheKeyOf(path, sourceFileStampOf(path), editorTextController.text(), m_document.recipe());
+    return previewCacheKeyOf(path, sourceFileStampOf(path), m_task->editorText().text(), m_document.recipe());
 }
 
 QStringList WorkspaceScreenState::visiblePreviewPaths() const
@@ -49,8 +50,7 @@ QStringList WorkspaceScreenState::visiblePreviewPaths() const
 
 std::optional<data::WatermarkContact> WorkspaceScreenState::selectedContact() const
 {
-    const data::WatermarkContact* contact = data::findContactById(library, shownContactId);
-    return contact ? std::optional(*contact) : std::nullopt;
+    return m_task->selectedContact();
 }
 
 bool WorkspaceScreenState::isShowingStalePreview(const QString& path) const
@@ -79,7 +79,7 @@ PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
 
 QList<PreviewWant> WorkspaceScreenState::wantedPreviews() const
 {
-    if (editorTextController.text().trimmed().isEmpty() || !selectedContact())
+    if (m_task->editorText().text().trimmed().isEmpty() || !selectedContact())
         return {};
     QList<PreviewWant> wanted;
     for (const QString& path : visiblePreviewPaths())

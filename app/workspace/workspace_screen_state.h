@@ -84,13 +84,12 @@ struct RecipeControllerInputs;
 class ReleaseCheckController;
 class SourcePdfController;
 struct SourcePdfControllerInputs;
+class TaskController;
+struct TaskControllerInputs;
 class PreviewScheduler;
 struct PreviewSchedulerInputs;
 struct PreviewWant;
 
-// The example contact the editor shows before the stored library replaces it.
-inline constexpr auto kExampleContactId = "example-contact";
-inline constexpr auto kExampleContactText = "CONFIDENTIAL";
 
 class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
     Q_OBJECT
@@ -107,6 +106,9 @@ public:
     // The release check, its update flag and the app information dialog.
     ReleaseCheckController& releaseCheck() { return *m_releaseCheck; }
     const ReleaseCheckController& releaseCheck() const { return *m_releaseCheck; }
+    // The task's operations, the task panel's run state and the contact editor.
+    TaskController& task() { return *m_task; }
+    const TaskController& task() const { return *m_task; }
 
     // ---- Lifecycle (workspace_lifecycle.cpp, workspace_start.cpp) ----------------------------------------
 
@@ -215,38 +217,8 @@ public:
     // through it).
     void startDetached(QCoro::Task<void> task);
 
-    // ---- Task texts (workspace_task.cpp, workspace_task_keys.cpp, workspace_task_edit.cpp) ---------------------
-
-    // The quick input's suggestions: the first eight library texts holding the typed text, any letter case.
-    QList<data::WatermarkContact> quickWatermarkSuggestions() const;
-    // Enter in the quick input: adds its text (found in the library or made), empties the field.
-    void addQuickWatermarkText();
-    // The library column's add box: false when nothing was added.
-    bool addTextFromLibraryColumn(const std::optional<QString>& groupId, const QString& text);
-    void addContactToTask(const data::WatermarkContact& contact);
-    // A drop on the task panel and the library's "add to task": one entry per text, stale ids leave.
-    void addLibraryItemsToTask(const data::LibraryDragPayload& payload);
-    // A bulk-add result: appended, one entry per text; the task's last entry becomes the shown one.
-    void addWatermarkTextsToTask(const QStringList& texts);
-    void onTargetGroupChanged(const std::optional<QString>& groupId);
-    QCoro::Task<void> openBulkAddDialog();
-    // The row's remove button: every occurrence of the id leaves the task; the library keeps the entry.
-    void removeTaskEntry(const QString& contactId);
-    void clearTask();
-    // The rubber band over the task rows: marks its rows; when it ends, the first marked row is shown.
-    void markTaskBand(const QSet<QString>& contactIds);
-    void endTaskBand();
+    // The task panel's gear: opens or closes the library overlay once the library is restored.
     void toggleLibraryOverlay();
-
-    void applyQuickSuggestion(const data::WatermarkContact& contact);
-    // The user changed the quick input's text: the emptied-field mark and the suggestion highlight reset.
-    void onQuickInputEdited();
-    bool handleQuickInputKey(const QKeyEvent& event);
-    bool handleTaskListKey(const QKeyEvent& event);
-    bool handleTaskEditKey(const QKeyEvent& event);
-    void startTaskInlineEdit(const data::WatermarkContact& contact);
-    // Escape in the row editor: closes it without storing.
-    void cancelTaskInlineEdit();
 
     // ---- Page viewer (workspace_page_viewer.cpp) ---------------------------------------------------------------
 
@@ -314,19 +286,8 @@ public:
     bool handleUndoRedoKey(const UndoRedoKeyContext& context);
     bool handleScreenKey(const UndoRedoKeyContext& context);
 
-    // ---- Library panel and contact editor (workspace_library_panel.cpp, workspace_contact_editor.cpp) ----
+    // ---- Library panel (workspace_library_panel.cpp) --------------------------------------------------------
 
-    // Puts a text into a field with no selection and no composing range.
-    void setFieldText(TextFieldModel& field, const QString& text);
-    // Empties a field: no text, the caret at 0, no composing range.
-    void clearFieldText(TextFieldModel& field);
-    // Makes the entry the shown one: the three editor fields take its values and it is the highlighted task
-    // entry. Ends a multi-selection of task rows unless `keepTaskSelection`. An entry already shown with the
-    // same values reports nothing.
-    void showContactInEditor(const data::WatermarkContact& contact, bool keepTaskSelection = false);
-    // Replaces an entry's watermark text (its name and greeting follow when their flags say so); false when
-    // the entry is not in the library. Records and saves nothing: the caller reports the edit.
-    bool updateContactText(const data::WatermarkContact& contact, const QString& text);
     // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
     // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
     WatermarkLibraryPanelState* libraryPanel() const;
@@ -424,8 +385,6 @@ public:
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
 
-    // Task watermark panel: commits the task row's inline edit.
-    virtual void commitEditorText(bool releaseFocus = true);
     // Library panel: commits its pending inline edits; false while one stays open.
     virtual bool flushLibraryPanelEdits();
     // Contact editor: shows the remembered contact again after a library change.
@@ -444,44 +403,21 @@ public:
     ViewKey libraryPanelKey;
 
     // Text fields and focus
-    TextFieldModel editorTextController{QString::fromLatin1(kExampleContactText)};
-    TextFieldModel editorGreetingController{QString::fromLatin1(kExampleContactText)};
-    TextFieldModel editorEmailController;
     TextFieldModel openPasswordController;
-    TextFieldModel quickInputController;
-    bool quickInputCommitted = false;
-    FocusNodeModel quickInputFocus;
-    TextFieldModel taskEditController;
-    FocusNodeModel taskEditFocus;
-    FocusNodeModel taskListFocus;
-    QSet<QString> selectedTaskIds;
-    bool isTaskMultiSelect = false;
-    QHash<QString, ViewKey> taskRowKeys;
-    ViewKey quickInputAreaKey;
-    ScrollModel taskListScroll;
     FocusNodeModel previewFocus;
     FocusNodeModel screenFocus;
-    bool taskEditHadFocus = false;
-    bool taskEditCommitPending = false;
 
     // Screen
     bool isLibraryOpen = false;
     bool isClosing = false;
     bool isQuitting = false;
 
-    // Library and task
-    std::optional<QString> libraryTargetGroupId;
-    std::optional<QString> editingTaskContactId;
-    int quickCandidateIndex = 0;
-
     // Engine
     engine::PdfStampEngine stampEngine;
 
     // Library, store and restore
-    data::ContactLibrary library;
     std::shared_ptr<platform::PreferencesStore> preferences;
     bool isLibraryRestored = false;
-    QStringList taskContactIds;
 
     // Fonts
     QList<engine::SystemFontEntry> fontChoices;
@@ -506,8 +442,6 @@ public:
     int previewColumns = 1;
     double previewRowHeight = 224.0;
     int viewerHoverSide = 0;
-    QString shownContactId = QString::fromLatin1(kExampleContactId);
-    std::optional<QString> highlightedTaskContactId = QString::fromLatin1(kExampleContactId);
 
 protected:
     // A guard for coroutines: alive while the state object exists.
@@ -541,10 +475,6 @@ private:
     // What the library panel is given: the screen's library and the operations it reports to.
     WatermarkLibraryPanelInputs libraryPanelInputs();
     void onQuickInputFocusChanged(bool hasFocus);
-    void onTaskEditFocusChanged(bool hasFocus);
-    void onTaskEditTextChanged();
-    void queueTaskEditCommit();
-    void runQueuedTaskEditCommit();
     // The preview scheduler's inputs: the screen's cells in view with their keys, and what it reads here.
     PreviewSchedulerInputs previewSchedulerInputs();
     QList<PreviewWant> wantedPreviews() const;
@@ -585,6 +515,10 @@ private:
     WorkspaceDocument m_document;
     bool m_started = false;
     bool m_mounted = false;
+    // The task controller's inputs: the document, the dialogs and this screen's gates, hooks and messages.
+    TaskControllerInputs taskControllerInputs();
+    // The panels' concerns of the task controller's notifications.
+    void forwardTaskNotifications();
     // The library panel's state (a child of this object) and the key it was made under.
     QPointer<WatermarkLibraryPanelState> m_libraryPanel;
     ViewKey m_libraryPanelMountKey;
@@ -600,6 +534,7 @@ private:
     std::optional<PreviewGridLayout> m_previewGridLayout;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
     std::unique_ptr<RecipeController> m_recipeController;
+    std::unique_ptr<TaskController> m_task;
     // Made once the services are complete.
     std::unique_ptr<ExportController> m_exportController;
     std::unique_ptr<BackupFlowController> m_backupFlows;

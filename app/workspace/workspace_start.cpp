@@ -17,6 +17,7 @@
 #include "platform/folder_picker.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 
 #include <algorithm>
 
@@ -151,8 +152,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
                 lastColorWheelRgb = int(*wheelColour);
             m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
             m_document.setOutputFolder(outputFolder);
-            library = stored.library;
-            taskContactIds = restoredTaskIds(stored.taskContactIds, library);
+            m_task->replaceLibraryAndTask(stored.library, restoredTaskIds(stored.taskContactIds, stored.library));
             m_recipeController->takeRestoredRecipes(recipes.presets,
                                                     active ? std::optional(active->id) : std::nullopt,
                                                     recipes.readable, recipes.notice);

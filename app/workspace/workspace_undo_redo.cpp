@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "data/workspace_snapshot.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/task_controller.h"
 
 #include <Qt>
 
@@ -66,7 +67,7 @@ QCoro::Task<void> WorkspaceScreenState::applyUndoRedo(bool redo)
 
 bool WorkspaceScreenState::handleUndoRedoKey(const UndoRedoKeyContext& context)
 {
-    const bool quickInputJustCommitted = quickInputCommitted && quickInputController.text().isEmpty();
+    const bool quickInputJustCommitted = m_task->isQuickInputCommitted() && m_task->quickInput().text().isEmpty();
     const UndoRedoKeyAction action = decideUndoRedoKey(context, quickInputJustCommitted);
     if (action == UndoRedoKeyAction::ignore)
         return false;

@@ -93,8 +93,9 @@ struct BackupFlowFixture : BackupFlowServices, WorkspaceFixture {
     // The workspace of the screen as a backup would carry it.
     data::WorkspaceBundle screenBundle() const
     {
-        return backup::WorkspaceBackupService::currentWorkspaceBundle(state->library, state->taskContactIds,
-                                                                      state->document().recipeBook().recipes(), state->document().recipeBook().lastUsedSettings());
+        const RecipeBook& recipes = state->document().recipeBook();
+        return backup::WorkspaceBackupService::currentWorkspaceBundle(
+            state->document().library(), state->document().taskContactIds(), recipes.recipes(), recipes.lastUsedSettings());
     }
 };
 

@@ -194,8 +194,7 @@ void giveTask(workspace::WorkspaceScreenState& state, const TaskCase& c)
         contacts << contactOf(QStringLiteral("t%1").arg(i), QStringLiteral("Text %1").arg(i));
         task << contacts.last().id;
     }
-    state.library = data::ContactLibrary(contacts, {});
-    state.taskContactIds = task + c.unknown;
+    state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {}), task + c.unknown);
 }
 
 TEST(BackupFlows, AFullBackupRefusesATaskItCannotHoldAndSaysWhy)
@@ -213,7 +212,7 @@ TEST(BackupFlows, AFullBackupRefusesATaskItCannotHoldAndSaysWhy)
 
         if (c.reason.isEmpty()) {
             EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << c.name;
-            EXPECT_EQ(openBackupFile(target, kBackupPassword).bundle.taskRecipientIds, fixture.state->taskContactIds)
+            EXPECT_EQ(openBackupFile(target, kBackupPassword).bundle.taskRecipientIds, fixture.state->document().taskContactIds())
                 << c.name;
         } else {
             EXPECT_TRUE(fixture.files->requests().isEmpty()) << c.name;
@@ -273,7 +272,7 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     fixture.start();
     auto& state = *fixture.state;
     // One undoable step before the import.
-    state.taskContactIds = {"a"};
+    state.task().replaceLibraryAndTask(state.document().library(), {"a"});
     state.recordAndSaveLibrary();
     runTask(state.pendingLibrarySave());
     ASSERT_FALSE(state.history().undoEntries().isEmpty());
@@ -292,10 +291,10 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     EXPECT_EQ(fixture.dialogs->backupPasswordErrors, QStringList{QString()});
     ASSERT_EQ(fixture.dialogs->importPreviews.size(), 1);
     EXPECT_EQ(fixture.dialogs->importPreviews[0].incomingContacts, 1);
-    EXPECT_EQ(contactIds(state.library), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(contactIds(state.document().library()), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(state.document().recipeBook().recipes().size(), 2);
-    EXPECT_EQ(state.taskContactIds, QStringList{"a"}); // a merge keeps the task unless asked
+    EXPECT_EQ(state.document().taskContactIds(), QStringList{"a"}); // a merge keeps the task unless asked
     EXPECT_EQ(state.openPasswordController.text(), "kept");
     EXPECT_FALSE(state.document().recipeBook().activeRecipeId().has_value());
     EXPECT_TRUE(state.history().undoEntries().isEmpty());

@@ -84,7 +84,7 @@ TEST(BottomBarEstimate, TheTaskCountIsReadLiveAndStaleIdsDoNotCount)
     EXPECT_EQ(state.plannedOutputCount(), 6);
 
     // Ids whose contacts are gone, and repeats, are not texts of the task.
-    state.taskContactIds = {QStringLiteral("c0"), QStringLiteral("gone"), QStringLiteral("c0")};
+    state.task().replaceLibraryAndTask(state.document().library(), {QStringLiteral("c0"), QStringLiteral("gone"), QStringLiteral("c0")});
     EXPECT_EQ(state.taskWatermarkCount(), 1);
     EXPECT_EQ(state.plannedOutputCount(), 2);
     EXPECT_EQ(workspace::exportOutlookOf(2, 1, false, 1'000, std::nullopt).estimatedBytes, 1'000);

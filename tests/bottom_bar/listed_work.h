@@ -21,8 +21,7 @@ inline void listWork(workspace::WorkspaceScreenState& state, int pdfs, int texts
         contacts.append(contactOf(QStringLiteral("c%1").arg(i), QStringLiteral("Text %1").arg(i)));
         ids.append(contacts.last().id);
     }
-    state.library = data::ContactLibrary(contacts, {});
-    state.taskContactIds = ids;
+    state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {}), ids);
 }
 
 } // namespace dorvalink::test

@@ -64,6 +64,7 @@ struct PanelHarness {
     {
         WatermarkLibraryPanelInputs inputs;
         inputs.library = &library;
+        inputs.editLibrary = [this](const workspace::LibraryEdit& edit) { edit(library); };
         inputs.onLibraryChanged = [this] { ++libraryChanges; };
         inputs.onShowContact = [this](const data::WatermarkContact& contact, bool) { shownContacts << contact.id; };
         inputs.onAddToTask = [this](const data::LibraryDragPayload& payload) { addedToTask << payload; };

@@ -93,8 +93,9 @@ struct PreviewFixture {
         for (int index = 0; index < count; ++index)
             paths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
         workspace.listSources(paths);
-        state().library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL")));
-        state().shownContactId = QStringLiteral("shown");
+        const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
+        state().task().replaceLibraryAndTask(data::ContactLibrary({shown}, {}), {});
+        state().task().showContactInEditor(shown);
     }
 
     // The screen goes first; the runs it left open then end without touching it.

@@ -27,9 +27,9 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     workspace.start();
     auto& state = *workspace.state;
     const auto& scheduler = state.previewScheduler();
-    state.library.contacts.append(contactOf(QStringLiteral("shown"), QStringLiteral("대외비 CONFIDENTIAL")));
-    state.shownContactId = QStringLiteral("shown");
-    state.editorTextController.setText(QStringLiteral("대외비 CONFIDENTIAL"));
+    const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("대외비 CONFIDENTIAL"));
+    state.task().replaceLibraryAndTask(data::ContactLibrary({shown}, {}), {});
+    state.task().showContactInEditor(shown);
 
     const QString plain = corpus("text-1p-libreoffice-writer.pdf");
     const QString encrypted = corpus("enc-aes128-user-1234.pdf");
@@ -59,7 +59,7 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     ASSERT_TRUE(broken && broken->errorText);
     EXPECT_FALSE(broken->errorText->isEmpty());
     // Under another text the pictures stay as last good ones while they are made again; failures do not.
-    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    state.task().editorText().setText(QStringLiteral("DRAFT"));
     EXPECT_TRUE(state.isShowingStalePreview(plain) && state.isShowingStalePreview(encrypted));
     EXPECT_FALSE(state.shownPreview(wrongPassword) || state.shownPreview(damaged));
 }

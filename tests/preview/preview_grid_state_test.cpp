@@ -120,7 +120,7 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
 
     // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing, even
     // with a cell that needs making again.
-    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    state.task().editorText().setText(QStringLiteral("DRAFT"));
     EXPECT_EQ(state.previewGridLayout(10), wide);
     EXPECT_EQ(state.previewGridLayout(654), wide);
     QCoreApplication::processEvents(); // where a refresh would have been queued
@@ -186,10 +186,9 @@ TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)
     // The screen's line counts the listed PDFs and the task's texts; ids without a contact do not count.
     PreviewFixture preview(3);
     auto& state = preview.state();
-    for (const QString id : {QStringLiteral("t0"), QStringLiteral("t1")}) {
-        state.library.contacts.append(contactOf(id, id));
-        state.taskContactIds.append(id);
-    }
-    state.taskContactIds.append(QStringLiteral("gone"));
+    data::ContactLibrary library = state.document().library();
+    for (const QString id : {QStringLiteral("t0"), QStringLiteral("t1")})
+        library.contacts.append(contactOf(id, id));
+    state.task().replaceLibraryAndTask(library, {QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("gone")});
     EXPECT_EQ(state.exportStatusLine().text(), QStringLiteral("PDF 3개 × 문구 2개 = 결과 6개 / 500"));
 }

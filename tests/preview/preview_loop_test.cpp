@@ -74,7 +74,7 @@ TEST(PreviewLoop, StaleResultsAreDroppedAndTheLoopGoesOn)
         {"key changed", [](PreviewFixture& f) { setUpRecipe(f.state(), [](data::WatermarkSettings& recipe) { recipe.fontSize = 41; }); }, false, 0},
         {"file touched", [](PreviewFixture& f) { touch(f.path(0), 1'000'000'000); }, false, 0},
         {"PDF removed", [](PreviewFixture& f) { f.state().sourcePdfs().remove(0); }, true, 0},
-        {"export started", [](PreviewFixture& f) { f.state().taskContactIds = {QStringLiteral("shown")}; }, true,
+        {"export started", [](PreviewFixture& f) { f.state().task().replaceLibraryAndTask(f.state().document().library(), {QStringLiteral("shown")}); }, true,
          std::nullopt, true},
     };
     for (const Case& c : cases) {
@@ -140,8 +140,8 @@ TEST(PreviewLoop, TypingInTheQuickInputHoldsTheLoopUntilItsPauseEnds)
 {
     PreviewFixture preview(1);
     auto& state = preview.state();
-    state.quickInputFocus.setHasFocus(true);
-    state.quickInputController.setText(QStringLiteral("대"));
+    state.task().quickInputFocus().setHasFocus(true);
+    state.task().quickInput().setText(QStringLiteral("대"));
     ASSERT_TRUE(preview.scheduler().isTypingPaused());
     preview.scheduler().refresh();
     EXPECT_TRUE(preview.service->runs.empty());
@@ -153,12 +153,12 @@ TEST(PreviewLoop, TypingInTheQuickInputHoldsTheLoopUntilItsPauseEnds)
     // Typing again holds the next run; leaving the field lets it start at once.
     preview.service->answer(pictureResult());
     ASSERT_TRUE(preview.settleIdle());
-    state.quickInputController.setText(QStringLiteral("대외"));
+    state.task().quickInput().setText(QStringLiteral("대외"));
     ASSERT_TRUE(preview.scheduler().isTypingPaused());
-    state.editorTextController.setText(QStringLiteral("대외비"));
+    state.task().editorText().setText(QStringLiteral("대외비"));
     preview.scheduler().refresh();
     EXPECT_EQ(preview.service->runs.size(), 1u);
-    state.quickInputFocus.setHasFocus(false);
+    state.task().quickInputFocus().setHasFocus(false);
     EXPECT_FALSE(preview.scheduler().isTypingPaused());
     EXPECT_FALSE(preview.workspace.armedPreviewPause());
     ASSERT_EQ(preview.service->runs.size(), 2u);
@@ -168,8 +168,8 @@ TEST(PreviewLoop, TypingInTheQuickInputHoldsTheLoopUntilItsPauseEnds)
 TEST(PreviewLoop, NothingIsMadeWithoutATextOrAShownContact)
 {
     const std::function<void(workspace::WorkspaceScreenState&)> holds[] = {
-        [](auto& state) { state.editorTextController.setText(QStringLiteral(" \n ")); },
-        [](auto& state) { state.shownContactId = QStringLiteral("deleted"); },
+        [](auto& state) { state.task().editorText().setText(QStringLiteral(" \n ")); },
+        [](auto& state) { state.task().replaceLibraryAndTask({}, {}); }, // the shown entry was deleted
         [](auto& state) { state.expandedPdfPath = state.document().sources().paths().first(); },
     };
     for (const auto& hold : holds) {
@@ -194,7 +194,7 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
     scheduler.refresh();
     ASSERT_TRUE(preview.settleIdle());
 
-    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    state.task().editorText().setText(QStringLiteral("DRAFT"));
     preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return errorResult(QStringLiteral("Incorrect password")); };
     scheduler.refresh();
     ASSERT_TRUE(preview.settleIdle());
@@ -208,7 +208,7 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
     EXPECT_EQ(preview.service->runs.size(), 4u);
 
     // Under a new key the last good picture shows again while it is made; a failure never became one.
-    state.editorTextController.setText(QStringLiteral("FINAL"));
+    state.task().editorText().setText(QStringLiteral("FINAL"));
     preview.service->autoAnswer = nullptr;
     scheduler.refresh();
     ASSERT_EQ(preview.service->runs.size(), 5u);
@@ -249,7 +249,7 @@ TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
     EXPECT_FALSE(state.shownPreview(preview.path(9)));
     EXPECT_TRUE(state.shownPreview(preview.path(10)));
     // A change of key leaves only the last good pictures: the sixty newest.
-    state.editorTextController.setText(QStringLiteral("DRAFT"));
+    state.task().editorText().setText(QStringLiteral("DRAFT"));
     EXPECT_FALSE(state.shownPreview(preview.path(9)));
     EXPECT_TRUE(state.isShowingStalePreview(preview.path(10)));
     EXPECT_TRUE(state.isShowingStalePreview(preview.path(69)));

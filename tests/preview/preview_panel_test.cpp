@@ -87,7 +87,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
 
     // The file changed on disk: its last picture stays, and the caption says it is being updated.
     fixture.preview.dir.writeFile(QStringLiteral("doc-2.pdf"), "%PDF-1.4\n% changed\n");
-    state.editorTextController.setText(QStringLiteral("CONFIDENTIAL")); // unchanged text, a nudge to redraw
+    state.task().editorText().setText(QStringLiteral("CONFIDENTIAL")); // unchanged text, a nudge to redraw
     state.onWorkspaceChanged();
     EXPECT_TRUE(state.isShowingStalePreview(fixture.preview.path(2)));
     EXPECT_EQ(fixture.labelText("preview-updating"), QStringLiteral("미리보기 갱신 중"));

@@ -46,9 +46,9 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/screen/library_overlay_slot.cpp",
     "app/workspace/screen/recipe_panel_slot.cpp",
     "app/workspace/screen/settings_menu.cpp",
+    "app/workspace/screen/task_watermark_panel_slot.cpp",
     "app/workspace/screen/workspace_screen.h",
     "app/workspace/screen/workspace_top_bar.cpp",
-    "app/workspace/task/task_watermark_panel.cpp",
 }
 NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}

@@ -173,7 +173,7 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
 TEST_F(SourcePdfOperations, ClearIsRefusedDuringAnExportWhileRemovalAndAddsGoOn)
 {
     add({plain, second});
-    state().addWatermarkTextsToTask({QStringLiteral("Anna")});
+    state().task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     HeldExport exporting(fixture);
     sources().clear();
     EXPECT_EQ(listed().size(), 2);

@@ -86,7 +86,7 @@ TEST_F(SourcePdfPanelTest, EmptyItInvitesAPickAndListedItShowsTheRows)
 
     // During an export the add and clear buttons rest; a row's remove button still works.
     fixture.answerFolderPanel();
-    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    fixture.state->task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     const HeldExport exporting(fixture);
     const QString second = dir.writeFile("b.pdf", pagedPdf(1));
     sources().listChecked({second});
@@ -144,7 +144,7 @@ TEST_F(SourcePdfPanelTest, LocalFilesDroppedAreAddedInOrderAndTheHoverShowsMeanw
 
     const QString first = dir.writeFile("c.pdf", pagedPdf(1));
     sources().listChecked({first});
-    fixture.state->addWatermarkTextsToTask({QStringLiteral("Anna")});
+    fixture.state->task().addWatermarkTextsToTask({QStringLiteral("Anna")});
     const HeldExport exporting(fixture); // drops are taken during an export too
     ASSERT_TRUE(dragOver({QUrl::fromLocalFile(b), QUrl("https://example.com/x.pdf"), QUrl::fromLocalFile(a)}));
     EXPECT_TRUE(sources().isDropHovering());

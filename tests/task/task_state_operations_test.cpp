@@ -31,7 +31,7 @@ protected:
     TaskOperations() : fixture(storedTask())
     {
         fixture.start();
-        fixture.state->taskContactIds = {"b", "gone", "b"};
+        fixture.state->task().replaceLibraryAndTask(fixture.state->document().library(), {"b", "gone", "b"});
     }
 
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
@@ -42,11 +42,11 @@ protected:
             texts.append(contact.watermarkText);
         return texts;
     }
-    QStringList membersOf(const QString& group) { return state().library.groups.find(group)->contacts.values(); }
+    QStringList membersOf(const QString& group) { return state().document().library().groups.find(group)->contacts.values(); }
     void typeQuick(const QString& text)
     {
-        state().quickInputController.setText(text);
-        state().addQuickWatermarkText();
+        state().task().quickInput().setText(text);
+        state().task().addQuickWatermarkText();
     }
 
     WorkspaceFixture fixture;
@@ -57,22 +57,22 @@ TEST_F(TaskOperations, TheQuickInputAddsTrimmedTextsOncePerTextAndReusesLibraryT
     EXPECT_EQ(taskTexts(), QStringList({"Beta"})) << "a repeated or vanished id shows no row";
 
     typeQuick(QStringLiteral("  Delta \n"));
-    EXPECT_EQ(state().library.contacts.size(), 4) << "the library text is reused";
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "d"})) << "the add prunes the stale ids";
-    EXPECT_TRUE(state().quickInputController.text().isEmpty());
-    EXPECT_TRUE(state().quickInputCommitted);
-    EXPECT_EQ(state().shownContactId, QStringLiteral("d"));
+    EXPECT_EQ(state().document().library().contacts.size(), 4) << "the library text is reused";
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "d"})) << "the add prunes the stale ids";
+    EXPECT_TRUE(state().task().quickInput().text().isEmpty());
+    EXPECT_TRUE(state().task().isQuickInputCommitted());
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("d"));
 
     // The same text again adds nothing, still empties the field and shows that entry.
-    state().showContactInEditor(state().library.contacts.first());
+    state().task().showContactInEditor(state().document().library().contacts.first());
     typeQuick(QStringLiteral("Delta"));
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "d"}));
-    EXPECT_TRUE(state().quickInputController.text().isEmpty());
-    EXPECT_EQ(state().shownContactId, QStringLiteral("d"));
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "d"}));
+    EXPECT_TRUE(state().task().quickInput().text().isEmpty());
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("d"));
 
     typeQuick(QStringLiteral("새 문구"));
-    ASSERT_EQ(state().library.contacts.size(), 5);
-    const data::WatermarkContact& made = state().library.contacts.last();
+    ASSERT_EQ(state().document().library().contacts.size(), 5);
+    const data::WatermarkContact& made = state().document().library().contacts.last();
     EXPECT_EQ(made.name, QStringLiteral("새 문구"));
     EXPECT_EQ(made.emailGreeting, QStringLiteral("새 문구"));
     EXPECT_TRUE(made.nameUsesWatermark && made.greetingUsesWatermark);
@@ -94,23 +94,23 @@ TEST_F(TaskOperations, RefusedQuickTextsKeepTheFieldAndSayWhy)
         typeQuick(refused.typed);
         ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
         EXPECT_EQ(fixture.dialogs->messages.first(), refused.message);
-        EXPECT_EQ(state().quickInputController.text(), refused.typed);
-        EXPECT_EQ(state().library.contacts.size(), 4);
+        EXPECT_EQ(state().task().quickInput().text(), refused.typed);
+        EXPECT_EQ(state().document().library().contacts.size(), 4);
     }
     typeQuick(limit);
-    EXPECT_EQ(state().library.contacts.last().watermarkText, limit) << "exactly 10,000 code points is allowed";
+    EXPECT_EQ(state().document().library().contacts.last().watermarkText, limit) << "exactly 10,000 code points is allowed";
 }
 
 TEST_F(TaskOperations, TheTargetGroupTakesQuickAndBulkTextsAndAColumnAddItsOwnGroup)
 {
-    state().onTargetGroupChanged(QStringLiteral("g2"));
+    state().task().chooseTargetGroup(QStringLiteral("g2"));
     typeQuick(QStringLiteral("Quick"));
     fixture.dialogs->bulkAddAnswers = {QStringList({"Bulk one", "Alpha"})};
-    runTask(state().openBulkAddDialog());
-    EXPECT_TRUE(state().addTextFromLibraryColumn(QStringLiteral("g1"), QStringLiteral(" Column ")));
+    runTask(state().task().openBulkAddDialog());
+    EXPECT_TRUE(state().task().addTextFromLibraryColumn(QStringLiteral("g1"), QStringLiteral(" Column ")));
 
     const auto idOf = [&](const QString& text) {
-        for (const data::WatermarkContact& contact : state().library.contacts)
+        for (const data::WatermarkContact& contact : state().document().library().contacts)
             if (contact.watermarkText == text)
                 return contact.id;
         return QString();
@@ -120,10 +120,10 @@ TEST_F(TaskOperations, TheTargetGroupTakesQuickAndBulkTextsAndAColumnAddItsOwnGr
     EXPECT_EQ(taskTexts(), QStringList({"Beta", "Quick", "Bulk one", "Alpha", "Column"}));
 
     // A group that is gone takes nothing and a column add to it adds nothing.
-    state().onTargetGroupChanged(QStringLiteral("missing"));
+    state().task().chooseTargetGroup(QStringLiteral("missing"));
     typeQuick(QStringLiteral("Loose"));
-    EXPECT_FALSE(state().addTextFromLibraryColumn(QStringLiteral("missing"), QStringLiteral("Nowhere")));
-    EXPECT_FALSE(state().addTextFromLibraryColumn(std::nullopt, QStringLiteral("   ")));
+    EXPECT_FALSE(state().task().addTextFromLibraryColumn(QStringLiteral("missing"), QStringLiteral("Nowhere")));
+    EXPECT_FALSE(state().task().addTextFromLibraryColumn(std::nullopt, QStringLiteral("   ")));
     EXPECT_EQ(taskTexts().last(), QStringLiteral("Loose"));
     EXPECT_TRUE(idOf("Nowhere").isEmpty());
 }
@@ -132,35 +132,35 @@ TEST_F(TaskOperations, DropsAddSubtreesInLibraryOrderWhileBulkAddsOnlyAppend)
 {
     // A bulk add keeps the stale ids it finds and shows the task's last entry.
     fixture.dialogs->bulkAddAnswers = {QStringList({"Beta"})};
-    runTask(state().openBulkAddDialog());
+    runTask(state().task().openBulkAddDialog());
     ASSERT_EQ(fixture.dialogs->bulkAddQuestions.size(), 1);
     EXPECT_EQ(fixture.dialogs->bulkAddQuestions[0], QSet<QString>({"Beta"}));
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "gone", "b"}));
-    EXPECT_EQ(state().shownContactId, QStringLiteral("b"));
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "gone", "b"}));
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("b"));
 
     // g1's subtree holds a, b and c; b is in the task already.
-    state().addLibraryItemsToTask({{LibraryItemRef::group("g1")}, std::nullopt});
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "a", "c"}));
-    state().addLibraryItemsToTask({{LibraryItemRef::group("empty"), LibraryItemRef::contact("gone")}, std::nullopt});
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "a", "c"}));
+    state().task().addLibraryItemsToTask({{LibraryItemRef::group("g1")}, std::nullopt});
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "a", "c"}));
+    state().task().addLibraryItemsToTask({{LibraryItemRef::group("empty"), LibraryItemRef::contact("gone")}, std::nullopt});
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "a", "c"}));
 
     // A cancelled bulk add changes nothing.
-    runTask(state().openBulkAddDialog());
-    EXPECT_EQ(state().taskContactIds, QStringList({"b", "a", "c"}));
+    runTask(state().task().openBulkAddDialog());
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"b", "a", "c"}));
 }
 
 TEST_F(TaskOperations, RemovingARowTakesEveryOccurrenceAndClearKeepsTheLibrary)
 {
-    state().removeTaskEntry(QStringLiteral("b"));
-    EXPECT_EQ(state().taskContactIds, QStringList({"gone"}));
+    state().task().removeTaskEntry(QStringLiteral("b"));
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"gone"}));
     EXPECT_TRUE(state().taskWatermarks().isEmpty());
 
     typeQuick(QStringLiteral("Alpha"));
     state().sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")});
     const HeldExport exporting(fixture); // the task empties during an export too
-    state().clearTask();
-    EXPECT_TRUE(state().taskContactIds.isEmpty());
-    EXPECT_EQ(state().library.contacts.size(), 4);
+    state().task().clearTask();
+    EXPECT_TRUE(state().document().taskContactIds().isEmpty());
+    EXPECT_EQ(state().document().library().contacts.size(), 4);
     runTask(state().pendingLibrarySave());
     EXPECT_EQ(data::decodeLibraryStorageText(*fixture.store->getString(data::kContactLibraryKey)).taskContactIds,
               QStringList());
@@ -173,19 +173,19 @@ TEST(TaskOperationsReadOnly, EveryTaskEditIsRefusedBeforeItChangesAnything)
     fixture.start();
     auto& state = *fixture.state;
     ASSERT_TRUE(state.document().isReadOnly());
-    const data::ContactLibrary before = state.library;
-    const QStringList task = state.taskContactIds;
+    const data::ContactLibrary before = state.document().library();
+    const QStringList task = state.document().taskContactIds();
 
-    state.quickInputController.setText(QStringLiteral("text"));
-    state.addQuickWatermarkText();
-    EXPECT_FALSE(state.addTextFromLibraryColumn(std::nullopt, QStringLiteral("text")));
-    state.addLibraryItemsToTask({{LibraryItemRef::contact(QString::fromLatin1(workspace::kExampleContactId))}, {}});
+    state.task().quickInput().setText(QStringLiteral("text"));
+    state.task().addQuickWatermarkText();
+    EXPECT_FALSE(state.task().addTextFromLibraryColumn(std::nullopt, QStringLiteral("text")));
+    state.task().addLibraryItemsToTask({{LibraryItemRef::contact(QString::fromLatin1(workspace::kExampleContactId))}, {}});
     fixture.dialogs->bulkAddAnswers = {QStringList({"bulk"})};
-    runTask(state.openBulkAddDialog());
-    state.clearTask();
-    EXPECT_EQ(state.library, before);
-    EXPECT_EQ(state.taskContactIds, task);
-    EXPECT_EQ(state.quickInputController.text(), QStringLiteral("text"));
+    runTask(state.task().openBulkAddDialog());
+    state.task().clearTask();
+    EXPECT_EQ(state.document().library(), before);
+    EXPECT_EQ(state.document().taskContactIds(), task);
+    EXPECT_EQ(state.task().quickInput().text(), QStringLiteral("text"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/qt_printers.h"
 #include "workspace/library/library_drag_mime.h"
 #include "workspace/screen/workspace_layout.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 
@@ -50,8 +51,8 @@ protected:
     {
         fixture.start();
         // As an undo step or a backup may bring it back: a repeated id and one whose entry is gone.
-        fixture.state->taskContactIds = {"m1", "m2", "m1", "gone", "m3"};
-        panel = std::make_unique<TaskWatermarkPanel>(*fixture.state);
+        fixture.state->task().replaceLibraryAndTask(fixture.state->document().library(), {"m1", "m2", "m1", "gone", "m3"});
+        panel.reset(workspace::buildTaskWatermarkPanel(*fixture.state));
         panel->resize(340, 640);
         panel->show();
         (void)QTest::qWaitForWindowExposed(panel.get());
@@ -120,14 +121,14 @@ TEST_F(TaskPanelTest, NineMatchesGiveEightSuggestionsThatWrapAndTabFillsWithoutA
     EXPECT_FALSE(candidateKeys().contains("quick-candidate-m9"));
 
     key(input(), Qt::Key_Up);
-    EXPECT_EQ(state().quickCandidateIndex, 7) << "Up on the first wraps to the last";
+    EXPECT_EQ(state().task().quickCandidateIndex(), 7) << "Up on the first wraps to the last";
     key(input(), Qt::Key_Down);
-    EXPECT_EQ(state().quickCandidateIndex, 0) << "Down on the last wraps to the first";
+    EXPECT_EQ(state().task().quickCandidateIndex(), 0) << "Down on the last wraps to the first";
     key(input(), Qt::Key_Down);
     key(input(), Qt::Key_Tab);
     EXPECT_EQ(input()->toPlainText(), QStringLiteral("Match 2"));
-    EXPECT_EQ(state().quickCandidateIndex, 0);
-    EXPECT_EQ(state().taskContactIds.size(), 5) << "Tab adds nothing";
+    EXPECT_EQ(state().task().quickCandidateIndex(), 0);
+    EXPECT_EQ(state().document().taskContactIds().size(), 5) << "Tab adds nothing";
 }
 
 TEST_F(TaskPanelTest, EnterAddsOnceShiftEnterBreaksTheLineAndAComposingEnterDoesNothing)
@@ -163,17 +164,17 @@ TEST_F(TaskPanelTest, EnterAddsOnceShiftEnterBreaksTheLineAndAComposingEnterDoes
 TEST_F(TaskPanelTest, TheInlineEditorCancelsWithEscapeAndStaysOpenOnAnEmptyText)
 {
     QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
-    ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m2"));
+    ASSERT_EQ(state().task().editingContactId(), QStringLiteral("m2"));
     ASSERT_TRUE(editorReady());
     panel->rowEditor()->selectAll();
     QTest::keyClicks(panel->rowEditor(), "   ");
     key(panel->rowEditor(), Qt::Key_Return);
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
     EXPECT_EQ(fixture.dialogs->messages.first(), QStringLiteral("문구는 1~10,000자로 입력해주세요."));
-    EXPECT_EQ(state().editingTaskContactId, QStringLiteral("m2"));
+    EXPECT_EQ(state().task().editingContactId(), QStringLiteral("m2"));
 
     key(panel->rowEditor(), Qt::Key_Escape);
-    EXPECT_FALSE(state().editingTaskContactId.has_value());
+    EXPECT_FALSE(state().task().editingContactId().has_value());
     EXPECT_EQ(state().taskWatermarks().at(1).watermarkText, QStringLiteral("Match 2"));
 
     QTest::mouseDClick(panel->row("m2"), Qt::LeftButton);
@@ -181,24 +182,24 @@ TEST_F(TaskPanelTest, TheInlineEditorCancelsWithEscapeAndStaysOpenOnAnEmptyText)
     panel->rowEditor()->selectAll();
     QTest::keyClicks(panel->rowEditor(), " Edited ");
     key(panel->rowEditor(), Qt::Key_Return);
-    EXPECT_FALSE(state().editingTaskContactId.has_value());
+    EXPECT_FALSE(state().task().editingContactId().has_value());
     EXPECT_EQ(state().taskWatermarks().at(1).watermarkText, QStringLiteral("Edited"));
-    EXPECT_EQ(state().shownContactId, QStringLiteral("m2"));
-    EXPECT_FALSE(state().highlightedTaskContactId.has_value());
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("m2"));
+    EXPECT_FALSE(state().task().highlightedContactId().has_value());
 }
 
 TEST_F(TaskPanelTest, ABandMarksRowsShowsTheFirstAndTheNextClickEndsIt)
 {
     panel->marquee()->onSelectionChanged({"task-watermark-m3", "task-watermark-m2"});
-    EXPECT_TRUE(state().isTaskMultiSelect);
-    EXPECT_EQ(state().selectedTaskIds, QSet<QString>({"m2", "m3"}));
+    EXPECT_TRUE(state().task().isMultiSelect());
+    EXPECT_EQ(state().task().selectedTaskIds(), QSet<QString>({"m2", "m3"}));
     panel->marquee()->onMarqueeEnd();
-    EXPECT_EQ(state().shownContactId, QStringLiteral("m2"));
-    EXPECT_TRUE(state().isTaskMultiSelect) << "the marking stays";
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("m2"));
+    EXPECT_TRUE(state().task().isMultiSelect()) << "the marking stays";
 
     QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
-    EXPECT_FALSE(state().isTaskMultiSelect);
-    EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+    EXPECT_FALSE(state().task().isMultiSelect());
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("m1"));
 }
 
 TEST_F(TaskPanelTest, ARowTurnsToAndFromTheSelectedLookOverTwoHundredMilliseconds)
@@ -248,33 +249,34 @@ TEST_F(TaskPanelTest, ArrowsMoveTheShownRowWithinTheTask)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + (c.key == Qt::Key_Up ? " Up" : " Down"));
-        state().showContactInEditor(*data::findContactById(state().library, c.shown));
-        state().taskListFocus.requestFocus();
-        ASSERT_TRUE(settle([&] { return state().taskListFocus.hasFocus(); }));
+        state().task().showContactInEditor(*data::findContactById(state().document().library(), c.shown));
+        state().task().taskListFocus().requestFocus();
+        ASSERT_TRUE(settle([&] { return state().task().taskListFocus().hasFocus(); }));
         key(QApplication::focusWidget(), c.key);
-        EXPECT_EQ(state().shownContactId, QString::fromLatin1(c.expected));
+        EXPECT_EQ(state().task().shownContactId(), QString::fromLatin1(c.expected));
     }
 
     // Enter on the shown row opens its editor; arrows then leave the shown entry alone.
     key(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_EQ(state().editingTaskContactId, QStringLiteral("m1"));
+    ASSERT_EQ(state().task().editingContactId(), QStringLiteral("m1"));
     ASSERT_TRUE(editorReady());
     key(panel->rowEditor(), Qt::Key_Down);
-    EXPECT_EQ(state().shownContactId, QStringLiteral("m1"));
+    EXPECT_EQ(state().task().shownContactId(), QStringLiteral("m1"));
 }
 
 TEST_F(TaskPanelTest, TheTargetGroupChipNamesTheGroupUntilItGoes)
 {
     const auto chip = [&] { return panel->findChild<shell::ClampedTextLabel*>(QStringLiteral("task-target-group-name")); };
     EXPECT_EQ(chip(), nullptr);
-    state().onTargetGroupChanged(QStringLiteral("g"));
+    state().task().chooseTargetGroup(QStringLiteral("g"));
     ASSERT_TRUE(settle([&] { return chip() && chip()->isVisible(); }));
     EXPECT_TRUE(chip()->text().endsWith(QStringLiteral("Group")));
 
-    state().library.groups.remove(QStringLiteral("g"));
-    state().commitLibraryEdit();
+    data::ContactLibrary withoutGroup = state().document().library();
+    withoutGroup.groups.remove(QStringLiteral("g"));
+    state().task().replaceLibraryAndTask(withoutGroup, state().document().taskContactIds());
     EXPECT_TRUE(settle([&] { return !chip() || !chip()->isVisible(); }));
-    EXPECT_FALSE(state().libraryTargetGroupId.has_value());
+    EXPECT_FALSE(state().task().targetGroupId().has_value());
 }
 
 TEST_F(TaskPanelTest, ClickingElsewhereCommitsTheRowEdit)
@@ -284,8 +286,8 @@ TEST_F(TaskPanelTest, ClickingElsewhereCommitsTheRowEdit)
     panel->rowEditor()->selectAll();
     QTest::keyClicks(panel->rowEditor(), "Renamed");
     input()->setFocus();
-    ASSERT_TRUE(settle([&] { return !state().editingTaskContactId.has_value(); }));
-    EXPECT_EQ(data::findContactById(state().library, "m3")->watermarkText, QStringLiteral("Renamed"));
+    ASSERT_TRUE(settle([&] { return !state().task().editingContactId().has_value(); }));
+    EXPECT_EQ(data::findContactById(state().document().library(), "m3")->watermarkText, QStringLiteral("Renamed"));
     EXPECT_TRUE(input()->hasFocus()) << "a commit after a focus loss leaves the focus where it went";
 }
 
@@ -306,7 +308,7 @@ TEST_F(TaskPanelTest, LibraryDropsAddWhatTheyNameAndAnEmptyGroupIsRefused)
     QDropEvent drop(QPointF(30, 30), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(panel->dropTarget(), &drop);
     EXPECT_FALSE(panel->isDropHovering());
-    EXPECT_EQ(state().taskContactIds, QStringList({"m1", "m2", "m3", "x"}));
+    EXPECT_EQ(state().document().taskContactIds(), QStringList({"m1", "m2", "m3", "x"}));
     EXPECT_NE(panel->row("x"), nullptr);
 }
 
@@ -342,13 +344,13 @@ TEST(TaskPanelWidth, RowsAndBoxesStayInsideTheColumnAtEveryWindowWidth)
     WorkspaceFixture fixture(longTextsLibrary());
     fixture.start();
     workspace::WorkspaceScreenState& state = *fixture.state;
-    state.onTargetGroupChanged(QStringLiteral("g"));
-    state.quickInputController.setText(QStringLiteral("CONFIDENTIAL-").repeated(4));
-    state.startTaskInlineEdit(*data::findContactById(state.library, "korean"));
+    state.task().chooseTargetGroup(QStringLiteral("g"));
+    state.task().quickInput().setText(QStringLiteral("CONFIDENTIAL-").repeated(4));
+    state.task().startTaskInlineEdit(*data::findContactById(state.document().library(), "korean"));
 
     // The screen places the panel in its column's box; the panel never gets a say in its width.
     QWidget screen;
-    auto* panel = new TaskWatermarkPanel(state, &screen);
+    auto* panel = workspace::buildTaskWatermarkPanel(state, &screen);
     screen.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
     auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("workspace-settings-list"));

@@ -108,8 +108,7 @@ TEST(WorkspaceClose, NothingIsAskedWithoutAChangedActiveRecipeAndTwoClicksCloseO
 // A library and an active-recipe save, queued and not yet written.
 void queueLibraryAndActiveRecipeSaves(TestWorkspaceState& state)
 {
-    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
-    state.taskContactIds = {QStringLiteral("a")};
+    state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
     state.recordAndSaveLibrary();
     state.recipeController().selectRecipeFromPicker(std::nullopt);
 }

@@ -96,3 +96,35 @@ TEST(WorkspaceDocument, TheRecipeListSaysWhichRowsDifferAndNothingForTheSameList
         EXPECT_EQ(std::pair(changes[0][0].toInt(), changes[0][1].toInt()), *c.rows);
     }
 }
+
+TEST(WorkspaceDocument, TaskRowsSayTheRangeThatDiffers)
+{
+    struct Case {
+        const char* name;
+        QStringList before;
+        QStringList after;
+        std::optional<std::pair<int, int>> rows;
+    };
+    const Case cases[] = {
+        {"same", {"a", "b"}, {"a", "b"}, std::nullopt},
+        {"appended", {"a"}, {"a", "b", "c"}, std::pair(1, 2)},
+        {"a repeat appended", {"a"}, {"a", "a"}, std::pair(1, 1)},
+        {"first removed", {"a", "b", "c"}, {"b", "c"}, std::pair(0, 0)},
+        {"middle replaced", {"a", "b", "c"}, {"a", "x", "c"}, std::pair(1, 1)},
+        {"cleared", {"a", "b"}, {}, std::pair(0, 1)},
+        {"filled", {}, {"a"}, std::pair(0, 0)},
+        {"reordered", {"a", "b", "c"}, {"c", "b", "a"}, std::pair(0, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(workspace::changedRowRange(c.before, c.after), c.rows);
+        WorkspaceDocument document;
+        document.setTaskContactIds(c.before);
+        QSignalSpy rows(&document, &WorkspaceDocument::taskRowsChanged);
+        document.setTaskContactIds(c.after);
+        EXPECT_EQ(document.taskContactIds(), c.after);
+        ASSERT_EQ(rows.size(), c.rows ? 1 : 0);
+        if (c.rows)
+            EXPECT_EQ(rows[0], QVariantList({c.rows->first, c.rows->second}));
+    }
+}

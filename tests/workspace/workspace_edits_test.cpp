@@ -17,10 +17,9 @@ WorkspaceFixture startedWithLibrary()
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna")),
+    state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna")),
                                           contactOf(QStringLiteral("b"), QStringLiteral("Ben"))},
-                                         {});
-    state.taskContactIds = {QStringLiteral("a"), QStringLiteral("b")};
+                                         {}), {QStringLiteral("a"), QStringLiteral("b")});
     state.resetHistoryBaseline();
     return fixture;
 }
@@ -52,11 +51,11 @@ TEST(WorkspaceEdits, TypingInTheQuickInputHoldsThePreviewUntilAPause)
     auto& state = *fixture.state;
     const auto& previews = state.previewScheduler();
 
-    state.quickInputController.setText(QStringLiteral("ignored without focus"));
+    state.task().quickInput().setText(QStringLiteral("ignored without focus"));
     EXPECT_FALSE(previews.isTypingPaused());
 
-    state.quickInputFocus.setHasFocus(true);
-    state.quickInputController.setText(QStringLiteral("An"));
+    state.task().quickInputFocus().setHasFocus(true);
+    state.task().quickInput().setText(QStringLiteral("An"));
     EXPECT_TRUE(previews.isTypingPaused());
     ManualTimer* pause = fixture.armedPreviewPause();
     ASSERT_TRUE(pause);
@@ -64,9 +63,9 @@ TEST(WorkspaceEdits, TypingInTheQuickInputHoldsThePreviewUntilAPause)
     EXPECT_FALSE(previews.isTypingPaused());
 
     // Leaving the field ends the pause at once.
-    state.quickInputController.setText(QStringLiteral("Ann"));
+    state.task().quickInput().setText(QStringLiteral("Ann"));
     ASSERT_TRUE(previews.isTypingPaused());
-    state.quickInputFocus.setHasFocus(false);
+    state.task().quickInputFocus().setHasFocus(false);
     EXPECT_FALSE(previews.isTypingPaused());
     EXPECT_FALSE(previews.isPaused());
 }
@@ -75,19 +74,21 @@ TEST(WorkspaceEdits, ALibraryEditDropsWhatIsGoneRecordsAndSaves)
 {
     WorkspaceFixture fixture = startedWithLibrary();
     auto& state = *fixture.state;
-    state.libraryTargetGroupId = QStringLiteral("no-such-group");
-    state.library.contacts.removeFirst();
+    data::ContactLibrary withoutFirst = state.document().library();
+    withoutFirst.contacts.removeFirst();
+    state.task().replaceLibraryAndTask(withoutFirst, state.document().taskContactIds());
+    state.task().chooseTargetGroup(QStringLiteral("no-such-group"));
     state.commitLibraryEdit();
 
-    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("b")});
-    EXPECT_FALSE(state.libraryTargetGroupId);
+    EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("b")});
+    EXPECT_FALSE(state.task().targetGroupId());
     EXPECT_EQ(state.contactEditorRefreshes, 2);
     ASSERT_EQ(state.history().undoEntries().size(), 1);
     EXPECT_EQ(state.history().undoEntries().first().label, QStringLiteral("라이브러리 편집"));
     runTask(state.pendingLibrarySave());
     const data::StoredLibrary stored =
         data::decodeLibraryStorageText(std::get<QString>(*fixture.store->value(data::kContactLibraryKey)));
-    EXPECT_EQ(stored.library, state.library);
+    EXPECT_EQ(stored.library, state.document().library());
     EXPECT_EQ(stored.taskContactIds, QStringList{QStringLiteral("b")});
 }
 

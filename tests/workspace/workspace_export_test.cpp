@@ -30,9 +30,10 @@ struct ExportFixture {
         QList<data::WatermarkContact> contacts;
         for (qsizetype i = 0; i < texts.size(); ++i)
             contacts.append(contactOf(QStringLiteral("t%1").arg(i), texts[i]));
-        state.library = data::ContactLibrary(contacts, {});
+        QStringList ids;
         for (const data::WatermarkContact& contact : std::as_const(contacts))
-            state.taskContactIds.append(contact.id);
+            ids.append(contact.id);
+        state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {}), ids);
         QStringList paths;
         for (const QString& name : sourceNames)
             paths.append(sources.writeFile(name, pdfWithPages(pages)));
@@ -172,7 +173,7 @@ TEST(WorkspaceExport, PreviewsWaitForTheRunAndGoOnAfterIt)
 {
     ExportFixture fixture({QStringLiteral("Anna")}, {"a.pdf", "b.pdf"});
     auto& state = fixture.state();
-    state.showContactInEditor(state.library.contacts.first());
+    state.task().showContactInEditor(state.document().library().contacts.first());
     QCoro::Task<void> exporting = state.startExport();
     ASSERT_TRUE(state.exportController().isRunning());
     fixture.fixture.armedPreviewPause()->fire();

@@ -18,6 +18,7 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -69,15 +70,6 @@ class TestWorkspaceState : public workspace::WorkspaceScreenState {
 public:
     using WorkspaceScreenState::WorkspaceScreenState;
 
-    // Counted; the task row editor's own commit runs unless a test replaces it.
-    void commitEditorText(bool releaseFocus) override
-    {
-        ++commitEditorCalls;
-        if (onCommitEditor)
-            onCommitEditor(releaseFocus);
-        else
-            WorkspaceScreenState::commitEditorText(releaseFocus);
-    }
     bool flushLibraryPanelEdits() override
     {
         return fakeLibraryPanel ? libraryPanelFlushes : WorkspaceScreenState::flushLibraryPanelEdits();
@@ -89,8 +81,6 @@ public:
             WorkspaceScreenState::refreshContactEditor();
     }
 
-    int commitEditorCalls = 0;
-    std::function<void(bool)> onCommitEditor;
     // Off: the library panel's seams and the contact editor are the real ones.
     bool fakeLibraryPanel = true;
     bool libraryPanelFlushes = true;
@@ -211,9 +201,11 @@ struct WorkspaceFixture {
     void listPreviewable(const QStringList& paths)
     {
         const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
-        state->library.contacts.append(shown);
+        data::ContactLibrary library = state->document().library();
+        library.contacts.append(shown);
+        state->task().replaceLibraryAndTask(std::move(library), state->document().taskContactIds());
         state->sourcePdfs().listChecked(paths);
-        state->showContactInEditor(shown);
+        state->task().showContactInEditor(shown);
     }
     // Makes `folder` the output folder through the host's folder panel, as the user would.
     void chooseOutputFolder(const QString& folder)

@@ -32,9 +32,9 @@ struct EditorFixture {
     {
         fixture.state->fakeLibraryPanel = false;
         fixture.start();
-        state.library = data::ContactLibrary(
+        state.task().replaceLibraryAndTask(data::ContactLibrary(
             {entryOf("a", "Alpha", true, false, "a@example.com"), entryOf("b", "Bravo", false, true)},
-            {data::ContactGroup("team", "Team", true, {"a"})});
+            {data::ContactGroup("team", "Team", true, {"a"})}), state.document().taskContactIds());
         state.resetHistoryBaseline();
     }
 
@@ -56,47 +56,47 @@ TEST(ContactEditor, ShowsAnEntryOnceAndEndsATaskMultiSelectionUnlessAsked)
 {
     EditorFixture f;
     auto& state = f.state;
-    state.isTaskMultiSelect = true;
-    state.selectedTaskIds = {QStringLiteral("a"), QStringLiteral("b")};
-    state.showContactInEditor(*data::findContactById(state.library, "a"), true);
-    EXPECT_TRUE(state.isTaskMultiSelect);
-    EXPECT_EQ(state.shownContactId, QStringLiteral("a"));
-    EXPECT_EQ(state.highlightedTaskContactId, QStringLiteral("a"));
-    EXPECT_EQ(state.editorTextController.text(), QStringLiteral("Alpha"));
-    EXPECT_EQ(state.editorGreetingController.text(), QStringLiteral("greeting-a"));
-    EXPECT_EQ(state.editorEmailController.text(), QStringLiteral("a@example.com"));
-    EXPECT_EQ(state.editorTextController.selection(), workspace::TextRange{});
+    state.task().markTaskBand({QStringLiteral("a"), QStringLiteral("b")});
+    state.task().showContactInEditor(*data::findContactById(state.document().library(), "a"), true);
+    EXPECT_TRUE(state.task().isMultiSelect());
+    EXPECT_EQ(state.task().shownContactId(), QStringLiteral("a"));
+    EXPECT_EQ(state.task().highlightedContactId(), QStringLiteral("a"));
+    EXPECT_EQ(state.task().editorText().text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state.task().editorGreeting().text(), QStringLiteral("greeting-a"));
+    EXPECT_EQ(state.task().editorEmail().text(), QStringLiteral("a@example.com"));
+    EXPECT_EQ(state.task().editorText().selection(), workspace::TextRange{});
     EXPECT_EQ(f.historySteps(), 0); // the shown entry is not part of the workspace's history
 
     // The same entry with the same values again: nothing is reported, but the multi-selection ends.
     const int previews = state.previewScheduler().changeCount();
-    state.showContactInEditor(*data::findContactById(state.library, "a"));
+    state.task().showContactInEditor(*data::findContactById(state.document().library(), "a"));
     EXPECT_EQ(state.previewScheduler().changeCount(), previews);
-    EXPECT_FALSE(state.isTaskMultiSelect);
-    EXPECT_TRUE(state.selectedTaskIds.isEmpty());
+    EXPECT_FALSE(state.task().isMultiSelect());
+    EXPECT_TRUE(state.task().selectedTaskIds().isEmpty());
 
-    state.showContactInEditor(*data::findContactById(state.library, "b"));
+    state.task().showContactInEditor(*data::findContactById(state.document().library(), "b"));
     EXPECT_EQ(state.previewScheduler().changeCount(), previews + 1);
-    EXPECT_EQ(state.editorEmailController.text(), QString());
+    EXPECT_EQ(state.task().editorEmail().text(), QString());
 }
 
 TEST(ContactEditor, RefreshFallsBackToTheFirstEntryAndEmptiesForAnEmptyLibrary)
 {
     EditorFixture f;
     auto& state = f.state;
-    state.showContactInEditor(*data::findContactById(state.library, "b"));
-    data::deleteContactEverywhere(state.library, "b");
+    state.task().showContactInEditor(*data::findContactById(state.document().library(), "b"));
+    data::ContactLibrary withoutB = state.document().library();
+    data::deleteContactEverywhere(withoutB, "b");
+    state.task().replaceLibraryAndTask(withoutB, state.document().taskContactIds());
     state.refreshContactEditor();
-    EXPECT_EQ(state.shownContactId, QStringLiteral("a"));
-    EXPECT_EQ(state.editorTextController.text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(state.task().shownContactId(), QStringLiteral("a"));
+    EXPECT_EQ(state.task().editorText().text(), QStringLiteral("Alpha"));
 
-    state.highlightedTaskContactId = QStringLiteral("a");
-    state.library = {};
+    state.task().replaceLibraryAndTask({}, state.document().taskContactIds());
     state.refreshContactEditor();
-    EXPECT_EQ(state.shownContactId, QString());
-    EXPECT_EQ(state.highlightedTaskContactId, QStringLiteral("a"));
-    for (const workspace::TextFieldModel* field :
-         {&state.editorTextController, &state.editorGreetingController, &state.editorEmailController}) {
+    EXPECT_EQ(state.task().shownContactId(), QString());
+    EXPECT_EQ(state.task().highlightedContactId(), QStringLiteral("a"));
+    const workspace::TaskController& editor = state.task();
+    for (const workspace::TextFieldModel* field : {&editor.editorText(), &editor.editorGreeting(), &editor.editorEmail()}) {
         EXPECT_EQ(field->text(), QString());
         EXPECT_EQ(field->selection(), (workspace::TextRange{0, 0}));
         EXPECT_FALSE(field->isComposing());
@@ -107,15 +107,15 @@ TEST(ContactEditor, ATextReplacementCarriesTheFollowingFieldsOnly)
 {
     EditorFixture f;
     auto& state = f.state;
-    EXPECT_TRUE(state.updateContactText(*data::findContactById(state.library, "a"), QStringLiteral("New A")));
-    EXPECT_TRUE(state.updateContactText(*data::findContactById(state.library, "b"), QStringLiteral("New B")));
-    EXPECT_FALSE(state.updateContactText(entryOf("gone", "x", true, true), QStringLiteral("y")));
+    EXPECT_TRUE(state.task().updateContactText(*data::findContactById(state.document().library(), "a"), QStringLiteral("New A")));
+    EXPECT_TRUE(state.task().updateContactText(*data::findContactById(state.document().library(), "b"), QStringLiteral("New B")));
+    EXPECT_FALSE(state.task().updateContactText(entryOf("gone", "x", true, true), QStringLiteral("y")));
 
-    const data::WatermarkContact a = *data::findContactById(state.library, "a");
-    const data::WatermarkContact b = *data::findContactById(state.library, "b");
+    const data::WatermarkContact a = *data::findContactById(state.document().library(), "a");
+    const data::WatermarkContact b = *data::findContactById(state.document().library(), "b");
     EXPECT_EQ(a, (data::WatermarkContact{"a", "New A", "New A", "greeting-a", "a@example.com", true, false}));
     EXPECT_EQ(b, (data::WatermarkContact{"b", "name-b", "New B", "New B", "", false, true}));
-    EXPECT_EQ(state.library.contacts.first().id, QStringLiteral("a")); // order kept
+    EXPECT_EQ(state.document().library().contacts.first().id, QStringLiteral("a")); // order kept
     EXPECT_EQ(f.historySteps(), 0); // recorded by the caller, once
 }
 
@@ -127,24 +127,24 @@ TEST(LibraryPanelOnScreen, APanelEditIsOneHistoryStepAndRefreshesTheEditor)
 
     panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
     EXPECT_EQ(f.historySteps(), 1);
-    EXPECT_TRUE(f.state.library.groups.find("team")->contacts.contains(QStringLiteral("b")));
+    EXPECT_TRUE(f.state.document().library().groups.find("team")->contacts.contains(QStringLiteral("b")));
 
     panel.selectLibraryItem(LibraryItemRef::contact("b"), QString(data::kAllContactsColumn), 1, {});
-    EXPECT_EQ(f.state.shownContactId, QStringLiteral("b"));
+    EXPECT_EQ(f.state.task().shownContactId(), QStringLiteral("b"));
     EXPECT_EQ(f.historySteps(), 1); // a selection is no edit
 
-    panel.startContactTextEdit(*data::findContactById(f.state.library, "b"), QString(data::kAllContactsColumn));
+    panel.startContactTextEdit(*data::findContactById(f.state.document().library(), "b"), QString(data::kAllContactsColumn));
     panel.textEditController.setText(QStringLiteral("  Bravo 2\n "));
     panel.commitContactTextEdit();
     EXPECT_EQ(f.historySteps(), 2);
-    EXPECT_EQ(f.state.editorTextController.text(), QStringLiteral("Bravo 2"));
+    EXPECT_EQ(f.state.task().editorText().text(), QStringLiteral("Bravo 2"));
 }
 
 TEST(LibraryPanelOnScreen, AnInvalidRowTextHoldsUndoAndExportBack)
 {
     EditorFixture f;
     auto& panel = f.openPanel();
-    panel.startContactTextEdit(*data::findContactById(f.state.library, "a"), QString(data::kAllContactsColumn));
+    panel.startContactTextEdit(*data::findContactById(f.state.document().library(), "a"), QString(data::kAllContactsColumn));
     panel.textEditController.setText(QStringLiteral(" \n "));
     EXPECT_FALSE(f.state.commitPendingEdits());
     EXPECT_TRUE(panel.textEditError.has_value());
@@ -155,7 +155,7 @@ TEST(LibraryPanelOnScreen, AnInvalidRowTextHoldsUndoAndExportBack)
     panel.textEditController.setValue(QStringLiteral("Alpha 2"), {}, {});
     EXPECT_TRUE(f.state.commitPendingEdits());
     EXPECT_FALSE(panel.isTextEditOpen());
-    EXPECT_EQ(data::findContactById(f.state.library, "a")->watermarkText, QStringLiteral("Alpha 2"));
+    EXPECT_EQ(data::findContactById(f.state.document().library(), "a")->watermarkText, QStringLiteral("Alpha 2"));
 }
 
 TEST(LibraryPanelOnScreen, ANewKeyOrAClosedOverlayLeavesNoPanelToFlush)
@@ -177,11 +177,11 @@ TEST(LibraryPanelOnScreen, AReadOnlyWorkspaceRefusesPanelEditsVisibly)
     EditorFixture f(unrestorableWorkspaceStore());
     ASSERT_TRUE(f.state.document().isReadOnly());
     auto& panel = f.openPanel();
-    const data::ContactLibrary before = f.state.library;
+    const data::ContactLibrary before = f.state.document().library();
     const qsizetype shownBefore = f.fixture.dialogs->messages.size();
     panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
     panel.createLibraryGroup();
-    EXPECT_EQ(f.state.library, before);
+    EXPECT_EQ(f.state.document().library(), before);
     EXPECT_EQ(f.historySteps(), 0);
     EXPECT_TRUE(settle([&] { return f.fixture.dialogs->messages.size() > shownBefore; }));
 }

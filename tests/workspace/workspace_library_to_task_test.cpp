@@ -29,9 +29,9 @@ struct LibraryToTask : ::testing::Test {
     {
         fixture.state->fakeLibraryPanel = false;
         fixture.start();
-        state().library = data::ContactLibrary(
+        state().task().replaceLibraryAndTask(data::ContactLibrary(
             {contactOf("a", "Alpha"), contactOf("b", "Bravo"), contactOf("c", "Charlie")},
-            {data::ContactGroup("team", "Team", true, {"a", "c"})});
+            {data::ContactGroup("team", "Team", true, {"a", "c"})}), state().document().taskContactIds());
         state().resetHistoryBaseline();
 
         window.resize(1100, 640);
@@ -70,7 +70,7 @@ TEST_F(LibraryToTask, ADoubleClickedGroupRowPutsItsEntriesInTheTask)
 
     EXPECT_EQ(taskTexts(), QStringList({"Alpha", "Charlie"}));
     EXPECT_EQ(historySteps(), 1);
-    EXPECT_EQ(state().library.contacts.size(), 3) << "the library itself is unchanged";
+    EXPECT_EQ(state().document().library().contacts.size(), 3) << "the library itself is unchanged";
 }
 
 TEST_F(LibraryToTask, AColumnsAddBoxPutsTheTextInItsGroupAndTheTask)
@@ -85,11 +85,11 @@ TEST_F(LibraryToTask, AColumnsAddBoxPutsTheTextInItsGroupAndTheTask)
     QTest::keyClick(input, Qt::Key_Return);
 
     EXPECT_EQ(taskTexts(), QStringList({"Delta"}));
-    const data::WatermarkContact* delta = data::findContactById(state().library, state().taskContactIds.first());
+    const data::WatermarkContact* delta = data::findContactById(state().document().library(), state().document().taskContactIds().first());
     ASSERT_NE(delta, nullptr);
     EXPECT_EQ(delta->watermarkText, QStringLiteral("Delta"));
-    EXPECT_TRUE(state().library.groups.find("team")->contacts.contains(delta->id));
-    EXPECT_EQ(state().shownContactId, delta->id);
+    EXPECT_TRUE(state().document().library().groups.find("team")->contacts.contains(delta->id));
+    EXPECT_EQ(state().task().shownContactId(), delta->id);
     EXPECT_TRUE(input->toPlainText().isEmpty());
     EXPECT_EQ(historySteps(), 1);
 
@@ -97,8 +97,8 @@ TEST_F(LibraryToTask, AColumnsAddBoxPutsTheTextInItsGroupAndTheTask)
     sendCommit(input, QStringLiteral("Bravo"));
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_EQ(taskTexts(), QStringList({"Delta", "Bravo"}));
-    EXPECT_EQ(state().library.contacts.size(), 4);
-    EXPECT_TRUE(state().library.groups.find("team")->contacts.contains(QStringLiteral("b")));
+    EXPECT_EQ(state().document().library().contacts.size(), 4);
+    EXPECT_TRUE(state().document().library().groups.find("team")->contacts.contains(QStringLiteral("b")));
 }
 
 TEST_F(LibraryToTask, TheBulkAddButtonAppendsTheDialogsTextsToTheTask)

@@ -172,7 +172,7 @@ TEST(WorkspaceScreen, KeysAreDroppedDuringAnUndoStep)
     auto* field = new QLineEdit(screen.screen.get());
     screen.show();
     auto& state = screen.state();
-    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
+    state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), state.document().taskContactIds());
     state.recordAndSaveLibrary();
 
     QCoro::Task<void> step = state.applyUndoRedo(false);

@@ -109,7 +109,7 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_TRUE(state.isLibraryRestored);
         EXPECT_TRUE(state.recipeController().areRecipesRestored());
         EXPECT_FALSE(state.document().isReadOnly());
-        EXPECT_EQ(state.taskContactIds, c.task);
+        EXPECT_EQ(state.document().taskContactIds(), c.task);
         EXPECT_EQ(state.document().recipeBook().activeRecipeId(), c.active);
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
@@ -140,7 +140,7 @@ TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
     EXPECT_TRUE(state.document().recipeBook().recipes().isEmpty());
     ASSERT_TRUE(state.recipeController().loadNotice());
     EXPECT_TRUE(state.recipeController().loadNotice()->startsWith(QStringLiteral("저장된 레시피를 불러오지 못했습니다: ")));
-    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
+    EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("a")});
 
     // The damaged recipes are never overwritten.
     const bool saved = runTask(state.recipeController().persistRecipes([](const data::SavedPresets& stored) { return stored; }));
@@ -218,8 +218,8 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
 
         EXPECT_TRUE(state.isLibraryRestored);
         EXPECT_FALSE(state.document().isReadOnly());
-        EXPECT_EQ(state.library.contacts.size(), 2);
-        EXPECT_EQ(state.taskContactIds, (QStringList{"b", "a"}));
+        EXPECT_EQ(state.document().library().contacts.size(), 2);
+        EXPECT_EQ(state.document().taskContactIds(), (QStringList{"b", "a"}));
         EXPECT_EQ(state.sourcePdfs().lastPdfDirectory(), std::nullopt);
         EXPECT_EQ(state.document().outputFolder(), std::nullopt);
         EXPECT_EQ(hostCalls, 0);

@@ -50,8 +50,7 @@ struct TopBarFixture {
     // Adds one library entry as one undoable step.
     void recordOneStep()
     {
-        state().library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
-        state().taskContactIds = {QStringLiteral("a")};
+        state().task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
         state().recordAndSaveLibrary();
         runTask(state().pendingLibrarySave());
     }
@@ -138,7 +137,7 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
     ASSERT_TRUE(settle([&] { return !top.state().isApplyingUndoRedo; }));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
-    EXPECT_TRUE(top.state().library.contacts.isEmpty());
+    EXPECT_TRUE(top.state().document().library().contacts.isEmpty());
 }
 
 TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
@@ -163,7 +162,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         {"an export runs",
          [](auto& s) {
              s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")});
-             s.addWatermarkTextsToTask({QStringLiteral("Anna")});
+             s.task().addWatermarkTextsToTask({QStringLiteral("Anna")});
          },
          false, false, false, true},
         {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},

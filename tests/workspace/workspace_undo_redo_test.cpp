@@ -29,8 +29,7 @@ WorkspaceFixture withOneStep(std::shared_ptr<platform::InMemoryPreferencesStore>
     WorkspaceFixture fixture(std::move(store));
     fixture.start();
     auto& state = *fixture.state;
-    state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
-    state.taskContactIds = {QStringLiteral("a")};
+    state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
     state.recordAndSaveLibrary();
     runTask(state.pendingLibrarySave());
     return fixture;
@@ -83,8 +82,8 @@ TEST(UndoRedo, UndoAndRedoStoreAndPutBackTheWorkspace)
     ASSERT_EQ(state.history().undoEntries().size(), 1);
 
     runTask(state.applyUndoRedo(false));
-    EXPECT_TRUE(state.library.contacts.isEmpty());
-    EXPECT_TRUE(state.taskContactIds.isEmpty());
+    EXPECT_TRUE(state.document().library().contacts.isEmpty());
+    EXPECT_TRUE(state.document().taskContactIds().isEmpty());
     EXPECT_TRUE(state.history().undoEntries().isEmpty());
     EXPECT_EQ(state.history().redoEntries().size(), 1);
     EXPECT_FALSE(state.isApplyingUndoRedo);
@@ -92,8 +91,8 @@ TEST(UndoRedo, UndoAndRedoStoreAndPutBackTheWorkspace)
                     .library.contacts.isEmpty());
 
     runTask(state.applyUndoRedo(true));
-    ASSERT_EQ(state.library.contacts.size(), 1);
-    EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
+    ASSERT_EQ(state.document().library().contacts.size(), 1);
+    EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(state.history().undoEntries().size(), 1);
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
 }
@@ -113,7 +112,10 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
         {"the stored recipes were unreadable", [](TestWorkspaceState&) {}, false, true},
         {"a task row edit stays open",
-         [](TestWorkspaceState& s) { s.editingTaskContactId = QStringLiteral("a"); }},
+         [](TestWorkspaceState& s) {
+             s.task().startTaskInlineEdit(s.task().taskWatermarks().first());
+             s.task().rowEditor().setText(QString()); // refused: the editor stays open
+         }},
         {"a library panel edit stays open", [](TestWorkspaceState& s) { s.libraryPanelFlushes = false; }},
     };
     for (const Case& c : cases) {
@@ -131,7 +133,7 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
             recipeSave.emplace(fixture);
         const qsizetype steps = state.history().undoEntries().size();
         runTask(state.applyUndoRedo(false));
-        EXPECT_EQ(state.library.contacts.size(), 1);
+        EXPECT_EQ(state.document().library().contacts.size(), 1);
         EXPECT_EQ(state.history().undoEntries().size(), steps);
         EXPECT_TRUE(state.history().redoEntries().isEmpty());
     }
@@ -141,14 +143,12 @@ TEST(UndoRedo, APendingTaskEditIsCommittedFirst)
 {
     WorkspaceFixture fixture = withOneStep();
     auto& state = *fixture.state;
-    state.editingTaskContactId = QStringLiteral("a");
-    state.onCommitEditor = [&state](bool releaseFocus) {
-        EXPECT_FALSE(releaseFocus);
-        state.editingTaskContactId.reset();
-    };
+    state.task().startTaskInlineEdit(state.task().taskWatermarks().first());
+    QSignalSpy focusReleases(&state.task().rowEditorFocus(), &workspace::FocusNodeModel::unfocusRequested);
     runTask(state.applyUndoRedo(false));
-    EXPECT_EQ(state.commitEditorCalls, 1);
-    EXPECT_TRUE(state.library.contacts.isEmpty());
+    EXPECT_FALSE(state.task().editingContactId());
+    EXPECT_EQ(focusReleases.size(), 0) << "the focus stays where the user put it";
+    EXPECT_TRUE(state.document().library().contacts.isEmpty());
 }
 
 TEST(UndoRedo, AFailedStoreLeavesTheWorkspaceAndBothListsAsTheyWere)
@@ -157,7 +157,7 @@ TEST(UndoRedo, AFailedStoreLeavesTheWorkspaceAndBothListsAsTheyWere)
     auto& state = *fixture.state;
     fixture.store->faults().failWritesTo(data::kContactLibraryKey);
     runTask(state.applyUndoRedo(false));
-    EXPECT_EQ(state.library.contacts.size(), 1);
+    EXPECT_EQ(state.document().library().contacts.size(), 1);
     EXPECT_EQ(state.history().undoEntries().size(), 1);
     EXPECT_TRUE(state.history().redoEntries().isEmpty());
     EXPECT_FALSE(state.isApplyingUndoRedo);

@@ -9,6 +9,7 @@
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
@@ -48,8 +49,7 @@ void listWork(WorkspaceScreenState& state, int pdfs, int texts)
         contacts.append({id, text, text, text, QString(), true, true});
         ids.append(id);
     }
-    state.library = data::ContactLibrary(contacts, {});
-    state.taskContactIds = ids;
+    state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {}), ids);
 }
 
 // Lists `count` files in `folder` whose sizes add up to `totalBytes` (sparse files: nothing is written).

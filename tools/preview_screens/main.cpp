@@ -10,6 +10,7 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
@@ -84,10 +85,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await SharedPromise<void>(restored);
     data::WatermarkContact contact{QStringLiteral("shown"), QStringLiteral("대외비"), QStringLiteral("대외비 · 홍길동"),
                                    QStringLiteral("대외비"), QString(), false, false};
-    state.library = data::ContactLibrary({contact}, {});
-    state.taskContactIds = {contact.id};
-    state.shownContactId = contact.id;
-    state.editorTextController.setText(contact.watermarkText);
+    state.task().replaceLibraryAndTask(data::ContactLibrary({contact}, {}), {contact.id});
+    state.task().showContactInEditor(contact);
 
     auto* topBar = new QWidget;
     topBar->setFixedWidth(132);

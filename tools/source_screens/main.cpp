@@ -14,6 +14,8 @@
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
+#include "workspace/control/task_controller.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -106,20 +108,20 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
           QStringLiteral("홍콩 지사 공유본"), QStringLiteral("Draft for review")}) {
         contacts.append({QStringLiteral("t%1").arg(contacts.size()), text, text, text, QString(), true, true});
     }
-    state.library = data::ContactLibrary(contacts, {data::ContactGroup(QStringLiteral("g"), QStringLiteral("영업팀"), true)});
-    state.taskContactIds = {"t0", "t1", "t2", "t3"};
-    auto* task = new TaskWatermarkPanel(state, &window);
+    const data::ContactGroup group(QStringLiteral("g"), QStringLiteral("영업팀"), true);
+    state.task().replaceLibraryAndTask(data::ContactLibrary(contacts, {group}), {"t0", "t1", "t2", "t3"});
+    auto* task = buildTaskWatermarkPanel(state, &window);
     task->setFixedWidth(320);
     row.insertWidget(1, task);
-    state.showContactInEditor(contacts.at(0));
-    state.markTaskBand({QStringLiteral("t1"), QStringLiteral("t2")});
-    state.endTaskBand();
+    state.task().showContactInEditor(contacts.at(0));
+    state.task().markTaskBand({QStringLiteral("t1"), QStringLiteral("t2")});
+    state.task().endTaskBand();
     shoot(&window, "task-band");
-    state.showContactInEditor(contacts.at(3));
-    state.startTaskInlineEdit(contacts.at(3));
+    state.task().showContactInEditor(contacts.at(3));
+    state.task().startTaskInlineEdit(contacts.at(3));
     shoot(&window, "task-editor");
-    state.cancelTaskInlineEdit();
-    state.onTargetGroupChanged(QStringLiteral("g"));
+    state.task().cancelTaskInlineEdit();
+    state.task().chooseTargetGroup(QStringLiteral("g"));
     task->quickInput()->setFocus();
     QInputMethodEvent typed(QString(), {});
     typed.setCommitString(QStringLiteral("홍"));

@@ -1,5 +1,7 @@
 #include "workspace/document/workspace_document.h"
 
+#include <algorithm>
+
 namespace dorvalink::workspace {
 
 data::WatermarkSettings freshWorkspaceRecipe()
@@ -50,6 +52,43 @@ void WorkspaceDocument::setReadOnly(bool readOnly)
         return;
     m_readOnly = readOnly;
     Q_EMIT readOnlyChanged(m_readOnly);
+}
+
+// ---- Library and task ----------------------------------------------------------------------------------
+
+std::optional<std::pair<int, int>> changedRowRange(const QStringList& before, const QStringList& after)
+{
+    const int shorter = int(std::min(before.size(), after.size()));
+    int first = 0;
+    while (first < shorter && before.at(first) == after.at(first))
+        ++first;
+    if (first == shorter && before.size() == after.size())
+        return std::nullopt;
+    int tail = 0;
+    while (tail < shorter - first && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const int last = int(std::max(before.size(), after.size())) - 1 - tail;
+    return std::pair(first, last);
+}
+
+void WorkspaceDocument::setLibrary(data::ContactLibrary library)
+{
+    m_library = std::move(library);
+    Q_EMIT libraryChanged();
+}
+
+void WorkspaceDocument::editLibrary(const std::function<void(data::ContactLibrary& library)>& edit)
+{
+    edit(m_library);
+    Q_EMIT libraryChanged();
+}
+
+void WorkspaceDocument::setTaskContactIds(QStringList ids)
+{
+    const std::optional<std::pair<int, int>> rows = changedRowRange(m_taskContactIds, ids);
+    m_taskContactIds = std::move(ids);
+    if (rows)
+        Q_EMIT taskRowsChanged(rows->first, rows->second);
 }
 
 } // namespace dorvalink::workspace

@@ -1,22 +1,32 @@
 #pragma once
 
-// The workspace's values as one document: the recipe (the twenty stamp and output settings as one value)
-// and the output's open password, the saved recipes, the output folder and the read-only state. It holds values only and says what changed; the screen state's
-// operations (through the history and the saves) are its only writers, and the panels read it.
+// The workspace's values as one document: the source PDFs and their passwords, the library and the task's
+// contact ids, the recipe (the twenty stamp and output settings as one value) and the output's open
+// password, the saved recipes, the output folder and the read-only state. It holds values only and says what
+// changed (for lists, which rows); the screen state's operations and its controllers (through the history
+// and the saves) are its only writers, and the panels read it.
 
+#include "data/contact_library.h"
 #include "data/watermark_settings.h"
 #include "workspace/document/recipe_book.h"
 #include "workspace/document/source_pdfs.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace dorvalink::workspace {
 
 // The recipe a workspace starts with before a stored one is applied.
 data::WatermarkSettings freshWorkspaceRecipe();
+
+// The rows (first, last) of `after` that differ from `before`, as a list view repaints them: from the first
+// difference to the last row of the longer list that is not part of an equal tail; none when both are equal.
+std::optional<std::pair<int, int>> changedRowRange(const QStringList& before, const QStringList& after);
 
 class WorkspaceDocument : public QObject {
     Q_OBJECT
@@ -24,6 +34,7 @@ class WorkspaceDocument : public QObject {
 public:
     explicit WorkspaceDocument(QObject* parent = nullptr);
 
+    // ---- Recipe and open password ----
     const data::WatermarkSettings& recipe() const { return m_recipe; }
     // Kept in memory only, apart from the recipe.
     const QString& openPassword() const { return m_openPassword; }
@@ -36,6 +47,17 @@ public:
     const SourcePdfs& sources() const { return m_sources; }
     // For the document's writers (the source list's controller and history steps).
     SourcePdfs& sources() { return m_sources; }
+
+    // ---- Library and task ----
+    const data::ContactLibrary& library() const { return m_library; }
+    // The task as stored: library contact ids in order, repeats and stale ids kept until an edit drops them.
+    const QStringList& taskContactIds() const { return m_taskContactIds; }
+
+    void setLibrary(data::ContactLibrary library);
+    // Changes the library in place (its edits are linear in its size, a copy would be too).
+    void editLibrary(const std::function<void(data::ContactLibrary& library)>& edit);
+    // Says which rows changed, only when the list differs.
+    void setTaskContactIds(QStringList ids);
 
     // ---- Saved recipes, output folder, read-only state ----
     const RecipeBook& recipeBook() const { return m_recipeBook; }
@@ -50,6 +72,9 @@ public:
 Q_SIGNALS:
     void recipeChanged(const dorvalink::data::WatermarkSettings& recipe);
     void openPasswordChanged(const QString& password);
+    void libraryChanged();
+    // Rows first..last of the task ids changed (inserted, removed or replaced).
+    void taskRowsChanged(int first, int last);
     void outputFolderChanged(const std::optional<QString>& folder);
     void readOnlyChanged(bool readOnly);
 
@@ -57,6 +82,8 @@ private:
     data::WatermarkSettings m_recipe = freshWorkspaceRecipe();
     QString m_openPassword;
     SourcePdfs m_sources;
+    data::ContactLibrary m_library;
+    QStringList m_taskContactIds;
     RecipeBook m_recipeBook;
     std::optional<QString> m_outputFolder;
     bool m_readOnly = false;

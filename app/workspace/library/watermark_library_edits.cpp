@@ -70,7 +70,9 @@ void WatermarkLibraryPanelState::dropLibraryItems(const data::LibraryDragPayload
     if (!accepted || !m_inputs.ensureWritable())
         return;
     try {
-        data::moveLibraryItems(mutableLibrary(), payload.items, payload.sourceColumn, target, copy);
+        editLibrary([&](data::ContactLibrary& library) {
+            data::moveLibraryItems(library, payload.items, payload.sourceColumn, target, copy);
+        });
     } catch (const ArgumentError&) {
         return; // refused before anything changed
     }
@@ -215,14 +217,15 @@ QCoro::Task<void> WatermarkLibraryPanelState::removeSelectedLibraryItems()
     if (!guard || !confirmed)
         co_return;
 
-    if (column == data::kAllContactsColumn) {
-        data::deleteContactsEverywhere(mutableLibrary(), contacts);
-    } else if (!column) {
-        data::removeItemsFromGroup(mutableLibrary(), items, std::nullopt);
+    editLibrary([&](data::ContactLibrary& library) {
+        if (column == data::kAllContactsColumn)
+            data::deleteContactsEverywhere(library, contacts);
+        else
+            data::removeItemsFromGroup(library, items, column);
+    });
+    if (!column) {
         path.clear();
         focusedColumn.reset();
-    } else {
-        data::removeItemsFromGroup(mutableLibrary(), items, column);
     }
     setSelection({});
     libraryPanelChanged();
@@ -247,10 +250,12 @@ void WatermarkLibraryPanelState::createLibraryGroup()
         commitGroupRename();
     const std::optional<QString> target = targetGroupId();
     const QString id = newUuidV4();
-    mutableLibrary().groups.insert(data::ContactGroup(id, defaultGroupName()));
     const data::LibraryItemRef created = data::LibraryItemRef::group(id);
-    if (target)
-        data::addItemsToGroup(mutableLibrary(), {created}, *target);
+    editLibrary([&](data::ContactLibrary& library) {
+        library.groups.insert(data::ContactGroup(id, defaultGroupName()));
+        if (target)
+            data::addItemsToGroup(library, {created}, *target);
+    });
     invalidateColumns();
     const int columnIndex = target ? int(path.indexOf(*target)) + 1 : 0;
     selectLibraryItem(created, target, columnIndex, {});
@@ -311,7 +316,7 @@ void WatermarkLibraryPanelState::assignItemsToGroup(const QList<data::LibraryIte
         return; // all or nothing: a missing item or group, or a group into its own subtree
     if (!m_inputs.ensureWritable())
         return;
-    data::addItemsToGroup(mutableLibrary(), items, groupId);
+    editLibrary([&](data::ContactLibrary& library) { data::addItemsToGroup(library, items, groupId); });
     libraryPanelChanged();
 }
 

@@ -68,10 +68,14 @@ struct LibraryGroupChoice {
     bool operator==(const LibraryGroupChoice&) const = default;
 };
 
-// What the screen gives the panel. `library` is the screen's live library: the panel changes it in place
-// and reports each change through `onLibraryChanged`.
+// A change made to the library in place.
+using LibraryEdit = std::function<void(data::ContactLibrary& library)>;
+
+// What the screen gives the panel. `library` is the screen's live library: the panel changes it through
+// `editLibrary` and reports each change through `onLibraryChanged`.
 struct WatermarkLibraryPanelInputs {
-    data::ContactLibrary* library = nullptr;
+    const data::ContactLibrary* library = nullptr;
+    std::function<void(const LibraryEdit& edit)> editLibrary;
     std::function<void()> onLibraryChanged;
     std::function<void(const data::WatermarkContact& contact, bool keepTaskSelection)> onShowContact;
     std::function<void(const data::LibraryDragPayload& payload)> onAddToTask;
@@ -252,7 +256,7 @@ public:
 private:
     QPointer<WatermarkLibraryPanelState> self() { return QPointer<WatermarkLibraryPanelState>(this); }
     void notify(int changes) { Q_EMIT changed(changes); }
-    data::ContactLibrary& mutableLibrary() { return *m_inputs.library; }
+    void editLibrary(const LibraryEdit& edit) { m_inputs.editLibrary(edit); }
     // The library changed: every cached column and lookup starts afresh.
     void invalidateColumns();
     const data::LibraryIndex& index() const;

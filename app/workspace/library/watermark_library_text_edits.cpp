@@ -145,15 +145,18 @@ void WatermarkLibraryPanelState::commitGroupRename(bool refocusPanel, bool cance
 {
     if (!renamingGroupId)
         return;
-    data::ContactGroup* group = mutableLibrary().groups.find(*renamingGroupId);
-    if (group != nullptr && !cancel) {
+    const QString groupId = *renamingGroupId;
+    const bool groupExists = library().groups.contains(groupId);
+    if (groupExists && !cancel) {
         if (renameController.isComposing()) {
             // Enter while composing does nothing; a focus loss commits once the composition has ended.
             renameCommitPending = !refocusPanel;
             return;
         }
         const QString typed = trimText(renameController.text());
-        group->name = typed.isEmpty() ? defaultGroupName() : typed;
+        editLibrary([&](data::ContactLibrary& library) {
+            library.groups.find(groupId)->name = typed.isEmpty() ? defaultGroupName() : typed;
+        });
         invalidateColumns();
     }
     // A group that went away meanwhile closes the editor without storing anything; an editor left open on a
@@ -163,7 +166,7 @@ void WatermarkLibraryPanelState::commitGroupRename(bool refocusPanel, bool cance
     renamingColumn.reset();
     m_renameFocusedGroup.reset();
     notify(columnsChanged | editsChanged);
-    if (group != nullptr && m_inputs.onLibraryChanged)
+    if (groupExists && m_inputs.onLibraryChanged)
         m_inputs.onLibraryChanged();
     if (refocusPanel)
         panelFocus.requestFocus();

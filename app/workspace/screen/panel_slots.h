@@ -10,6 +10,7 @@ namespace dorvalink::workspace {
 class ExportController;
 class SourcePdfController;
 class WorkspaceDocument;
+class TaskWatermarkPanel;
 class WorkspaceScreenState;
 struct RecipePanelInputs;
 
@@ -17,7 +18,7 @@ struct RecipePanelInputs;
 QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
                              const ExportController& exports, QWidget* parent);
 // "workspace-watermark-panel"
-QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent);
+TaskWatermarkPanel* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
 // "workspace-recipe-panel"
 QWidget* buildRecipePanel(WorkspaceScreenState& state, QWidget* parent);
 // What the recipe panel reaches on the screen besides the document and the recipe controller.

@@ -1,14 +1,25 @@
-// The task watermark panel's region.
+// The task watermark panel's region: the panel over the document and the task controller, and the library
+// overlay's state for its gear button.
 
 #include "workspace/screen/panel_slots.h"
 
 #include "workspace/task/task_watermark_panel.h"
+#include "workspace/workspace_screen_state.h"
 
 namespace dorvalink::workspace {
 
-QWidget* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent)
+TaskWatermarkPanel* buildTaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent)
 {
-    return new TaskWatermarkPanel(state, parent);
+    TaskPanelActions actions;
+    actions.toggleLibraryOverlay = [&state] { state.toggleLibraryOverlay(); };
+    actions.startDetached = [&state](QCoro::Task<void> task) { state.startDetached(std::move(task)); };
+    auto* panel = new TaskWatermarkPanel(state.document(), state.task(), std::move(actions), parent);
+    panel->showLibraryOpen(state.isLibraryOpen);
+    QObject::connect(&state, &WorkspaceScreenState::changed, panel, [&state, panel](WorkspaceConcerns concerns) {
+        if (concerns.testFlag(WorkspaceConcern::screen))
+            panel->showLibraryOpen(state.isLibraryOpen);
+    });
+    return panel;
 }
 
 } // namespace dorvalink::workspace

@@ -6,9 +6,11 @@
 #include "shell/kit/text_size.h"
 #include "shell/kit/route_stack.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/services/workspace_texts.h"
+#include "workspace/task/task_watermark_panel.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -197,7 +199,7 @@ bool WorkspaceScreen::onKey(QKeyEvent* event)
     context.shift = event->modifiers().testFlag(Qt::ShiftModifier);
     context.routeIsCurrent = m_state->isRouteCurrent();
     context.focusInEditableText = focus && shell::isEditableTextField(focus);
-    context.focusInQuickInput = context.focusInEditableText && m_state->quickInputFocus.hasFocus();
+    context.focusInQuickInput = context.focusInEditableText && m_state->task().quickInputFocus().hasFocus();
     return m_state->handleScreenKey(context);
 }
 

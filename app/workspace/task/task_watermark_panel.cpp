@@ -17,8 +17,9 @@
 #include "shell/kit/watermark_text_box.h"
 #include "workspace/library/library_drag_mime.h"
 #include "workspace/models/field_binding.h"
+#include "workspace/control/task_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/task/task_text_operations.h"
-#include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
 
@@ -74,7 +75,9 @@ shell::KeyEventResult routeKey(QWidget* field, QKeyEvent* event, const std::func
 
 } // namespace
 
-TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+TaskWatermarkPanel::TaskWatermarkPanel(const WorkspaceDocument& document, TaskController& task,
+                                       TaskPanelActions actions, QWidget* parent)
+    : QWidget(parent), m_document(document), m_task(task), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("workspace-watermark-panel"));
 
@@ -88,13 +91,13 @@ TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* par
     m_count->setStyleSheet(QStringLiteral("color:%1").arg(shell::amberAccent().name()));
     buttons->addWidget(m_count);
     m_bulk = shell::appIconButton(QStringLiteral("playlist_add"),
-                                  [this] { m_state.startDetached(m_state.openBulkAddDialog()); },
+                                  [this] { m_actions.startDetached(m_task.openBulkAddDialog()); },
                                   {QString(), QStringLiteral("bulk-watermark-header-open")}, trailing);
     buttons->addWidget(m_bulk);
-    m_gear = shell::appIconButton(QStringLiteral("folder_outlined"), [this] { m_state.toggleLibraryOverlay(); },
+    m_gear = shell::appIconButton(QStringLiteral("folder_outlined"), [this] { m_actions.toggleLibraryOverlay(); },
                                   {QString(), QStringLiteral("watermark-library-gear")}, trailing);
     buttons->addWidget(m_gear);
-    m_clear = shell::appIconButton(QStringLiteral("delete_outline"), [this] { m_state.clearTask(); },
+    m_clear = shell::appIconButton(QStringLiteral("delete_outline"), [this] { m_task.clearTask(); },
                                    {QString(), QStringLiteral("task-watermark-clear")}, trailing);
     buttons->addWidget(m_clear);
 
@@ -130,7 +133,7 @@ TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* par
     m_bulkText->setAutoRaise(true);
     m_bulkText->setIcon(shell::makeAppIcon(QStringLiteral("playlist_add"), shell::amberAccent()));
     shell::setTextSize(m_bulkText, 12);
-    connect(m_bulkText, &QToolButton::clicked, this, [this] { m_state.startDetached(m_state.openBulkAddDialog()); });
+    connect(m_bulkText, &QToolButton::clicked, this, [this] { m_actions.startDetached(m_task.openBulkAddDialog()); });
     quick->addWidget(m_bulkText, 0, Qt::AlignLeft);
     m_chipSlot = new QWidget(m_quickArea);
     new QHBoxLayout(m_chipSlot);
@@ -152,9 +155,9 @@ TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* par
         QSet<QString> ids;
         for (const QString& key : keys)
             ids.insert(key.mid(kRowKeyPrefix.size()));
-        m_state.markTaskBand(ids);
+        m_task.markTaskBand(ids);
     };
-    m_marquee->onMarqueeEnd = [this] { m_state.endTaskBand(); };
+    m_marquee->onMarqueeEnd = [this] { m_task.endTaskBand(); };
 
     shell::SectionPanelParts parts;
     parts.title = panelTitle();
@@ -175,24 +178,36 @@ TaskWatermarkPanel::TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* par
     outer->addWidget(m_dropTarget);
 
     QPlainTextEdit* field = m_quickBox->field();
-    bindTextField(field, m_state.quickInputController, [this] { m_state.onQuickInputEdited(); });
-    bindFocusNode(field, m_state.quickInputFocus);
+    bindTextField(field, m_task.quickInput(), [this] { m_task.onQuickInputEdited(); });
+    bindFocusNode(field, m_task.quickInputFocus());
     m_quickBox->setKeyHandler([this, field](QKeyEvent* event) {
-        return routeKey(field, event, [this](const QKeyEvent& key) { return m_state.handleQuickInputKey(key); });
+        return routeKey(field, event, [this](const QKeyEvent& key) { return m_task.handleQuickInputKey(key); });
     });
-    bindFocusNode(m_rowsBox, m_state.taskListFocus);
+    bindFocusNode(m_rowsBox, m_task.taskListFocus());
     new shell::KeyEventScope(m_rowsBox, [this](QKeyEvent* event) {
-        return m_state.handleTaskListKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
+        return m_task.handleTaskListKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
     });
-    connect(&m_state.taskListScroll, &ScrollModel::revealRequested, this, &TaskWatermarkPanel::revealKey);
-    connect(&m_state.quickInputController, &TextFieldModel::changed, this, &TaskWatermarkPanel::rebuildQuickBlock);
-    connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
-        if (concerns & (WorkspaceConcern::task | WorkspaceConcern::library | WorkspaceConcern::screen))
-            resync();
+    connect(&m_task.taskListScroll(), &ScrollModel::revealRequested, this, &TaskWatermarkPanel::revealKey);
+    connect(&m_task.quickInput(), &TextFieldModel::changed, this, &TaskWatermarkPanel::rebuildQuickBlock);
+    // The rows show the task's texts and their marks; the quick block the suggestions and the target group.
+    connect(&m_document, &WorkspaceDocument::taskRowsChanged, this, &TaskWatermarkPanel::resyncRows);
+    connect(&m_document, &WorkspaceDocument::libraryChanged, this, [this] {
+        resyncRows();
+        rebuildQuickBlock();
     });
+    connect(&m_task, &TaskController::taskViewChanged, this, &TaskWatermarkPanel::resyncRows);
+    connect(&m_task, &TaskController::shownContactChanged, this, &TaskWatermarkPanel::resyncRows);
+    connect(&m_task, &TaskController::suggestionChanged, this, &TaskWatermarkPanel::rebuildQuickBlock);
+    connect(&m_task, &TaskController::targetGroupChanged, this, &TaskWatermarkPanel::rebuildQuickBlock);
     shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
-    resync();
+}
+
+void TaskWatermarkPanel::showLibraryOpen(bool open)
+{
+    m_libraryOpen = open;
+    m_gear->setIcon(shell::makeAppIcon(QStringLiteral("folder_outlined"),
+                                       open ? shell::amberAccent() : shell::kDefaultIconColor));
 }
 
 QPlainTextEdit* TaskWatermarkPanel::quickInput() const
@@ -214,19 +229,17 @@ void TaskWatermarkPanel::retranslate()
     m_gear->setToolTip(shell::translateForState(QStringLiteral("여러 문구 한 번에 추가 · 워터마크 폴더 관리")));
     m_clear->setToolTip(shell::translateForState(QStringLiteral("비우기")));
     m_quickBox->field()->setPlaceholderText(shell::translateForState(QStringLiteral("워터마크 문구 입력")));
-    resync();
+    showLibraryOpen(m_libraryOpen);
+    resyncRows();
+    rebuildQuickBlock();
 }
 
-void TaskWatermarkPanel::resync()
+void TaskWatermarkPanel::resyncRows()
 {
-    const QList<data::WatermarkContact> task = m_state.taskWatermarks();
-    m_count->setText(QString::number(task.size()));
-    m_clear->setEnabled(!m_state.taskContactIds.isEmpty());
-    m_gear->setIcon(shell::makeAppIcon(QStringLiteral("folder_outlined"),
-                                       m_state.isLibraryOpen ? shell::amberAccent() : shell::kDefaultIconColor));
-    m_marquee->setMarqueeEnabled(!m_state.editingTaskContactId);
+    m_count->setText(QString::number(m_task.taskWatermarks().size()));
+    m_clear->setEnabled(!m_document.taskContactIds().isEmpty());
+    m_marquee->setMarqueeEnabled(!m_task.editingContactId());
     rebuildRows();
-    rebuildQuickBlock();
 }
 
 QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& text, bool selected, bool editing,
@@ -242,14 +255,14 @@ QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& te
         editor->setStyleSheet(QStringLiteral("QPlainTextEdit{background:transparent;border:none}"));
         shell::setTextSize(editor, 13);
         editor->setTabChangesFocus(true);
-        bindTextField(editor, m_state.taskEditController);
-        bindFocusNode(editor, m_state.taskEditFocus);
+        bindTextField(editor, m_task.rowEditor());
+        bindFocusNode(editor, m_task.rowEditorFocus());
         new shell::KeyEventScope(editor, [this, editor](QKeyEvent* event) {
-            return routeKey(editor, event, [this](const QKeyEvent& key) { return m_state.handleTaskEditKey(key); });
+            return routeKey(editor, event, [this](const QKeyEvent& key) { return m_task.handleTaskEditKey(key); });
         });
         layout->addWidget(editor);
         m_editor = editor;
-        QTimer::singleShot(0, editor, [this] { m_state.taskEditFocus.requestFocus(); });
+        QTimer::singleShot(0, editor, [this] { m_task.rowEditorFocus().requestFocus(); });
     } else {
         auto* label = new shell::ClampedTextLabel(3, row);
         shell::setTextSize(label, 13);
@@ -258,7 +271,7 @@ QWidget* TaskWatermarkPanel::makeRow(const QString& contactId, const QString& te
         layout->addWidget(label);
     }
     row->installEventFilter(this);
-    auto* chip = new shell::RemovableChip(row, [this, contactId] { m_state.removeTaskEntry(contactId); },
+    auto* chip = new shell::RemovableChip(row, [this, contactId] { m_task.removeTaskEntry(contactId); },
                                           shell::translateForState(QStringLiteral("이번 작업에서 제외")));
     chip->setMinimumWidth(row->fontMetrics().horizontalAdvance(QStringLiteral("가나다라마바 ")) + 40);
     m_rows.insert(contactId, row);
@@ -280,7 +293,7 @@ QWidget* TaskWatermarkPanel::makeTargetGroupChip(const QString& groupName)
     shell::setTextSize(label, 12);
     label->setText(shell::translateForState(QStringLiteral("저장 그룹: ") + groupName));
     layout->addWidget(label);
-    return new shell::RemovableChip(outline, [this] { m_state.onTargetGroupChanged(std::nullopt); },
+    return new shell::RemovableChip(outline, [this] { m_task.chooseTargetGroup(std::nullopt); },
                                     shell::translateForState(QStringLiteral("제거")));
 }
 
@@ -302,10 +315,9 @@ void TaskWatermarkPanel::rebuildRows()
     m_rows.clear();
     m_editor = nullptr;
     QHash<QString, QPointer<QWidget>> marqueeItems;
-    for (const data::WatermarkContact& contact : m_state.taskWatermarks()) {
-        const bool selected = m_state.isTaskMultiSelect ? m_state.selectedTaskIds.contains(contact.id)
-                                                        : m_state.highlightedTaskContactId == contact.id;
-        const bool editing = m_state.editingTaskContactId == contact.id;
+    for (const data::WatermarkContact& contact : m_task.taskWatermarks()) {
+        const bool selected = m_task.isRowSelected(contact.id);
+        const bool editing = m_task.editingContactId() == contact.id;
         // A row that was shown changes its look from where it stood; a new one shows its look at once.
         const double shownProgress = shownLooks.value(contact.id, selected ? 1.0 : 0.0);
         m_rowsLayout->addWidget(makeRow(contact.id, contact.watermarkText, selected, editing, shownProgress));
@@ -313,11 +325,11 @@ void TaskWatermarkPanel::rebuildRows()
     }
     m_marquee->setItemWidgets(marqueeItems);
     QSet<QString> marked;
-    if (m_state.isTaskMultiSelect) {
-        for (const QString& id : m_state.selectedTaskIds)
+    if (m_task.isMultiSelect()) {
+        for (const QString& id : m_task.selectedTaskIds())
             marked.insert(kRowKeyPrefix + id);
-    } else if (m_state.highlightedTaskContactId) {
-        marked.insert(kRowKeyPrefix + *m_state.highlightedTaskContactId);
+    } else if (m_task.highlightedContactId()) {
+        marked.insert(kRowKeyPrefix + *m_task.highlightedContactId());
     }
     m_marquee->setSelectedItems(marked);
     if (editorHadFocus && m_editor)
@@ -333,7 +345,7 @@ void TaskWatermarkPanel::rebuildQuickBlock()
         delete item;
     }
     const data::ContactGroup* target =
-        m_state.libraryTargetGroupId ? m_state.library.groups.find(*m_state.libraryTargetGroupId) : nullptr;
+        m_task.targetGroupId() ? m_document.library().groups.find(*m_task.targetGroupId()) : nullptr;
     if (target) {
         chipLayout->addWidget(makeTargetGroupChip(target->name));
         static_cast<QHBoxLayout*>(chipLayout)->addStretch(1);
@@ -346,7 +358,7 @@ void TaskWatermarkPanel::rebuildQuickBlock()
             item->widget()->deleteLater();
         delete item;
     }
-    const QList<data::WatermarkContact> suggestions = m_state.quickWatermarkSuggestions();
+    const QList<data::WatermarkContact> suggestions = m_task.quickWatermarkSuggestions();
     for (int i = 0; i < suggestions.size(); ++i) {
         const data::WatermarkContact contact = suggestions.at(i);
         const QString key = kCandidateKeyPrefix + contact.id;
@@ -354,7 +366,7 @@ void TaskWatermarkPanel::rebuildQuickBlock()
         row->setObjectName(key);
         row->setAttribute(Qt::WA_StyledBackground);
         row->setCursor(Qt::PointingHandCursor);
-        const bool highlighted = i == m_state.quickCandidateIndex;
+        const bool highlighted = i == m_task.quickCandidateIndex();
         const shell::ThemeColors colors = shell::themeColorsOf(this);
         row->setStyleSheet(frameStyle(key, highlighted ? shell::amberAccent() : QColor(Qt::transparent),
                                       highlighted ? shell::lerpColor(colors.surface, shell::amberAccent(), 0.12)
@@ -388,7 +400,7 @@ bool TaskWatermarkPanel::handleDrag(QEvent* event)
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
         const std::optional<data::LibraryDragPayload> payload = decodeLibraryDragPayload(drag->mimeData());
-        const bool acceptable = payload && !resolveItemContacts(m_state.library, payload->items).isEmpty();
+        const bool acceptable = payload && !resolveItemContacts(m_document.library(), payload->items).isEmpty();
         if (acceptable)
             drag->acceptProposedAction();
         else
@@ -403,10 +415,10 @@ bool TaskWatermarkPanel::handleDrag(QEvent* event)
         auto* drop = static_cast<QDropEvent*>(event);
         setDropHovering(false);
         const std::optional<data::LibraryDragPayload> payload = decodeLibraryDragPayload(drop->mimeData());
-        if (!payload || resolveItemContacts(m_state.library, payload->items).isEmpty())
+        if (!payload || resolveItemContacts(m_document.library(), payload->items).isEmpty())
             return true;
         drop->acceptProposedAction();
-        m_state.addLibraryItemsToTask(*payload);
+        m_task.addLibraryItemsToTask(*payload);
         return true;
     }
     default:
@@ -434,25 +446,25 @@ bool TaskWatermarkPanel::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     const QString key = widget->objectName();
     if (key.startsWith(kCandidateKeyPrefix) && event->type() == QEvent::MouseButtonRelease) {
-        const QList<data::WatermarkContact> suggestions = m_state.quickWatermarkSuggestions();
+        const QList<data::WatermarkContact> suggestions = m_task.quickWatermarkSuggestions();
         const int index = widget->property("candidateIndex").toInt();
         if (index >= 0 && index < suggestions.size())
-            m_state.applyQuickSuggestion(suggestions.at(index));
+            m_task.applyQuickSuggestion(suggestions.at(index));
         return true;
     }
-    if (!key.startsWith(kRowKeyPrefix) || m_state.editingTaskContactId)
+    if (!key.startsWith(kRowKeyPrefix) || m_task.editingContactId())
         return QWidget::eventFilter(watched, event);
-    const data::WatermarkContact* contact = data::findContactById(m_state.library, key.mid(kRowKeyPrefix.size()));
+    const data::WatermarkContact* contact = data::findContactById(m_document.library(), key.mid(kRowKeyPrefix.size()));
     if (!contact)
         return QWidget::eventFilter(watched, event);
     const data::WatermarkContact shown = *contact;
     if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        m_state.showContactInEditor(shown);
-        m_state.taskListFocus.requestFocus();
+        m_task.showContactInEditor(shown);
+        m_task.taskListFocus().requestFocus();
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
-        m_state.startTaskInlineEdit(shown);
+        m_task.startTaskInlineEdit(shown);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -2,14 +2,18 @@
 
 // The task watermark panel: the task's texts as rows (a click shows one, a double click edits it in place, a
 // band marks several), the quick input with its suggestions under them, the target group's chip, and the
-// drop target for library rows. A thin view of the screen state: it resyncs when the task or the library
-// changes, and every action is one of the state's operations.
+// drop target for library rows. A view of the document's library and task and of the task controller: each
+// notification updates the part it concerns (the rows, or the quick input's block), and every action is one
+// of the controller's operations.
 
 #include "workspace/task/task_row_frame.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -25,12 +29,24 @@ class WatermarkTextBox;
 
 namespace dorvalink::workspace {
 
-class WorkspaceScreenState;
+class TaskController;
+class WorkspaceDocument;
+
+// What the panel starts outside the task: the library overlay, and a task nobody waits for (its failure is
+// shown in a message).
+struct TaskPanelActions {
+    std::function<void()> toggleLibraryOverlay;
+    std::function<void(QCoro::Task<void> task)> startDetached;
+};
 
 class TaskWatermarkPanel : public QWidget {
     Q_OBJECT
 public:
-    TaskWatermarkPanel(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    TaskWatermarkPanel(const WorkspaceDocument& document, TaskController& task, TaskPanelActions actions,
+                       QWidget* parent = nullptr);
+
+    // The library overlay's state, shown by the gear button.
+    void showLibraryOpen(bool open);
 
     TaskRowFrame* row(const QString& contactId) const { return m_rows.value(contactId); }
     QPlainTextEdit* quickInput() const;
@@ -44,7 +60,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void resync();
+    void resyncRows();
     void rebuildRows();
     void rebuildQuickBlock();
     void retranslate();
@@ -56,7 +72,9 @@ private:
     bool handleDrag(QEvent* event);
     void setDropHovering(bool hovering);
 
-    WorkspaceScreenState& m_state;
+    const WorkspaceDocument& m_document;
+    TaskController& m_task;
+    TaskPanelActions m_actions;
     QWidget* m_dropTarget;
     shell::SectionPanel* m_frame;
     QLabel* m_count;
@@ -75,6 +93,7 @@ private:
     QHash<QString, QPointer<TaskRowFrame>> m_rows;
     QPointer<QPlainTextEdit> m_editor;
     bool m_dropHovering = false;
+    bool m_libraryOpen = false;
 };
 
 } // namespace dorvalink::workspace

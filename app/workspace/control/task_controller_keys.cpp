@@ -1,9 +1,10 @@
 // The task panel's keys: the quick input (suggestions, Enter adds, Shift+Enter breaks the line), the rows
 // (arrows move the shown text, Enter opens the editor) and the row editor (Enter commits, Escape cancels).
 
-#include "workspace/workspace_screen_state.h"
+#include "workspace/control/task_controller.h"
 
 #include "data/library_operations.h"
+#include "workspace/document/workspace_document.h"
 
 #include <QKeyEvent>
 
@@ -30,28 +31,26 @@ QString quickCandidateKey(const QString& contactId)
 
 } // namespace
 
-void WorkspaceScreenState::applyQuickSuggestion(const data::WatermarkContact& contact)
+void TaskController::applyQuickSuggestion(const data::WatermarkContact& contact)
 {
-    rebuild(WorkspaceConcern::task, [&] {
-        const int end = int(contact.watermarkText.size());
-        quickInputController.setValue(contact.watermarkText, {end, end}, {});
-        quickInputCommitted = false;
-        quickCandidateIndex = 0;
-    });
-    quickInputFocus.requestFocus();
+    const int end = int(contact.watermarkText.size());
+    m_quickInput.setValue(contact.watermarkText, {end, end}, {});
+    m_quickInputCommitted = false;
+    m_quickCandidateIndex = 0;
+    Q_EMIT suggestionChanged();
+    m_quickInputFocus.requestFocus();
 }
 
-void WorkspaceScreenState::onQuickInputEdited()
+void TaskController::onQuickInputEdited()
 {
-    if (!quickInputCommitted && quickCandidateIndex == 0)
+    if (!m_quickInputCommitted && m_quickCandidateIndex == 0)
         return;
-    rebuild(WorkspaceConcern::task, [&] {
-        quickInputCommitted = false;
-        quickCandidateIndex = 0;
-    });
+    m_quickInputCommitted = false;
+    m_quickCandidateIndex = 0;
+    Q_EMIT suggestionChanged();
 }
 
-bool WorkspaceScreenState::handleQuickInputKey(const QKeyEvent& event)
+bool TaskController::handleQuickInputKey(const QKeyEvent& event)
 {
     if (!isKeyDownOrRepeat(event))
         return false;
@@ -60,25 +59,27 @@ bool WorkspaceScreenState::handleQuickInputKey(const QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (isEnter(event) && modifiers == Qt::ShiftModifier) {
         if (!event.isAutoRepeat())
-            quickInputController.insertNewlineAtSelection();
-        rebuild(WorkspaceConcern::task, [&] { quickCandidateIndex = 0; });
+            m_quickInput.insertNewlineAtSelection();
+        m_quickCandidateIndex = 0;
+        Q_EMIT suggestionChanged();
         return true;
     }
     if (modifiers & (Qt::ShiftModifier | Qt::MetaModifier | Qt::ControlModifier | Qt::AltModifier))
         return false;
     const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
-    if (arrow && quickInputController.isComposing())
+    if (arrow && m_quickInput.isComposing())
         return false;
     const QList<data::WatermarkContact> suggestions = quickWatermarkSuggestions();
     const int count = int(suggestions.size());
     if (arrow && count > 0) {
         const int step = event.key() == Qt::Key_Down ? 1 : count - 1;
-        rebuild(WorkspaceConcern::task, [&] { quickCandidateIndex = (quickCandidateIndex + step) % count; });
-        taskListScroll.reveal(quickCandidateKey(suggestions.at(quickCandidateIndex).id));
+        m_quickCandidateIndex = (m_quickCandidateIndex + step) % count;
+        Q_EMIT suggestionChanged();
+        m_taskListScroll.reveal(quickCandidateKey(suggestions.at(m_quickCandidateIndex).id));
         return true;
     }
     if (event.key() == Qt::Key_Tab && count > 0) {
-        applyQuickSuggestion(suggestions.at(std::clamp(quickCandidateIndex, 0, count - 1)));
+        applyQuickSuggestion(suggestions.at(std::clamp(m_quickCandidateIndex, 0, count - 1)));
         return true;
     }
     if (isEnter(event)) {
@@ -88,24 +89,24 @@ bool WorkspaceScreenState::handleQuickInputKey(const QKeyEvent& event)
     return false;
 }
 
-bool WorkspaceScreenState::handleTaskListKey(const QKeyEvent& event)
+bool TaskController::handleTaskListKey(const QKeyEvent& event)
 {
-    if (!taskListFocus.hasFocus() || isTextFieldFocused())
+    if (!m_taskListFocus.hasFocus() || m_inputs.isTextFieldFocused())
         return false;
     const QList<data::WatermarkContact> task = taskWatermarks();
     const bool arrow = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
-    if (arrow && isKeyDownOrRepeat(event) && !editingTaskContactId && !task.isEmpty()) {
+    if (arrow && isKeyDownOrRepeat(event) && !m_editingContactId && !task.isEmpty()) {
         const auto shown = std::find_if(task.cbegin(), task.cend(),
-                                        [this](const data::WatermarkContact& c) { return c.id == shownContactId; });
+                                        [this](const data::WatermarkContact& c) { return c.id == m_shownContactId; });
         const qsizetype current = shown == task.cend() ? -1 : shown - task.cbegin();
         const qsizetype next = std::clamp<qsizetype>(current + (event.key() == Qt::Key_Up ? -1 : 1), 0, task.size() - 1);
         showContactInEditor(task.at(next));
-        taskListScroll.reveal(QStringLiteral("task-watermark-") + task.at(next).id);
+        m_taskListScroll.reveal(QStringLiteral("task-watermark-") + task.at(next).id);
         return true;
     }
-    if (isEnter(event) && event.type() == QEvent::KeyPress && !event.isAutoRepeat() && !editingTaskContactId) {
-        const data::WatermarkContact* shown = data::findContactById(library, shownContactId);
-        if (!shown || !taskContactIds.contains(shown->id))
+    if (isEnter(event) && event.type() == QEvent::KeyPress && !event.isAutoRepeat() && !m_editingContactId) {
+        const data::WatermarkContact* shown = data::findContactById(library(), m_shownContactId);
+        if (!shown || !taskIds().contains(shown->id))
             return false;
         startTaskInlineEdit(*shown);
         return true;
@@ -113,23 +114,23 @@ bool WorkspaceScreenState::handleTaskListKey(const QKeyEvent& event)
     return false;
 }
 
-void WorkspaceScreenState::startTaskInlineEdit(const data::WatermarkContact& contact)
+void TaskController::startTaskInlineEdit(const data::WatermarkContact& contact)
 {
-    taskEditHadFocus = false;
-    taskEditCommitPending = false;
-    rebuild(WorkspaceConcern::task, [&] {
-        editingTaskContactId = contact.id;
-        setFieldText(taskEditController, contact.watermarkText);
-    });
-    taskEditFocus.requestFocus();
+    m_rowEditorHadFocus = false;
+    m_rowEditCommitPending = false;
+    m_editingContactId = contact.id;
+    m_rowEditor.setValue(contact.watermarkText, {}, {});
+    Q_EMIT taskViewChanged();
+    m_rowEditorFocus.requestFocus();
 }
 
-void WorkspaceScreenState::cancelTaskInlineEdit()
+void TaskController::cancelTaskInlineEdit()
 {
-    rebuild(WorkspaceConcern::task, [&] { editingTaskContactId.reset(); });
+    m_editingContactId.reset();
+    Q_EMIT taskViewChanged();
 }
 
-bool WorkspaceScreenState::handleTaskEditKey(const QKeyEvent& event)
+bool TaskController::handleTaskEditKey(const QKeyEvent& event)
 {
     if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
         return false;
