@@ -2,25 +2,42 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "data/history_button_tooltip.h"
 #include "data/library_operations.h"
-#include "localization/language_tags.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
 
-namespace {
-
-QString currentLanguageTag()
+WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
 {
-    const shell::LocaleController* controller = shell::localeControllerOf();
-    return controller ? shell::localeTag(controller->locale()) : QStringLiteral("ko");
+    WorkspaceHistoryInputs inputs;
+    inputs.captureSnapshot = [this] { return captureWorkspaceSnapshot(); };
+    inputs.applySnapshot = [this](const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded) {
+        applyWorkspaceSnapshot(snapshot, decoded);
+    };
+    inputs.library = [this]() -> const data::ContactLibrary& { return library; };
+    inputs.taskContactIds = [this]() -> const QStringList& { return taskContactIds; };
+    inputs.activeRecipeId = [this] { return activeRecipeId; };
+    inputs.lastUsedSettings = [this] { return lastUsedSettings; };
+    inputs.store = [this] { return preferences; };
+    inputs.isLibraryRestored = [this] { return isLibraryRestored; };
+    inputs.areRecipesRestored = [this] { return areRecipesRestored; };
+    inputs.isExporting = [this] { return m_exportController->isRunning(); };
+    inputs.isQuitting = [this] { return m_closeFlow->isQuitting(); };
+    inputs.isRecipeStoreReadable = [this] { return isRecipeStoreReadable; };
+    inputs.quickInputJustCommitted = [this] { return quickInputCommitted && quickInputController.text().isEmpty(); };
+    inputs.commitPendingEdits = [this] { return commitPendingEdits(); };
+    inputs.stepApplied = [this] {
+        refreshContactEditor();
+        onWorkspaceChanged();
+        startDetached(refreshStorageEstimate());
+    };
+    inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
+    inputs.describeError = [this](std::exception_ptr error) { return describeError(error); };
+    inputs.runDetached = [this](QCoro::Task<void> task) { startDetached(std::move(task)); };
+    inputs.isAlive = [this] { return m_mounted; };
+    return inputs;
 }
-
-} // namespace
 
 void WorkspaceScreenState::onWorkspaceChanged()
 {
@@ -42,22 +59,17 @@ data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 
 void WorkspaceScreenState::recordHistorySnapshot()
 {
-    m_historyRecorder.recordHistorySnapshot();
+    m_history->recordSnapshot();
 }
 
 void WorkspaceScreenState::onSliderDragStart()
 {
-    m_historyRecorder.beginSliderDrag();
+    m_history->beginSliderDrag();
 }
 
 void WorkspaceScreenState::onSliderDragEnd()
 {
-    m_historyRecorder.endSliderDrag();
-}
-
-QString WorkspaceScreenState::historyButtonTooltip(bool redo) const
-{
-    return data::historyButtonTooltip(history(), redo, currentLanguageTag());
+    m_history->endSliderDrag();
 }
 
 void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
@@ -84,33 +96,14 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     m_previewScheduler->forgetResults(false);
 }
 
-void WorkspaceScreenState::reportSaveFailure(const QString& prefix, std::exception_ptr error)
-{
-    if (!m_mounted)
-        return;
-    startDetached(showMessageDialog(prefix + describeError(error)));
-}
-
 void WorkspaceScreenState::recordAndSaveLibrary()
 {
-    recordHistorySnapshot();
-    if (!isLibraryRestored || !preferences)
-        return;
-    m_saves.queueLibrarySave(preferences, library, taskContactIds, [state = self()](std::exception_ptr error) {
-        if (state)
-            state->reportSaveFailure(QStringLiteral("워터마크 저장 실패: "), error);
-    });
+    m_history->recordAndSaveLibrary();
 }
 
 void WorkspaceScreenState::recordAndSaveActivePreset()
 {
-    recordHistorySnapshot();
-    if (!areRecipesRestored || !preferences)
-        return;
-    m_saves.queueActivePresetSave(preferences, activeRecipeId, [state = self()](std::exception_ptr error) {
-        if (state)
-            state->reportSaveFailure(QString(), error);
-    });
+    m_history->recordAndSaveActivePreset();
 }
 
 void WorkspaceScreenState::commitLibraryEdit()

@@ -8,12 +8,12 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
 {
-    if (isApplyingUndoRedo || isSavingRecipes)
+    if (m_history->isApplyingUndoRedo() || isSavingRecipes)
         co_return;
     if (!commitPendingEdits())
         co_return;
-    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || isQuitting || isClosing
-        || sourcePdfPaths.isEmpty() || taskWatermarks().isEmpty())
+    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || m_closeFlow->isQuitting()
+        || m_closeFlow->isClosing() || sourcePdfPaths.isEmpty() || taskWatermarks().isEmpty())
         co_return;
     QCoro::Task<void> running = m_exportController->run();
     co_await std::move(running);

@@ -41,7 +41,7 @@ QCoro::Task<bool> WorkspaceScreenState::persistRecipes(RecipeChange change)
         co_return false;
     }
 
-    ++m_recipeSavesRunning;
+    m_history->recipeSaveStarted();
     rebuild(WorkspaceConcern::recipe | WorkspaceConcern::history, [this] { isSavingRecipes = true; });
 
     // The list is built when this save's turn comes, from the recipes as the saves before it stored them.
@@ -62,7 +62,7 @@ QCoro::Task<bool> WorkspaceScreenState::persistRecipes(RecipeChange change)
 
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> save = m_saves.saveRecipes(preferences, std::move(build), std::move(onSaved));
+        QCoro::Task<void> save = m_history->saveRecipes(std::move(build), std::move(onSaved));
         co_await std::move(save);
     } catch (...) {
         failure = std::current_exception();
@@ -76,9 +76,9 @@ QCoro::Task<bool> WorkspaceScreenState::persistRecipes(RecipeChange change)
         if (!state)
             co_return false;
     }
-    --m_recipeSavesRunning;
+    m_history->recipeSaveEnded();
     rebuild(WorkspaceConcern::recipe | WorkspaceConcern::history,
-            [this] { isSavingRecipes = m_recipeSavesRunning > 0; });
+            [this] { isSavingRecipes = m_history->isSavingRecipes(); });
     co_return !failure && m_mounted;
 }
 

@@ -37,7 +37,6 @@ LAYERS = [
 # Files of app/workspace/'s subfolders that still reach the screen state at the top level, each until it is
 # bound to the document and the controllers instead.
 WORKSPACE_TOP_LEVEL_PENDING = {
-    "app/workspace/bottom_bar/workspace_bottom_bar.cpp",
     "app/workspace/library/library_overlay_body.cpp",
     "app/workspace/library/library_overlay_body.h",
     "app/workspace/preview/expanded_preview_view.cpp",
@@ -46,10 +45,10 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/recipes/recipe_panel.cpp",
     "app/workspace/recipes/recipe_panel.h",
     "app/workspace/recipes/recipes_dialog.cpp",
+    "app/workspace/screen/bottom_bar_slot.cpp",
     "app/workspace/screen/library_overlay_slot.cpp",
-    "app/workspace/screen/settings_menu.cpp",
+    "app/workspace/screen/top_bar_slot.cpp",
     "app/workspace/screen/workspace_screen.h",
-    "app/workspace/screen/workspace_top_bar.cpp",
     "app/workspace/sources/source_pdf_panel.cpp",
     "app/workspace/task/task_watermark_panel.cpp",
 }

@@ -161,7 +161,7 @@ TEST_F(TaskOperations, RemovingARowTakesEveryOccurrenceAndClearKeepsTheLibrary)
     state().clearTask();
     EXPECT_TRUE(state().taskContactIds.isEmpty());
     EXPECT_EQ(state().library.contacts.size(), 4);
-    runTask(state().pendingLibrarySave());
+    runTask(state().historyController().whenLibrarySaved());
     EXPECT_EQ(data::decodeLibraryStorageText(*fixture.store->getString(data::kContactLibraryKey)).taskContactIds,
               QStringList());
 }

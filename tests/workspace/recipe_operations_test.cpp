@@ -70,7 +70,7 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
         fixture->dialogs->nameAnswers.push_back(c.typed);
 
         EXPECT_EQ(runTask(state.saveAsNewRecipe()), c.saved) << c.name;
-        runTask(state.pendingActiveRecipeSave());
+        runTask(state.historyController().whenActivePresetSaved());
         EXPECT_EQ(fixture->dialogs->namePrompts.size(), 1) << c.name;
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         if (c.saved) {
@@ -108,7 +108,7 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
             {recipe(QStringLiteral("w"), QStringLiteral("Weekly")), recipe(QStringLiteral("d"), QStringLiteral("Daily"))});
         auto& state = *fixture->state;
         const int writesBefore = int(fixture->store->writeLog().size());
-        const int undoBefore = int(state.history().undoEntries().size());
+        const int undoBefore = int(state.historyController().history().undoEntries().size());
         fixture->dialogs->nameAnswers.push_back(c.typed);
         EXPECT_EQ(runTask(state.renameRecipe(state.savedRecipes.first())), c.renamed) << c.name;
         ASSERT_EQ(fixture->dialogs->namePrompts.size(), 1);
@@ -116,7 +116,7 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         EXPECT_EQ(namesOf(storedRecipes(*fixture)), c.stored) << c.name;
         EXPECT_EQ(namesOf(state.savedRecipes), c.stored) << c.name;
-        EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
+        EXPECT_EQ(int(state.historyController().history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
         if (!c.renamed) {
             EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore) << c.name;
         }
@@ -134,7 +134,7 @@ TEST(RecipeOperations, DeletingKeepsTheSettingsAndClearsTheActiveRecipe)
         fixture->dialogs->confirmAnswers.push_back(confirmed);
 
         EXPECT_EQ(runTask(state.deleteRecipe(state.savedRecipes.first())), confirmed);
-        runTask(state.pendingActiveRecipeSave());
+        runTask(state.historyController().whenActivePresetSaved());
         ASSERT_EQ(fixture->dialogs->confirmations.size(), 1);
         EXPECT_EQ(fixture->dialogs->confirmations.first().first, QStringLiteral("레시피 삭제"));
         EXPECT_EQ(fixture->dialogs->confirmations.first().second,
@@ -164,7 +164,7 @@ TEST(RecipeOperations, ADeleteMadeWhileARenameIsWrittenKeepsTheRename)
     QCoro::Task<bool> remove = state.deleteRecipe(state.savedRecipes[1]);
     EXPECT_TRUE(runTask(std::move(rename)));
     EXPECT_TRUE(runTask(std::move(remove)));
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
     EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Monthly")});
     EXPECT_EQ(namesOf(state.savedRecipes), QStringList{QStringLiteral("Monthly")});
 }
@@ -266,7 +266,7 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     state.applyRecipe(state.savedRecipes.first());
     state.updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 80; });
     ASSERT_TRUE(state.isActiveRecipeModified());
-    const int undoBefore = int(state.history().undoEntries().size());
+    const int undoBefore = int(state.historyController().history().undoEntries().size());
     EXPECT_TRUE(runTask(state.updateActiveRecipe()));
 
     const QList<data::WatermarkPreset> stored = storedRecipes(*fixture);
@@ -276,7 +276,7 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     EXPECT_EQ(stored[1].settings.fontSize, 30);
     EXPECT_EQ(state.savedRecipes, stored);
     EXPECT_FALSE(state.isActiveRecipeModified());
-    EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + 1);
+    EXPECT_EQ(int(state.historyController().history().undoEntries().size()), undoBefore + 1);
     EXPECT_TRUE(fixture->dialogs->messages.isEmpty());
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
 }

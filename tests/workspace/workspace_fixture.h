@@ -265,6 +265,29 @@ private:
     std::optional<QCoro::Task<void>> m_running;
 };
 
+// A recipe save in flight: the store's writes yield to the event loop, so the save (which stores the
+// recipes unchanged) runs until the next turn of the loop; the helper's end waits for it.
+class RecipeSaveInFlight {
+public:
+    explicit RecipeSaveInFlight(WorkspaceFixture& fixture) : m_store(fixture.store)
+    {
+        m_store->setWritesYield(true);
+        m_saving.emplace(fixture.state->persistRecipes([](const data::SavedPresets& stored) { return stored; }));
+        EXPECT_TRUE(fixture.state->historyController().isSavingRecipes()) << "the state's recipes are not restored";
+    }
+    RecipeSaveInFlight(const RecipeSaveInFlight&) = delete;
+    RecipeSaveInFlight& operator=(const RecipeSaveInFlight&) = delete;
+    ~RecipeSaveInFlight()
+    {
+        runTask(std::move(*m_saving));
+        m_store->setWritesYield(false);
+    }
+
+private:
+    std::shared_ptr<platform::InMemoryPreferencesStore> m_store;
+    std::optional<QCoro::Task<bool>> m_saving;
+};
+
 // A backup flow held in its menu until it is let go; the menu is then cancelled.
 class HeldBackupFlow {
 public:

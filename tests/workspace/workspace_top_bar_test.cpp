@@ -8,6 +8,7 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/screen/settings_menu.h"
 #include "workspace/screen/workspace_top_bar.h"
 
@@ -37,7 +38,8 @@ struct TopBarFixture {
         if (adjust)
             adjust(services);
         fixture.state = std::make_unique<TestWorkspaceState>(std::move(inputs), services);
-        bar = std::make_unique<workspace::WorkspaceTopBar>(state());
+        bar = std::make_unique<workspace::WorkspaceTopBar>(state().historyController(), state().releaseCheck(),
+                                                           workspace::topBarInputs(state()));
     }
     TestWorkspaceState& state() { return *fixture.state; }
     template <typename T = QAction>
@@ -53,7 +55,7 @@ struct TopBarFixture {
         state().library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
         state().taskContactIds = {QStringLiteral("a")};
         state().recordAndSaveLibrary();
-        runTask(state().pendingLibrarySave());
+        runTask(state().historyController().whenLibrarySaved());
     }
 
     WorkspaceFixture fixture;
@@ -93,9 +95,28 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
         std::function<void(bool)> set;
     };
     std::optional<HeldExport> exporting;
+    std::optional<RecipeSaveInFlight> recipeSave;
+    std::optional<QCoro::Task<void>> undoStep;
+    workspace::WorkspaceHistoryController& history = top.state().historyController();
     const Case blockers[] = {
-        {"an undo step runs", [&](bool on) { top.state().isApplyingUndoRedo = on; }},
-        {"recipes are being saved", [&](bool on) { top.state().isSavingRecipes = on; }},
+        {"an undo step runs",
+         [&](bool on) {
+             // The step's store yields, so it is still running when the bar syncs; afterwards it is redone.
+             top.fixture.store->setWritesYield(on);
+             if (on) {
+                 undoStep.emplace(history.applyUndoRedo(false));
+                 return;
+             }
+             runTask(std::move(*undoStep));
+             runTask(history.applyUndoRedo(true));
+         }},
+        {"recipes are being saved",
+         [&](bool on) {
+             if (on)
+                 recipeSave.emplace(top.fixture);
+             else
+                 recipeSave.reset();
+         }},
         {"an export runs",
          [&](bool on) {
              top.state().sourcePdfPaths = on ? QStringList{QStringLiteral("/pdfs/a.pdf")} : QStringList();
@@ -104,7 +125,6 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
              else
                  exporting.reset();
          }},
-        {"the app quits", [&](bool on) { top.state().isQuitting = on; }},
         {"the stored recipes were unreadable", [&](bool on) { top.state().isRecipeStoreReadable = !on; }},
     };
     for (const Case& c : blockers) {
@@ -117,11 +137,16 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
 
     // The button starts the step; afterwards only redo has one.
     undo->click();
-    ASSERT_TRUE(settle([&] { return !top.state().history().redoEntries().isEmpty(); }));
-    ASSERT_TRUE(settle([&] { return !top.state().isApplyingUndoRedo; }));
+    ASSERT_TRUE(settle([&] { return !top.state().historyController().history().redoEntries().isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return !top.state().historyController().isApplyingUndoRedo(); }));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
     EXPECT_TRUE(top.state().library.contacts.isEmpty());
+
+    // Once quitting has begun no step starts.
+    runTask(top.state().closeFlow().quit());
+    top.bar->sync();
+    EXPECT_FALSE(redo->isEnabled()) << "the app quits";
 }
 
 TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)

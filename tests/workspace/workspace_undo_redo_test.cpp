@@ -3,7 +3,7 @@
 #include "workspace_fixture.h"
 
 #include "data/workspace_preference_keys.h"
-#include "workspace/undo_redo_keys.h"
+#include "workspace/control/undo_redo_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ WorkspaceFixture withOneStep()
     state.library = data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {});
     state.taskContactIds = {QStringLiteral("a")};
     state.recordAndSaveLibrary();
-    runTask(state.pendingLibrarySave());
+    runTask(state.historyController().whenLibrarySaved());
     return fixture;
 }
 
@@ -80,21 +80,21 @@ TEST(UndoRedo, UndoAndRedoStoreAndPutBackTheWorkspace)
 {
     WorkspaceFixture fixture = withOneStep();
     auto& state = *fixture.state;
-    ASSERT_EQ(state.history().undoEntries().size(), 1);
+    ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
 
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_TRUE(state.library.contacts.isEmpty());
     EXPECT_TRUE(state.taskContactIds.isEmpty());
-    EXPECT_TRUE(state.history().undoEntries().isEmpty());
-    EXPECT_EQ(state.history().redoEntries().size(), 1);
-    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
+    EXPECT_EQ(state.historyController().history().redoEntries().size(), 1);
+    EXPECT_FALSE(state.historyController().isApplyingUndoRedo());
     EXPECT_TRUE(data::decodeLibraryStorageText(std::get<QString>(*fixture.store->value(data::kContactLibraryKey)))
                     .library.contacts.isEmpty());
 
-    runTask(state.applyUndoRedo(true));
+    runTask(state.historyController().applyUndoRedo(true));
     ASSERT_EQ(state.library.contacts.size(), 1);
     EXPECT_EQ(state.taskContactIds, QStringList{QStringLiteral("a")});
-    EXPECT_EQ(state.history().undoEntries().size(), 1);
+    EXPECT_EQ(state.historyController().history().undoEntries().size(), 1);
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
 }
 
@@ -103,12 +103,13 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
     struct Case {
         const char* name;
         std::function<void(TestWorkspaceState&)> block;
+        bool recipeSaveRuns = false;
     };
     const Case cases[] = {
         {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfPaths = {QStringLiteral("/pdfs/a.pdf")}; }},
-        {"a recipe save runs", [](TestWorkspaceState& s) { s.isSavingRecipes = true; }},
-        {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
-        {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
+        {"a recipe save runs", [](TestWorkspaceState&) {}, true},
+        {"a slider is dragged", [](TestWorkspaceState& s) { s.historyController().beginSliderDrag(); }},
+        {"the app quits", [](TestWorkspaceState& s) { runTask(s.closeFlow().quit()); }},
         {"the stored recipes were unreadable", [](TestWorkspaceState& s) { s.isRecipeStoreReadable = false; }},
         {"a task row edit stays open",
          [](TestWorkspaceState& s) { s.editingTaskContactId = QStringLiteral("a"); }},
@@ -122,9 +123,12 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         std::optional<HeldExport> exporting;
         if (!state.sourcePdfPaths.isEmpty())
             exporting.emplace(fixture);
-        runTask(state.applyUndoRedo(false));
+        std::optional<RecipeSaveInFlight> recipeSave;
+        if (c.recipeSaveRuns)
+            recipeSave.emplace(fixture);
+        runTask(state.historyController().applyUndoRedo(false));
         EXPECT_EQ(state.library.contacts.size(), 1);
-        EXPECT_EQ(state.history().undoEntries().size(), 1);
+        EXPECT_EQ(state.historyController().history().undoEntries().size(), 1);
     }
 }
 
@@ -137,7 +141,7 @@ TEST(UndoRedo, APendingTaskEditIsCommittedFirst)
         EXPECT_FALSE(releaseFocus);
         state.editingTaskContactId.reset();
     };
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.commitEditorCalls, 1);
     EXPECT_TRUE(state.library.contacts.isEmpty());
 }
@@ -147,11 +151,11 @@ TEST(UndoRedo, AFailedStoreLeavesTheWorkspaceAndBothListsAsTheyWere)
     WorkspaceFixture fixture = withOneStep();
     auto& state = *fixture.state;
     fixture.store->faults().failWritesTo(data::kContactLibraryKey);
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.library.contacts.size(), 1);
-    EXPECT_EQ(state.history().undoEntries().size(), 1);
-    EXPECT_TRUE(state.history().redoEntries().isEmpty());
-    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_EQ(state.historyController().history().undoEntries().size(), 1);
+    EXPECT_TRUE(state.historyController().history().redoEntries().isEmpty());
+    EXPECT_FALSE(state.historyController().isApplyingUndoRedo());
     EXPECT_EQ(fixture.dialogs->messages.size(), 1);
 }
 
@@ -161,17 +165,17 @@ TEST(UndoRedo, TypingAPasswordIsNoStepAndUndoBringsBackTheOneOfTheStep)
     fixture.start();
     auto& state = *fixture.state;
     state.openPasswordController.setText(QStringLiteral("first"));
-    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
 
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 50; });
     state.onWorkspaceChanged();
     state.openPasswordController.setText(QStringLiteral("second"));
-    ASSERT_EQ(state.history().undoEntries().size(), 1);
+    ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
 
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.document().recipe().fontSize, 40);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("first"));
-    runTask(state.applyUndoRedo(true));
+    runTask(state.historyController().applyUndoRedo(true));
     EXPECT_EQ(state.document().recipe().fontSize, 50);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("second"));
 }
