@@ -6,6 +6,7 @@
 // - one resync of the whole bar, as after any change the bar follows.
 #include "support/run_task.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ void BM_BottomBarResync(benchmark::State& run)
 {
     Workload work;
     test::runTask(work.fixture.state->refreshStorageEstimate());
-    workspace::WorkspaceBottomBar bar(*work.fixture.state);
+    workspace::WorkspaceBottomBar bar(workspace::bottomBarInputs(*work.fixture.state));
     bar.resize(760, 46);
     bar.show();
     QCoreApplication::processEvents();

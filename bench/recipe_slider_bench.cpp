@@ -106,7 +106,7 @@ void BM_SliderDrag(benchmark::State& state, const QString& key)
     }
     state.counters["mean_step_ms"] = meanSum / drags;
     state.counters["longest_gap_ms"] = worst.longestGapMs;
-    state.counters["undo_entries"] = double(fixture.state->history().undoEntries().size());
+    state.counters["undo_entries"] = double(fixture.state->historyController().history().undoEntries().size());
 }
 
 BENCHMARK_CAPTURE(BM_SliderDrag, size, QStringLiteral("recipe-font-size"))->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

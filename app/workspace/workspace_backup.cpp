@@ -31,11 +31,11 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
     BackupFlowInputs inputs;
     inputs.services = m_services;
     inputs.isAlive = [this] { return m_mounted; };
-    inputs.isQuitting = [this] { return isQuitting; };
+    inputs.isQuitting = [this] { return m_closeFlow->isQuitting(); };
     inputs.isReadOnly = [this] { return m_document.isReadOnly(); };
     inputs.appVersionText = [this] { return m_releaseCheck->versionText(); };
     inputs.currentBundle = [this] { return currentBundle(); };
-    inputs.librarySaved = [this] { return pendingLibrarySave(); };
+    inputs.librarySaved = [this] { return m_history->whenLibrarySaved(); };
     inputs.fontScan = [this] { return fontScan; };
     inputs.commitImport = [this](data::WorkspaceBundle merged, backup::ImportChoice choice) {
         return commitImportedWorkspace(std::move(merged), std::move(choice));
@@ -64,7 +64,7 @@ QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceB
         if (mounted(state))
             state->applyImportedWorkspace(resolved, choice, store);
     };
-    QCoro::Task<void> commit = m_saves.commitWorkspace(store, resolved.bundle, std::move(apply));
+    QCoro::Task<void> commit = m_history->commitWorkspace(store, resolved.bundle, std::move(apply));
     co_await std::move(commit);
 }
 

@@ -2,11 +2,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "data/history_button_tooltip.h"
 #include "data/library_operations.h"
-#include "localization/language_tags.h"
-#include "localization/locale_controller.h"
-#include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
@@ -15,15 +11,39 @@
 
 namespace dorvalink::workspace {
 
-namespace {
-
-QString currentLanguageTag()
+WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
 {
-    const shell::LocaleController* controller = shell::localeControllerOf();
-    return controller ? shell::localeTag(controller->locale()) : QStringLiteral("ko");
+    WorkspaceHistoryInputs inputs;
+    inputs.captureSnapshot = [this] { return captureWorkspaceSnapshot(); };
+    inputs.applySnapshot = [this](const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded) {
+        applyWorkspaceSnapshot(snapshot, decoded);
+    };
+    inputs.library = [this]() -> const data::ContactLibrary& { return m_document.library(); };
+    inputs.taskContactIds = [this]() -> const QStringList& { return m_document.taskContactIds(); };
+    inputs.activeRecipeId = [this] { return m_document.recipeBook().activeRecipeId(); };
+    inputs.lastUsedSettings = [this] { return m_document.recipeBook().lastUsedSettings(); };
+    inputs.store = [this] { return preferences; };
+    inputs.isLibraryRestored = [this] { return isLibraryRestored; };
+    inputs.areRecipesRestored = [this] { return m_recipeController->areRecipesRestored(); };
+    inputs.isExporting = [this] { return m_exportController->isRunning(); };
+    inputs.isQuitting = [this] { return m_closeFlow->isQuitting(); };
+    inputs.isRecipeStoreReadable = [this] { return m_recipeController->isStoreReadable(); };
+    inputs.isSavingRecipes = [this] { return m_recipeController->isSaving(); };
+    inputs.quickInputJustCommitted = [this] {
+        return m_task->isQuickInputCommitted() && m_task->quickInput().text().isEmpty();
+    };
+    inputs.commitPendingEdits = [this] { return commitPendingEdits(); };
+    inputs.stepApplied = [this] {
+        refreshContactEditor();
+        onWorkspaceChanged();
+        startDetached(refreshStorageEstimate());
+    };
+    inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
+    inputs.describeError = [this](std::exception_ptr error) { return describeError(error); };
+    inputs.runDetached = [this](QCoro::Task<void> task) { startDetached(std::move(task)); };
+    inputs.isAlive = [this] { return m_mounted; };
+    return inputs;
 }
-
-} // namespace
 
 void WorkspaceScreenState::onWorkspaceChanged()
 {
@@ -48,22 +68,17 @@ data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 
 void WorkspaceScreenState::recordHistorySnapshot()
 {
-    m_historyRecorder.recordHistorySnapshot();
+    m_history->recordSnapshot();
 }
 
 void WorkspaceScreenState::onSliderDragStart()
 {
-    m_historyRecorder.beginSliderDrag();
+    m_history->beginSliderDrag();
 }
 
 void WorkspaceScreenState::onSliderDragEnd()
 {
-    m_historyRecorder.endSliderDrag();
-}
-
-QString WorkspaceScreenState::historyButtonTooltip(bool redo) const
-{
-    return data::historyButtonTooltip(history(), redo, currentLanguageTag());
+    m_history->endSliderDrag();
 }
 
 void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
@@ -81,35 +96,14 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     m_previewScheduler->forgetResults(false);
 }
 
-void WorkspaceScreenState::reportSaveFailure(const QString& prefix, std::exception_ptr error)
-{
-    if (!m_mounted)
-        return;
-    startDetached(showMessageDialog(prefix + describeError(error)));
-}
-
 void WorkspaceScreenState::recordAndSaveLibrary()
 {
-    recordHistorySnapshot();
-    if (!isLibraryRestored || !preferences)
-        return;
-    const auto reportFailure = [state = self()](std::exception_ptr error) {
-        if (state)
-            state->reportSaveFailure(QStringLiteral("워터마크 저장 실패: "), error);
-    };
-    m_saves.queueLibrarySave(preferences, m_document.library(), m_document.taskContactIds(), reportFailure);
+    m_history->recordAndSaveLibrary();
 }
 
 void WorkspaceScreenState::recordAndSaveActivePreset()
 {
-    recordHistorySnapshot();
-    if (!m_recipeController->areRecipesRestored() || !preferences)
-        return;
-    const std::optional<QString>& activeId = m_document.recipeBook().activeRecipeId();
-    m_saves.queueActivePresetSave(preferences, activeId, [state = self()](std::exception_ptr error) {
-        if (state)
-            state->reportSaveFailure(QString(), error);
-    });
+    m_history->recordAndSaveActivePreset();
 }
 
 void WorkspaceScreenState::commitLibraryEdit()

@@ -9,12 +9,12 @@ namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::startExport()
 {
-    if (isApplyingUndoRedo || m_recipeController->isSaving())
+    if (m_history->isApplyingUndoRedo() || m_recipeController->isSaving())
         co_return;
     if (!commitPendingEdits())
         co_return;
-    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || isQuitting || isClosing
-        || m_document.sources().isEmpty() || taskWatermarks().isEmpty())
+    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || m_closeFlow->isQuitting()
+        || m_closeFlow->isClosing() || m_document.sources().isEmpty() || taskWatermarks().isEmpty())
         co_return;
     QCoro::Task<void> running = m_exportController->run();
     co_await std::move(running);

@@ -41,7 +41,7 @@ ExportControllerInputs WorkspaceScreenState::exportControllerInputs()
     ExportControllerInputs inputs;
     inputs.services = m_services;
     inputs.isAlive = [this] { return m_mounted; };
-    inputs.isClosing = [this] { return isClosing; };
+    inputs.isClosing = [this] { return m_closeFlow->isClosing(); };
     inputs.buildRequest = [this] { return buildExportRequest(); };
     inputs.runEnvironment = [this] { return exportRunEnvironment(); };
     inputs.chooseOutputFolder = [this] { return chooseMissingOutputFolder(); };

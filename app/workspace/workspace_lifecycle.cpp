@@ -19,28 +19,6 @@
 
 namespace dorvalink::workspace {
 
-class WorkspaceScreenState::HistoryHost : public data::WorkspaceHistoryHost {
-public:
-    explicit HistoryHost(WorkspaceScreenState& state) : m_state(state) {}
-
-    data::WorkspaceSnapshot captureWorkspaceSnapshot() const override { return m_state.captureWorkspaceSnapshot(); }
-    bool isWorkspaceRestored() const override
-    {
-        return m_state.isLibraryRestored && m_state.recipeController().areRecipesRestored();
-    }
-    bool isApplyingUndoRedo() const override { return m_state.isApplyingUndoRedo; }
-    bool isExporting() const override { return m_state.exportController().isRunning(); }
-    void historyChanged() override { m_state.rebuild(WorkspaceConcern::history); }
-    void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
-                                const data::DecodedWorkspaceSnapshot& decoded) override
-    {
-        m_state.applyWorkspaceSnapshot(snapshot, decoded);
-    }
-
-private:
-    WorkspaceScreenState& m_state;
-};
-
 namespace {
 
 // Awaits a started task and then settles `ended`, however the task ends; its failure passes on.
@@ -85,9 +63,7 @@ WorkspaceServices WorkspaceServices::forApplication()
 WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent)
     : QObject(parent),
       m_inputs(std::move(inputs)),
-      m_services(std::move(services)),
-      m_historyHost(std::make_unique<HistoryHost>(*this)),
-      m_historyRecorder(*m_historyHost)
+      m_services(std::move(services))
 {
     if (!m_services.openPreferences)
         m_services.openPreferences = platform::sharedPreferences;
@@ -101,6 +77,15 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         };
     m_task = std::make_unique<TaskController>(taskControllerInputs());
     forwardTaskNotifications();
+    m_closeFlow = std::make_unique<CloseFlowController>(closeFlowInputs());
+    for (const auto notification : {&CloseFlowController::closingChanged, &CloseFlowController::quittingChanged})
+        connect(m_closeFlow.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
+    m_history = std::make_unique<WorkspaceHistoryController>(historyInputs());
+    connect(m_history.get(), &WorkspaceHistoryController::entriesChanged, this,
+            [this] { rebuild(WorkspaceConcern::history); });
+    for (const auto notification :
+         {&WorkspaceHistoryController::undoRedoRunningChanged, &WorkspaceHistoryController::stepReachedScreen})
+        connect(m_history.get(), notification, this, [this] { rebuild(allWorkspaceConcerns()); });
     m_exportController = std::make_unique<ExportController>(exportControllerInputs());
     forwardExportNotifications();
     m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
@@ -179,7 +164,7 @@ void WorkspaceScreenState::start()
 
     if (m_services.window)
         m_services.window->addListener(this);
-    setWindowPreventClose(true);
+    m_closeFlow->interceptClose(true);
 
     fontScan = SharedPromise<void>();
     startDetached(settleWhenEnded(runFontScan(), fontScan));
@@ -187,16 +172,6 @@ void WorkspaceScreenState::start()
     workspaceRestore = SharedPromise<void>();
     startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
     m_releaseCheck->start();
-}
-
-QCoro::Task<void> WorkspaceScreenState::pendingSaves() const
-{
-    QCoro::Task<void> librarySaved = pendingLibrarySave();
-    co_await std::move(librarySaved);
-    QCoro::Task<void> activeSaved = pendingActiveRecipeSave();
-    co_await std::move(activeSaved);
-    QCoro::Task<void> recipesSaved = pendingRecipeSave();
-    co_await std::move(recipesSaved);
 }
 
 QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
@@ -207,7 +182,7 @@ QCoro::Task<void> WorkspaceScreenState::settlePendingWrites()
     if (!state)
         co_return;
     // Saves queued before or by the backup flow (an import's commit) finish as well.
-    QCoro::Task<void> saved = pendingSaves();
+    QCoro::Task<void> saved = m_history->whenAllSaved();
     co_await std::move(saved);
 }
 
@@ -217,10 +192,10 @@ void WorkspaceScreenState::dispose()
         return;
     m_exportController->requestStop();
     m_releaseCheck->dispose();
-    m_historyRecorder.clear();
+    m_history->clear();
     if (m_services.window)
         m_services.window->removeListener(this);
-    setWindowPreventClose(false);
+    m_closeFlow->interceptClose(false);
     removeListeners();
     m_previewScheduler->stop();
     m_mounted = false;
@@ -246,7 +221,7 @@ void WorkspaceScreenState::removeListeners()
 
 void WorkspaceScreenState::onOpenPasswordChanged()
 {
-    m_historyRecorder.onOpenPasswordChanged();
+    m_history->openPasswordChanged();
 }
 
 void WorkspaceScreenState::onQuickInputChanged()
@@ -263,18 +238,12 @@ void WorkspaceScreenState::onQuickInputFocusChanged(bool hasFocus)
     m_previewScheduler->typingLeft();
 }
 
-void WorkspaceScreenState::setWindowPreventClose(bool enabled)
-{
-    if (m_services.window)
-        m_services.window->setPreventClose(enabled);
-}
-
 void WorkspaceScreenState::onWindowEvent(const QString& eventName)
 {
     if (!m_mounted)
         return;
     if (eventName == QLatin1String(shell::kWindowEventClose))
-        onWindowCloseRequested();
+        m_closeFlow->requestClose();
     else if (eventName == QLatin1String(shell::kWindowEventFocus) || eventName == QLatin1String(shell::kWindowEventRestore))
         m_releaseCheck->requestAutomaticCheck();
 }
@@ -289,7 +258,7 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !isQuitting && !m_exportController->isRunning() && !isFolderPickerOpen
+    return m_mounted && !m_closeFlow->isQuitting() && !m_exportController->isRunning() && !isFolderPickerOpen
            && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
 }
 

@@ -72,7 +72,7 @@ PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
     inputs.isListed = [this](const QString& path) { return m_document.sources().contains(path); };
     inputs.keyOf = [this](const QString& path) { return previewCacheKey(path); };
     inputs.stampRequestOf = [this](const QString& path) { return previewStampRequest(path); };
-    inputs.mayRun = [this] { return m_mounted && !m_exportController->isRunning() && !isQuitting; };
+    inputs.mayRun = [this] { return m_mounted && !m_exportController->isRunning() && !m_closeFlow->isQuitting(); };
     inputs.applyFontNotice = [this](const engine::FontNoticeUpdate& notice) { applyFontNotice(notice); };
     return inputs;
 }

@@ -17,10 +17,9 @@ RecipeControllerInputs WorkspaceScreenState::recipeControllerInputs()
     inputs.isAlive = [this] { return m_mounted; };
     inputs.ensureWritable = [this] { return ensureWritable(); };
     inputs.store = [this] { return preferences; };
-    inputs.saveRecipes = [this](std::shared_ptr<platform::PreferencesStore> store,
-                                std::function<data::SavedPresets()> build,
+    inputs.saveRecipes = [this](std::function<data::SavedPresets()> build,
                                 std::function<void(const data::SavedPresets&)> onSaved) {
-        return m_saves.saveRecipes(std::move(store), std::move(build), std::move(onSaved));
+        return m_history->saveRecipes(std::move(build), std::move(onSaved));
     };
     inputs.showMessage = [this](QString text) { return showMessageDialog(std::move(text)); };
     inputs.describeError = [this](const std::exception_ptr& error) { return describeError(error); };

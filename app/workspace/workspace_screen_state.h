@@ -20,8 +20,6 @@
 #include "data/watermark_contact.h"
 #include "data/watermark_preset.h"
 #include "data/watermark_settings.h"
-#include "data/workspace_history_recorder.h"
-#include "data/workspace_saves.h"
 #include "data/saved_presets.h"
 #include "engine/fonts/font_bytes_cache.h"
 #include "engine/fonts/font_coverage_cache.h"
@@ -39,7 +37,9 @@
 #include "workspace/bottom_bar/export_button_face.h"
 #include "workspace/bottom_bar/export_outlook.h"
 #include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/close_flow_controller.h"
 #include "workspace/control/export_controller.h"
+#include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
@@ -52,7 +52,6 @@
 #include "workspace/preview/preview_grid_layout.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/recipes/font_choice_entry.h"
-#include "workspace/undo_redo_keys.h"
 #include "workspace/workspace_concern.h"
 #include "workspace/services/workspace_dialogs.h"
 #include "workspace/services/workspace_screen_inputs.h"
@@ -141,19 +140,18 @@ public:
 
     // ---- Edits: the edit hook, history and saving (workspace_edits.cpp) ----------------------------------
 
+    // The undo history, its steps and keys, and the queue of saves that follow the edits.
+    WorkspaceHistoryController& historyController() { return *m_history; }
+    const WorkspaceHistoryController& historyController() const { return *m_history; }
+
     // Every change of the workspace ends here: records history, counts the change, re-arms the preview timer.
     void onWorkspaceChanged();
     // Makes `settings` the recipe without recording history (a restore, an applied recipe, an undo step).
     void applySettingsToScreen(const data::WatermarkSettings& settings);
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const;
     void recordHistorySnapshot();
-    const data::WorkspaceHistory& history() const { return m_historyRecorder.history(); }
-    const std::optional<data::WorkspaceSnapshot>& historyBaseline() const { return m_historyRecorder.baseline(); }
-    bool isSliderDragging() const { return m_historyRecorder.isSliderDragging(); }
     void onSliderDragStart();
     void onSliderDragEnd();
-    // The undo or redo button's tooltip in the UI language.
-    QString historyButtonTooltip(bool redo) const;
 
     // Records history, then queues the library and task save behind the earlier ones.
     void recordAndSaveLibrary();
@@ -162,12 +160,6 @@ public:
     // The library panel's report of an edit: drops task ids without a contact and a target group that is
     // gone, refreshes the editor, records and saves.
     void commitLibraryEdit();
-    // Done when every library save queued so far has finished.
-    QCoro::Task<void> pendingLibrarySave() const { return m_saves.whenLibrarySaved(); }
-    QCoro::Task<void> pendingActiveRecipeSave() const { return m_saves.whenActivePresetSaved(); }
-    QCoro::Task<void> pendingRecipeSave() const { return m_saves.whenRecipesSaved(); }
-    // Done when every library, active-recipe and recipe save queued so far has finished.
-    QCoro::Task<void> pendingSaves() const;
 
     // The task as shown and exported: its contact ids without repeats, mapped to library contacts.
     QList<data::WatermarkContact> taskWatermarks() const;
@@ -278,12 +270,9 @@ public:
     // A modal message, translated; does nothing when not mounted. Done when closed.
     QCoro::Task<void> showMessageDialog(QString text);
 
-    // ---- Undo and redo, keys (workspace_undo_redo.cpp) --------------------------------------------------------
+    // ---- Screen keys (workspace_undo_redo.cpp) ---------------------------------------------------------------
 
-    // One undo or redo step of the whole workspace.
-    QCoro::Task<void> applyUndoRedo(bool redo);
-    // The screen's key handling: true when the key was used.
-    bool handleUndoRedoKey(const UndoRedoKeyContext& context);
+    // The screen's key handling (undo, redo, Escape out of the page viewer): true when the key was used.
     bool handleScreenKey(const UndoRedoKeyContext& context);
 
     // ---- Library panel (workspace_library_panel.cpp) --------------------------------------------------------
@@ -298,10 +287,9 @@ public:
 
     // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
 
-    void onWindowCloseRequested();
-    QCoro::Task<void> handleWindowCloseRequest();
-    QCoro::Task<void> confirmRecipeChangesAndQuit();
-    QCoro::Task<void> quitApplication();
+    // The close button's flow and the quitting.
+    CloseFlowController& closeFlow() { return *m_closeFlow; }
+    const CloseFlowController& closeFlow() const { return *m_closeFlow; }
 
     // ---- Export (workspace_export.cpp, workspace_export_run.cpp) ---------------------------------------------
 
@@ -324,10 +312,6 @@ public:
 
     // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
 
-    // Whether the undo (or redo) button can start a step now: nothing busy, the stored recipes readable and
-    // a step to take.
-    bool canApplyHistoryStep(bool redo) const;
-    void onHistoryButton(bool redo);
     // The account button and entry: sign-in while signed out, else the account dialog.
     void onAccountButton();
     bool canChooseOutputFolder() const;
@@ -398,8 +382,6 @@ public:
     // ---- Fields -----------------------------------------------------------------------------------------------
     // Panels read these; only the state's operations write them.
 
-    // History and busy flags
-    bool isApplyingUndoRedo = false;
     ViewKey libraryPanelKey;
 
     // Text fields and focus
@@ -409,8 +391,6 @@ public:
 
     // Screen
     bool isLibraryOpen = false;
-    bool isClosing = false;
-    bool isQuitting = false;
 
     // Engine
     engine::PdfStampEngine stampEngine;
@@ -459,11 +439,8 @@ protected:
     }
 
 private:
-    class HistoryHost;
-
     void installListeners();
     void removeListeners();
-    void setWindowPreventClose(bool enabled);
     // What the screen asks of the release check's automatic passes besides the check's own state.
     bool screenAllowsAutomaticReleaseCheck() const;
     QCoro::Task<void> runFontScan();
@@ -482,13 +459,16 @@ private:
     SourcePdfControllerInputs sourcePdfInputs();
     void forwardSourceNotifications();
     void applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded);
-    void reportSaveFailure(const QString& prefix, std::exception_ptr error);
     // The recipe controller's inputs: the screen's store, saves, messages, history and font list.
     RecipeControllerInputs recipeControllerInputs();
     // The panels' concerns of the recipe values' and the recipe controller's notifications.
     void forwardRecipeNotifications();
     // Puts a recipe's settings on the screen, its font adapted to this machine, without a password.
     void showRecipe(const data::WatermarkPreset& recipe);
+    // The history controller's and the close flow's inputs: the workspace they read and the screen's parts
+    // they tell.
+    WorkspaceHistoryInputs historyInputs();
+    CloseFlowInputs closeFlowInputs();
     std::shared_ptr<platform::FileDialogs> fileDialogs() const;
     // The export controller's inputs: this screen's request, environment, folder question and messages.
     ExportControllerInputs exportControllerInputs();
@@ -522,10 +502,8 @@ private:
     // The library panel's state (a child of this object) and the key it was made under.
     QPointer<WatermarkLibraryPanelState> m_libraryPanel;
     ViewKey m_libraryPanelMountKey;
-    std::unique_ptr<HistoryHost> m_historyHost;
-    data::WorkspaceHistoryRecorder m_historyRecorder;
-    data::WorkspaceSaves m_saves;
-    int m_recipeSavesRunning = 0;
+    std::unique_ptr<WorkspaceHistoryController> m_history;
+    std::unique_ptr<CloseFlowController> m_closeFlow;
     QList<QMetaObject::Connection> m_listenerConnections;
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();

@@ -185,7 +185,7 @@ void WorkspaceScreenState::reconcileRecipeFonts()
 
 void WorkspaceScreenState::resetHistoryBaseline()
 {
-    m_historyRecorder.resetHistoryBaseline();
+    m_history->resetBaseline();
     rebuild(WorkspaceConcern::history);
 }
 

@@ -22,19 +22,6 @@ std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenS
 
 } // namespace
 
-bool WorkspaceScreenState::canApplyHistoryStep(bool redo) const
-{
-    if (isApplyingUndoRedo || m_recipeController->isSaving() || m_exportController->isRunning() || isQuitting
-        || !m_recipeController->isStoreReadable())
-        return false;
-    return redo ? !history().redoEntries().isEmpty() : !history().undoEntries().isEmpty();
-}
-
-void WorkspaceScreenState::onHistoryButton(bool redo)
-{
-    startDetached(applyUndoRedo(redo));
-}
-
 void WorkspaceScreenState::onAccountButton()
 {
     if (m_inputs.account) {

@@ -274,8 +274,8 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     // One undoable step before the import.
     state.task().replaceLibraryAndTask(state.document().library(), {"a"});
     state.recordAndSaveLibrary();
-    runTask(state.pendingLibrarySave());
-    ASSERT_FALSE(state.history().undoEntries().isEmpty());
+    runTask(state.historyController().whenLibrarySaved());
+    ASSERT_FALSE(state.historyController().history().undoEntries().isEmpty());
     state.openPasswordController.setText("kept");
 
     const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingShare(), kBackupPassword));
@@ -297,7 +297,7 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     EXPECT_EQ(state.document().taskContactIds(), QStringList{"a"}); // a merge keeps the task unless asked
     EXPECT_EQ(state.openPasswordController.text(), "kept");
     EXPECT_FALSE(state.document().recipeBook().activeRecipeId().has_value());
-    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
     EXPECT_FALSE(fixture.store->containsKey(data::kRestoreRecoveryKey));
     // Nothing of the user's was unreadable, so nothing was copied aside.
     EXPECT_TRUE(QDir(fixture.folder.path()).entryList({"workspace-unread-*"}).isEmpty());
@@ -556,7 +556,7 @@ TEST(BackupFlows, QuittingWaitsUntilTheRunningBackupIsWritten)
     fixture.runMenu();
     ASSERT_TRUE(settle([&] { return fixture.window.destroyCalls == 1; }));
     EXPECT_TRUE(writtenBeforeTheEnd);
-    EXPECT_TRUE(state.isQuitting);
+    EXPECT_TRUE(state.closeFlow().isQuitting());
 
     // Once quitting has begun the menu no longer opens.
     fixture.runMenu();

@@ -9,6 +9,7 @@
 #include "localization/settings_scopes.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/screen/panel_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         fixture.start();
-        bar = std::make_unique<workspace::WorkspaceBottomBar>(state());
+        bar = std::make_unique<workspace::WorkspaceBottomBar>(workspace::bottomBarInputs(state()));
         bar->resize(900, 46);
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));

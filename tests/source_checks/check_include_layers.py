@@ -37,7 +37,6 @@ LAYERS = [
 # Files of app/workspace/'s subfolders that still reach the screen state at the top level, each until it is
 # bound to the document and the controllers instead.
 WORKSPACE_TOP_LEVEL_PENDING = {
-    "app/workspace/bottom_bar/workspace_bottom_bar.cpp",
     "app/workspace/library/library_overlay_body.cpp",
     "app/workspace/library/library_overlay_body.h",
     "app/workspace/preview/expanded_preview_view.cpp",
@@ -49,6 +48,15 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/screen/task_watermark_panel_slot.cpp",
     "app/workspace/screen/workspace_screen.h",
     "app/workspace/screen/workspace_top_bar.cpp",
+    "app/workspace/recipes/recipe_panel.cpp",
+    "app/workspace/recipes/recipe_panel.h",
+    "app/workspace/recipes/recipes_dialog.cpp",
+    "app/workspace/screen/bottom_bar_slot.cpp",
+    "app/workspace/screen/library_overlay_slot.cpp",
+    "app/workspace/screen/top_bar_slot.cpp",
+    "app/workspace/screen/workspace_screen.h",
+    "app/workspace/sources/source_pdf_panel.cpp",
+    "app/workspace/task/task_watermark_panel.cpp",
 }
 NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}

@@ -161,7 +161,7 @@ TEST_F(TaskOperations, RemovingARowTakesEveryOccurrenceAndClearKeepsTheLibrary)
     state().task().clearTask();
     EXPECT_TRUE(state().document().taskContactIds().isEmpty());
     EXPECT_EQ(state().document().library().contacts.size(), 4);
-    runTask(state().pendingLibrarySave());
+    runTask(state().historyController().whenLibrarySaved());
     EXPECT_EQ(data::decodeLibraryStorageText(*fixture.store->getString(data::kContactLibraryKey)).taskContactIds,
               QStringList());
 }

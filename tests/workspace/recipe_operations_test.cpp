@@ -72,7 +72,7 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
         fixture->dialogs->nameAnswers.push_back(c.typed);
 
         EXPECT_EQ(runTask(recipes.saveAsNewRecipe()), c.saved) << c.name;
-        runTask(state.pendingActiveRecipeSave());
+        runTask(state.historyController().whenActivePresetSaved());
         EXPECT_EQ(fixture->dialogs->namePrompts.size(), 1) << c.name;
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         if (c.saved) {
@@ -112,7 +112,7 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
         auto& recipes = state.recipeController();
         const workspace::RecipeBook& book = state.document().recipeBook();
         const int writesBefore = int(fixture->store->writeLog().size());
-        const int undoBefore = int(state.history().undoEntries().size());
+        const int undoBefore = int(state.historyController().history().undoEntries().size());
         fixture->dialogs->nameAnswers.push_back(c.typed);
         EXPECT_EQ(runTask(recipes.renameRecipe(book.recipes().first())), c.renamed) << c.name;
         ASSERT_EQ(fixture->dialogs->namePrompts.size(), 1);
@@ -120,7 +120,7 @@ TEST(RecipeOperations, RenamingChecksOtherRecipesOnly)
         EXPECT_EQ(fixture->dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
         EXPECT_EQ(namesOf(storedRecipes(*fixture)), c.stored) << c.name;
         EXPECT_EQ(namesOf(book.recipes()), c.stored) << c.name;
-        EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
+        EXPECT_EQ(int(state.historyController().history().undoEntries().size()), undoBefore + (c.renamed ? 1 : 0)) << c.name;
         if (!c.renamed) {
             EXPECT_EQ(int(fixture->store->writeLog().size()), writesBefore) << c.name;
         }
@@ -140,7 +140,7 @@ TEST(RecipeOperations, DeletingKeepsTheSettingsAndClearsTheActiveRecipe)
         fixture->dialogs->confirmAnswers.push_back(confirmed);
 
         EXPECT_EQ(runTask(recipes.deleteRecipe(book.recipes().first())), confirmed);
-        runTask(state.pendingActiveRecipeSave());
+        runTask(state.historyController().whenActivePresetSaved());
         ASSERT_EQ(fixture->dialogs->confirmations.size(), 1);
         EXPECT_EQ(fixture->dialogs->confirmations.first().first, QStringLiteral("레시피 삭제"));
         EXPECT_EQ(fixture->dialogs->confirmations.first().second,
@@ -172,7 +172,7 @@ TEST(RecipeOperations, ADeleteMadeWhileARenameIsWrittenKeepsTheRename)
     QCoro::Task<bool> remove = recipes.deleteRecipe(book.recipes()[1]);
     EXPECT_TRUE(runTask(std::move(rename)));
     EXPECT_TRUE(runTask(std::move(remove)));
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
     EXPECT_EQ(namesOf(storedRecipes(*fixture)), QStringList{QStringLiteral("Monthly")});
     EXPECT_EQ(namesOf(book.recipes()), QStringList{QStringLiteral("Monthly")});
 }
@@ -290,7 +290,7 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     recipes.applyRecipe(book.recipes().first());
     state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 80; });
     ASSERT_TRUE(recipes.isActiveRecipeModified());
-    const int undoBefore = int(state.history().undoEntries().size());
+    const int undoBefore = int(state.historyController().history().undoEntries().size());
     EXPECT_TRUE(runTask(recipes.updateActiveRecipe()));
 
     const QList<data::WatermarkPreset> stored = storedRecipes(*fixture);
@@ -300,7 +300,7 @@ TEST(RecipeOperations, UpdatingStoresTheScreensSettingsIntoTheActiveRecipeInPlac
     EXPECT_EQ(stored[1].settings.fontSize, 30);
     EXPECT_EQ(book.recipes(), stored);
     EXPECT_FALSE(recipes.isActiveRecipeModified());
-    EXPECT_EQ(int(state.history().undoEntries().size()), undoBefore + 1);
+    EXPECT_EQ(int(state.historyController().history().undoEntries().size()), undoBefore + 1);
     EXPECT_TRUE(fixture->dialogs->messages.isEmpty());
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
 }

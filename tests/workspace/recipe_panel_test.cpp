@@ -46,7 +46,7 @@ struct PanelHarness {
         return found;
     }
 
-    int undoCount() const { return int(fixture.state->history().undoEntries().size()); }
+    int undoCount() const { return int(fixture.state->historyController().history().undoEntries().size()); }
 
     WorkspaceFixture fixture;
     std::unique_ptr<RecipePanel> panel;
@@ -189,7 +189,7 @@ TEST(RecipePanel, ThePickerListsTheRecipesAndTheMarkerFollowsTheSettings)
     EXPECT_EQ(state.document().recipe().fontSize, 20);
     EXPECT_EQ(picker->objectName(), QStringLiteral("preset-select-none"));
     EXPECT_FALSE(update->isEnabled());
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
 }
 
 TEST(RecipePanel, ProtectionDecidesThePermissionsThePasswordAndTheSummary)
@@ -327,15 +327,15 @@ TEST(RecipePanel, ASliderDragIsOneUndoStepAlsoWhenItsRowGoesAway)
         test::pressSliderHandle(slider);
         for (const int dx : {8, 8, 8, 8})
             test::dragSliderHandleBy(slider, dx);
-        EXPECT_TRUE(state.isSliderDragging()) << c.name;
+        EXPECT_TRUE(state.historyController().isSliderDragging()) << c.name;
         EXPECT_GT(state.document().recipe().*c.field, before) << c.name;
         EXPECT_EQ(h.undoCount(), undoBefore) << c.name;
         EXPECT_GE(state.previewScheduler().changeCount() - counterBefore, 2) << c.name;
         c.end(h, slider);
 
-        EXPECT_FALSE(state.isSliderDragging()) << c.name;
+        EXPECT_FALSE(state.historyController().isSliderDragging()) << c.name;
         EXPECT_EQ(h.undoCount() - undoBefore, 1) << c.name;
-        runTask(state.applyUndoRedo(false));
+        runTask(state.historyController().applyUndoRedo(false));
         EXPECT_EQ(state.document().recipe().*c.field, before) << c.name;
     }
 }

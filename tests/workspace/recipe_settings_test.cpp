@@ -18,7 +18,7 @@ using dorvalink::test::WorkspaceFixture;
 
 namespace {
 
-int undoCount(const WorkspaceFixture& fixture) { return int(fixture.state->history().undoEntries().size()); }
+int undoCount(const WorkspaceFixture& fixture) { return int(fixture.state->historyController().history().undoEntries().size()); }
 
 std::optional<qint64> storedWheelColor(const WorkspaceFixture& fixture)
 {

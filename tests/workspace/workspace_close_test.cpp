@@ -37,7 +37,7 @@ void requestClose(WorkspaceFixture& fixture)
 
 bool closeFlowEnded(WorkspaceFixture& fixture)
 {
-    return settle([&] { return !fixture.state->isClosing; });
+    return settle([&] { return !fixture.state->closeFlow().isClosing(); });
 }
 
 } // namespace
@@ -72,7 +72,7 @@ TEST(WorkspaceClose, ARecipeChangeIsOfferedAndTheAnswerDecides)
         ASSERT_TRUE(closeFlowEnded(fixture));
         EXPECT_EQ(fixture.dialogs->recipeQuestions, QStringList{QStringLiteral("Draft")});
         EXPECT_EQ(fixture.window.destroyCalls, c.quits ? 1 : 0);
-        EXPECT_EQ(fixture.state->isQuitting, c.quits);
+        EXPECT_EQ(fixture.state->closeFlow().isQuitting(), c.quits);
         EXPECT_EQ(data::PresetStore(fixture.store).readSavedPresets().presets.first().settings.fontSize,
                   c.storedFontSize);
         if (c.refuseRecipeWrites) {
@@ -143,7 +143,7 @@ TEST(WorkspaceClose, AFailedDestroyReArmsTheInterceptionAndSaysWhy)
     fixture.window.destroyFails = true;
     requestClose(fixture);
     ASSERT_TRUE(closeFlowEnded(fixture));
-    EXPECT_FALSE(fixture.state->isQuitting);
+    EXPECT_FALSE(fixture.state->closeFlow().isQuitting());
     EXPECT_TRUE(fixture.window.preventClose);
     ASSERT_EQ(fixture.dialogs->messages.size(), 1);
     EXPECT_EQ(fixture.dialogs->messages.first(), QStringLiteral("window manager refused"));

@@ -83,9 +83,9 @@ TEST(WorkspaceEdits, ALibraryEditDropsWhatIsGoneRecordsAndSaves)
     EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("b")});
     EXPECT_FALSE(state.task().targetGroupId());
     EXPECT_EQ(state.contactEditorRefreshes, 2);
-    ASSERT_EQ(state.history().undoEntries().size(), 1);
-    EXPECT_EQ(state.history().undoEntries().first().label, QStringLiteral("라이브러리 편집"));
-    runTask(state.pendingLibrarySave());
+    ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
+    EXPECT_EQ(state.historyController().history().undoEntries().first().label, QStringLiteral("라이브러리 편집"));
+    runTask(state.historyController().whenLibrarySaved());
     const data::StoredLibrary stored =
         data::decodeLibraryStorageText(std::get<QString>(*fixture.store->value(data::kContactLibraryKey)));
     EXPECT_EQ(stored.library, state.document().library());
@@ -97,7 +97,7 @@ TEST(WorkspaceEdits, AFailedLibrarySaveIsShown)
     WorkspaceFixture fixture = startedWithLibrary();
     fixture.store->faults().failWritesTo(data::kContactLibraryKey);
     fixture.state->recordAndSaveLibrary();
-    runTask(fixture.state->pendingLibrarySave());
+    runTask(fixture.state->historyController().whenLibrarySaved());
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
     EXPECT_TRUE(fixture.dialogs->messages.first().startsWith(QStringLiteral("워터마크 저장 실패: ")));
 }

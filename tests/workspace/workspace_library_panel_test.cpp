@@ -38,7 +38,7 @@ struct EditorFixture {
         state.resetHistoryBaseline();
     }
 
-    qsizetype historySteps() const { return state.history().undoEntries().size(); }
+    qsizetype historySteps() const { return state.historyController().history().undoEntries().size(); }
 
     workspace::WatermarkLibraryPanelState& openPanel()
     {

@@ -54,7 +54,7 @@ struct LibraryToTask : ::testing::Test {
         return texts;
     }
 
-    qsizetype historySteps() const { return fixture.state->history().undoEntries().size(); }
+    qsizetype historySteps() const { return fixture.state->historyController().history().undoEntries().size(); }
 };
 
 } // namespace

@@ -175,16 +175,16 @@ TEST(WorkspaceScreen, KeysAreDroppedDuringAnUndoStep)
     state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), state.document().taskContactIds());
     state.recordAndSaveLibrary();
 
-    QCoro::Task<void> step = state.applyUndoRedo(false);
-    ASSERT_TRUE(state.isApplyingUndoRedo);
+    QCoro::Task<void> step = state.historyController().applyUndoRedo(false);
+    ASSERT_TRUE(state.historyController().isApplyingUndoRedo());
     QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QApplication::sendEvent(field, &typed);
     EXPECT_TRUE(field->text().isEmpty());
     runTask(std::move(step));
-    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_FALSE(state.historyController().isApplyingUndoRedo());
     QApplication::sendEvent(field, &typed);
     EXPECT_EQ(field->text(), QStringLiteral("a"));
-    runTask(state.pendingActiveRecipeSave());
+    runTask(state.historyController().whenActivePresetSaved());
 }
 
 TEST(MainWindow, TheCloseButtonIsReportedWhileInterceptedAndTheWindowStays)

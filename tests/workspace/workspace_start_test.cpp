@@ -116,8 +116,8 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
         EXPECT_EQ(state.contactEditorRefreshes, 1);
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
-        ASSERT_TRUE(state.historyBaseline());
-        EXPECT_TRUE(state.history().undoEntries().isEmpty());
+        ASSERT_TRUE(state.historyController().baseline());
+        EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/screen/settings_menu.h"
 #include "workspace/screen/workspace_top_bar.h"
 
@@ -37,7 +38,8 @@ struct TopBarFixture {
         if (adjust)
             adjust(services);
         fixture.state = std::make_unique<TestWorkspaceState>(std::move(inputs), services);
-        bar = std::make_unique<workspace::WorkspaceTopBar>(state());
+        bar = std::make_unique<workspace::WorkspaceTopBar>(state().historyController(), state().releaseCheck(),
+                                                           workspace::topBarInputs(state()));
     }
     TestWorkspaceState& state() { return *fixture.state; }
     template <typename T = QAction>
@@ -52,7 +54,7 @@ struct TopBarFixture {
     {
         state().task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
         state().recordAndSaveLibrary();
-        runTask(state().pendingLibrarySave());
+        runTask(state().historyController().whenLibrarySaved());
     }
 
     WorkspaceFixture fixture;
@@ -96,8 +98,20 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
     };
     std::optional<HeldExport> exporting;
     std::optional<HeldRecipeSave> recipeSave;
+    std::optional<QCoro::Task<void>> undoStep;
+    workspace::WorkspaceHistoryController& history = top.state().historyController();
     const Case blockers[] = {
-        {"an undo step runs", [&](bool on) { top.state().isApplyingUndoRedo = on; }},
+        {"an undo step runs",
+         [&](bool on) {
+             // The step's store yields, so it is still running when the bar syncs; afterwards it is redone.
+             top.fixture.store->setWritesYield(on);
+             if (on) {
+                 undoStep.emplace(history.applyUndoRedo(false));
+                 return;
+             }
+             runTask(std::move(*undoStep));
+             runTask(history.applyUndoRedo(true));
+         }},
         {"recipes are being saved",
          [&](bool on) {
              if (on)
@@ -112,7 +126,6 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
              else
                  exporting.reset();
          }},
-        {"the app quits", [&](bool on) { top.state().isQuitting = on; }},
     };
     for (const Case& c : blockers) {
         c.set(true);
@@ -133,11 +146,16 @@ TEST(WorkspaceTopBar, HistoryButtonsNeedAStepAndNothingBusy)
 
     // The button starts the step; afterwards only redo has one.
     undo->click();
-    ASSERT_TRUE(settle([&] { return !top.state().history().redoEntries().isEmpty(); }));
-    ASSERT_TRUE(settle([&] { return !top.state().isApplyingUndoRedo; }));
+    ASSERT_TRUE(settle([&] { return !top.state().historyController().history().redoEntries().isEmpty(); }));
+    ASSERT_TRUE(settle([&] { return !top.state().historyController().isApplyingUndoRedo(); }));
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_TRUE(redo->isEnabled());
     EXPECT_TRUE(top.state().document().library().contacts.isEmpty());
+
+    // Once quitting has begun no step starts.
+    runTask(top.state().closeFlow().quit());
+    top.bar->sync();
+    EXPECT_FALSE(redo->isEnabled()) << "the app quits";
 }
 
 TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)

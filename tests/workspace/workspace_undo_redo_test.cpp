@@ -3,7 +3,7 @@
 #include "workspace_fixture.h"
 
 #include "data/workspace_preference_keys.h"
-#include "workspace/undo_redo_keys.h"
+#include "workspace/control/undo_redo_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ WorkspaceFixture withOneStep(std::shared_ptr<platform::InMemoryPreferencesStore>
     auto& state = *fixture.state;
     state.task().replaceLibraryAndTask(data::ContactLibrary({contactOf(QStringLiteral("a"), QStringLiteral("Anna"))}, {}), {QStringLiteral("a")});
     state.recordAndSaveLibrary();
-    runTask(state.pendingLibrarySave());
+    runTask(state.historyController().whenLibrarySaved());
     return fixture;
 }
 
@@ -79,21 +79,21 @@ TEST(UndoRedo, UndoAndRedoStoreAndPutBackTheWorkspace)
 {
     WorkspaceFixture fixture = withOneStep();
     auto& state = *fixture.state;
-    ASSERT_EQ(state.history().undoEntries().size(), 1);
+    ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
 
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_TRUE(state.document().library().contacts.isEmpty());
     EXPECT_TRUE(state.document().taskContactIds().isEmpty());
-    EXPECT_TRUE(state.history().undoEntries().isEmpty());
-    EXPECT_EQ(state.history().redoEntries().size(), 1);
-    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
+    EXPECT_EQ(state.historyController().history().redoEntries().size(), 1);
+    EXPECT_FALSE(state.historyController().isApplyingUndoRedo());
     EXPECT_TRUE(data::decodeLibraryStorageText(std::get<QString>(*fixture.store->value(data::kContactLibraryKey)))
                     .library.contacts.isEmpty());
 
-    runTask(state.applyUndoRedo(true));
+    runTask(state.historyController().applyUndoRedo(true));
     ASSERT_EQ(state.document().library().contacts.size(), 1);
     EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("a")});
-    EXPECT_EQ(state.history().undoEntries().size(), 1);
+    EXPECT_EQ(state.historyController().history().undoEntries().size(), 1);
     EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
 }
 
@@ -108,8 +108,8 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
     const Case cases[] = {
         {"an export runs", [](TestWorkspaceState& s) { s.sourcePdfs().listChecked({QStringLiteral("/pdfs/a.pdf")}); }},
         {"a recipe save runs", [](TestWorkspaceState&) {}, true},
-        {"a slider is dragged", [](TestWorkspaceState& s) { s.onSliderDragStart(); }},
-        {"the app quits", [](TestWorkspaceState& s) { s.isQuitting = true; }},
+        {"a slider is dragged", [](TestWorkspaceState& s) { s.historyController().beginSliderDrag(); }},
+        {"the app quits", [](TestWorkspaceState& s) { runTask(s.closeFlow().quit()); }},
         {"the stored recipes were unreadable", [](TestWorkspaceState&) {}, false, true},
         {"a task row edit stays open",
          [](TestWorkspaceState& s) {
@@ -131,11 +131,11 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
         std::optional<HeldRecipeSave> recipeSave;
         if (c.savesRecipes)
             recipeSave.emplace(fixture);
-        const qsizetype steps = state.history().undoEntries().size();
-        runTask(state.applyUndoRedo(false));
+        const qsizetype steps = state.historyController().history().undoEntries().size();
+        runTask(state.historyController().applyUndoRedo(false));
         EXPECT_EQ(state.document().library().contacts.size(), 1);
-        EXPECT_EQ(state.history().undoEntries().size(), steps);
-        EXPECT_TRUE(state.history().redoEntries().isEmpty());
+        EXPECT_EQ(state.historyController().history().undoEntries().size(), steps);
+        EXPECT_TRUE(state.historyController().history().redoEntries().isEmpty());
     }
 }
 
@@ -145,7 +145,7 @@ TEST(UndoRedo, APendingTaskEditIsCommittedFirst)
     auto& state = *fixture.state;
     state.task().startTaskInlineEdit(state.task().taskWatermarks().first());
     QSignalSpy focusReleases(&state.task().rowEditorFocus(), &workspace::FocusNodeModel::unfocusRequested);
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_FALSE(state.task().editingContactId());
     EXPECT_EQ(focusReleases.size(), 0) << "the focus stays where the user put it";
     EXPECT_TRUE(state.document().library().contacts.isEmpty());
@@ -156,11 +156,11 @@ TEST(UndoRedo, AFailedStoreLeavesTheWorkspaceAndBothListsAsTheyWere)
     WorkspaceFixture fixture = withOneStep();
     auto& state = *fixture.state;
     fixture.store->faults().failWritesTo(data::kContactLibraryKey);
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.document().library().contacts.size(), 1);
-    EXPECT_EQ(state.history().undoEntries().size(), 1);
-    EXPECT_TRUE(state.history().redoEntries().isEmpty());
-    EXPECT_FALSE(state.isApplyingUndoRedo);
+    EXPECT_EQ(state.historyController().history().undoEntries().size(), 1);
+    EXPECT_TRUE(state.historyController().history().redoEntries().isEmpty());
+    EXPECT_FALSE(state.historyController().isApplyingUndoRedo());
     EXPECT_EQ(fixture.dialogs->messages.size(), 1);
 }
 
@@ -170,17 +170,17 @@ TEST(UndoRedo, TypingAPasswordIsNoStepAndUndoBringsBackTheOneOfTheStep)
     fixture.start();
     auto& state = *fixture.state;
     state.openPasswordController.setText(QStringLiteral("first"));
-    EXPECT_TRUE(state.history().undoEntries().isEmpty());
+    EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
 
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 50; });
     state.onWorkspaceChanged();
     state.openPasswordController.setText(QStringLiteral("second"));
-    ASSERT_EQ(state.history().undoEntries().size(), 1);
+    ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
 
-    runTask(state.applyUndoRedo(false));
+    runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.document().recipe().fontSize, 40);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("first"));
-    runTask(state.applyUndoRedo(true));
+    runTask(state.historyController().applyUndoRedo(true));
     EXPECT_EQ(state.document().recipe().fontSize, 50);
     EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("second"));
 }

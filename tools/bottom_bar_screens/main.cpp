@@ -13,6 +13,7 @@
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 #include "../screen_shots.h"
 #include "../shot_workspace.h"
@@ -133,7 +134,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     QWidget window;
     auto* column = tools::showShotStage<QVBoxLayout>(window, QSize(760, 170));
     column->addStretch(1);
-    auto* bar = new WorkspaceBottomBar(state, &window);
+    auto* bar = new WorkspaceBottomBar(bottomBarInputs(state), &window);
     column->addWidget(bar);
 
     bool saved = true;

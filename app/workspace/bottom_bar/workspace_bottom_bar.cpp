@@ -8,7 +8,6 @@
 #include "shell/kit/text_size.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/screen/workspace_layout.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,11 +25,6 @@ constexpr int kSideMargin = 12;
 constexpr QSize kExportMinimum{108, 34};
 constexpr QSize kFolderMinimum{0, 34};
 
-// Everything the bar shows follows these.
-constexpr WorkspaceConcerns kBarConcerns = WorkspaceConcern::exporting | WorkspaceConcern::screen
-                                         | WorkspaceConcern::sources | WorkspaceConcern::task
-                                         | WorkspaceConcern::library | WorkspaceConcern::recipe;
-
 QString exportIconName(ExportButtonIcon icon)
 {
     return icon == ExportButtonIcon::warning ? QStringLiteral("warning_amber") : QStringLiteral("file_upload_outlined");
@@ -38,7 +32,8 @@ QString exportIconName(ExportButtonIcon icon)
 
 } // namespace
 
-WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceBottomBarInputs inputs, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("workspace-bottom-bar"));
     setFixedHeight(kBottomBarHeight);
@@ -48,12 +43,12 @@ WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* par
     m_folder->setIconName(QStringLiteral("folder_outlined"));
     m_folder->setMaximumWidth(kFolderButtonMaxWidth);
     shell::setTextSize(m_folder, 13);
-    connect(m_folder, &QAbstractButton::clicked, this, [this] { m_state.onOutputFolderEntry(); });
+    connect(m_folder, &QAbstractButton::clicked, this, [this] { m_inputs.chooseFolder(); });
 
     m_export = new BarButton(BarButton::Look::accent, QStringLiteral("workspace-export-button"), kExportIconSide,
                              kExportMinimum, this);
     shell::setTextSize(m_export, 13, QFont::DemiBold);
-    connect(m_export, &QAbstractButton::clicked, this, [this] { m_state.onExportButton(); });
+    connect(m_export, &QAbstractButton::clicked, this, [this] { m_inputs.startExport(); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
@@ -63,10 +58,7 @@ WorkspaceBottomBar::WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* par
     row->addSpacing(kButtonGap);
     row->addWidget(m_export);
 
-    connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns concerns) {
-        if (concerns & kBarConcerns)
-            sync();
-    });
+    m_inputs.followChanges(this, [this] { sync(); });
     followSettingsServices();
     sync();
 }
@@ -81,13 +73,12 @@ void WorkspaceBottomBar::followSettingsServices()
 void WorkspaceBottomBar::sync()
 {
     // A path too long for the button keeps its start and the folder's own name; other labels lose their end.
-    const bool showsPath = m_state.document().outputFolder() && !m_state.isFolderPickerOpen;
-    m_folder->setLabel(m_state.outputFolderButtonLabel(), showsPath ? Qt::ElideMiddle : Qt::ElideRight);
-    m_folder->setEnabled(m_state.canChooseOutputFolder());
-    shell::appTooltip(m_folder, m_state.outputFolderTooltip());
+    m_folder->setLabel(m_inputs.folderLabel(), m_inputs.folderLabelIsPath() ? Qt::ElideMiddle : Qt::ElideRight);
+    m_folder->setEnabled(m_inputs.canChooseFolder());
+    shell::appTooltip(m_folder, m_inputs.folderTooltip());
 
-    const ExportOutlook outlook = m_state.exportOutlook();
-    const ExportButtonFace face = m_state.exportButtonFace(outlook);
+    const ExportOutlook outlook = m_inputs.exportOutlook();
+    const ExportButtonFace face = m_inputs.exportButtonFace(outlook);
     if (face.icon == ExportButtonIcon::progress)
         m_export->showSpinner(kSpinnerSide);
     else
@@ -95,7 +86,7 @@ void WorkspaceBottomBar::sync()
     m_export->setLabel(face.label);
     m_export->setEnabled(face.enabled);
     m_export->setReportsProgress(face.icon != ExportButtonIcon::upload);
-    shell::appTooltip(m_export, m_state.exportButtonTooltip(outlook));
+    shell::appTooltip(m_export, m_inputs.exportButtonTooltip(outlook));
 }
 
 void WorkspaceBottomBar::paintEvent(QPaintEvent*)

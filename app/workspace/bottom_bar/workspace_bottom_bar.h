@@ -1,20 +1,44 @@
 #pragma once
 
 // The bottom bar under the preview grid or the page viewer: a thin rule on top, then at the right end the
-// output-folder button and the export button. A view over the screen state: every text, face and enabled
-// state comes from the state, and the buttons start only the state's operations.
+// output-folder button and the export button. A view over its inputs: every text, face and enabled state
+// comes from them, and the buttons start only the actions they give.
 
+#include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/bottom_bar/export_outlook.h"
+#include "workspace/models/change_follower.h"
+
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 namespace dorvalink::workspace {
 
 class BarButton;
-class WorkspaceScreenState;
+
+struct WorkspaceBottomBarInputs {
+    // The folder button: its label, whether that is the folder's path (a long path keeps its start and its
+    // last folder), its tooltip, when it can act and what it starts.
+    std::function<QString()> folderLabel;
+    std::function<bool()> folderLabelIsPath;
+    std::function<QString()> folderTooltip;
+    std::function<bool()> canChooseFolder;
+    std::function<void()> chooseFolder;
+    // The export as planned now; the button's face and tooltip are worked out from one outlook per sync.
+    std::function<ExportOutlook()> exportOutlook;
+    std::function<ExportButtonFace(const ExportOutlook& outlook)> exportButtonFace;
+    std::function<QString(const ExportOutlook& outlook)> exportButtonTooltip;
+    std::function<void()> startExport;
+    // Calls the resync after each change of what the bar shows (the export, the sources, the task, the
+    // library, the recipe, the folder).
+    ChangeFollower followChanges;
+};
 
 class WorkspaceBottomBar : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkspaceBottomBar(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    explicit WorkspaceBottomBar(WorkspaceBottomBarInputs inputs, QWidget* parent = nullptr);
 
     BarButton* folderButton() const { return m_folder; }
     BarButton* exportButton() const { return m_export; }
@@ -26,7 +50,7 @@ protected:
 private:
     void followSettingsServices();
 
-    WorkspaceScreenState& m_state;
+    WorkspaceBottomBarInputs m_inputs;
     BarButton* m_folder = nullptr;
     BarButton* m_export = nullptr;
 };

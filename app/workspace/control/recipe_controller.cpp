@@ -155,7 +155,7 @@ QCoro::Task<bool> RecipeController::persistRecipes(RecipeChange change)
 
     std::exception_ptr failure;
     try {
-        QCoro::Task<void> save = m_inputs.saveRecipes(store, std::move(build), std::move(onSaved));
+        QCoro::Task<void> save = m_inputs.saveRecipes(std::move(build), std::move(onSaved));
         co_await std::move(save);
     } catch (...) {
         failure = std::current_exception();

@@ -52,8 +52,7 @@ struct RecipeControllerInputs {
     std::function<std::shared_ptr<platform::PreferencesStore>()> store;
     // Queues a recipe save behind the earlier ones: `build` makes the list when its turn comes, `onSaved`
     // takes it once written. Its failure passes on.
-    std::function<QCoro::Task<void>(std::shared_ptr<platform::PreferencesStore> store,
-                                    std::function<data::SavedPresets()> build,
+    std::function<QCoro::Task<void>(std::function<data::SavedPresets()> build,
                                     std::function<void(const data::SavedPresets&)> onSaved)>
         saveRecipes;
     // A modal message (a Korean source text); done when closed.

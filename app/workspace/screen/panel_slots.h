@@ -13,6 +13,8 @@ class WorkspaceDocument;
 class TaskWatermarkPanel;
 class WorkspaceScreenState;
 struct RecipePanelInputs;
+struct WorkspaceBottomBarInputs;
+struct WorkspaceTopBarInputs;
 
 // "workspace-pdf-panel"
 QWidget* buildSourcePdfPanel(const WorkspaceDocument& document, SourcePdfController& sources,
@@ -28,9 +30,13 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state);
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 // "workspace-bottom-bar"
 QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent);
+// What the bottom bar reads of the state and starts there.
+WorkspaceBottomBarInputs bottomBarInputs(WorkspaceScreenState& state);
 // The top bar's controls (undo, redo, account, settings); one widget that the screen moves between the
 // preview panel's header and the overlay's header.
 QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
+// What the top bar and its menu read of the state (besides its history and release check) and start there.
+WorkspaceTopBarInputs topBarInputs(WorkspaceScreenState& state);
 // "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
 QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 

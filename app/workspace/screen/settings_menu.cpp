@@ -10,7 +10,6 @@
 #include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/release_check_controller.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -36,19 +35,20 @@ QIcon entryIcon(const QWidget* menu, const QString& name)
 
 } // namespace
 
-SettingsMenu::SettingsMenu(WorkspaceScreenState& state, QWidget* parent) : QMenu(parent), m_state(state)
+SettingsMenu::SettingsMenu(const ReleaseCheckController& releaseCheck, SettingsMenuInputs inputs, QWidget* parent)
+    : QMenu(parent), m_releaseCheck(releaseCheck), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("workspace-settings-menu"));
     shell::setTextSize(this, kMenuTextSize);
-    m_help = addEntry(QStringLiteral("tutorial-help"), QStringLiteral("help_outline"), [this] { m_state.onHelpEntry(); });
+    m_help = addEntry(QStringLiteral("tutorial-help"), QStringLiteral("help_outline"), [this] { m_inputs.openHelp(); });
     m_account = addEntry(QStringLiteral("workspace-account-entry"), QStringLiteral("account_circle_outlined"),
-                         [this] { m_state.onAccountButton(); });
+                         [this] { m_inputs.openAccount(); });
     m_outputFolder = addEntry(QStringLiteral("workspace-output-folder-entry"), QStringLiteral("folder_outlined"),
-                              [this] { m_state.onOutputFolderEntry(); });
+                              [this] { m_inputs.chooseOutputFolder(); });
     m_backup = addEntry(QStringLiteral("workspace-backup-settings"), QStringLiteral("settings_backup_restore"),
-                        [this] { m_state.openBackupMenu(); });
+                        [this] { m_inputs.openBackupMenu(); });
     m_tooltips = addEntry(QStringLiteral("app-tooltip-toggle"), QString(), [this] {
-        m_state.toggleTooltips();
+        m_inputs.toggleTooltips();
         sync(); // a checkable entry flips its own mark; it shows the setting
     });
     m_tooltips->setCheckable(true);
@@ -56,7 +56,7 @@ SettingsMenu::SettingsMenu(WorkspaceScreenState& state, QWidget* parent) : QMenu
     buildThemeMenu();
     addSeparator();
     m_version = addEntry(QStringLiteral("workspace-version-button"), QStringLiteral("info_outline"),
-                         [this] { m_state.onAppInformationEntry(); });
+                         [this] { m_inputs.openAppInformation(); });
     connect(this, &QMenu::aboutToShow, this, &SettingsMenu::sync);
     sync();
 }
@@ -86,7 +86,7 @@ void SettingsMenu::buildLanguageMenu()
         group->addAction(entry);
         connect(entry, &QAction::triggered, this, [this, tag] {
             if (const std::optional<QLocale> locale = shell::localeFromTag(tag))
-                m_state.chooseAppLanguage(*locale);
+                m_inputs.chooseLanguage(*locale);
             sync(); // the mark moves once the language is stored and announced
         });
     }
@@ -102,7 +102,7 @@ void SettingsMenu::buildThemeMenu()
     m_darkMode->setObjectName(QStringLiteral("app-theme-dark"));
     m_darkMode->setCheckable(true);
     connect(m_darkMode, &QAction::triggered, this, [this] {
-        m_state.chooseThemeMode(shell::ThemeMode::Dark);
+        m_inputs.chooseThemeMode(shell::ThemeMode::Dark);
         sync();
     });
 }
@@ -111,14 +111,14 @@ void SettingsMenu::sync()
 {
     const shell::AppLocalizations texts = shell::appLocalizationsOf();
     const QString tag = currentTag();
-    const bool signedIn = m_state.inputs().account.has_value();
+    const bool signedIn = m_inputs.isSignedIn();
 
     m_help->setText(shell::helpVideoLabel(tag, QStringLiteral("help")));
     m_account->setText(signedIn ? texts.viewAccountInformationButton() : texts.signInButton());
     m_outputFolder->setText(texts.outputFolderLabel());
-    m_outputFolder->setEnabled(m_state.canChooseOutputFolder());
+    m_outputFolder->setEnabled(m_inputs.canChooseOutputFolder());
     m_backup->setText(texts.backupAndRestoreTitle());
-    m_backup->setEnabled(m_state.canOpenBackupMenu());
+    m_backup->setEnabled(m_inputs.canOpenBackupMenu());
 
     const shell::TooltipSettings* tooltips = shell::tooltipSettingsOf();
     m_tooltips->setText(shell::tooltipToggleLabel(tag));
@@ -140,8 +140,8 @@ void SettingsMenu::sync()
     m_darkMode->setChecked(hasThemeController);
 
     m_version->setText(texts.appInformationAndUpdatesTitle());
-    m_version->setEnabled(m_state.canOpenAppInformation());
-    m_version->setProperty("updateBadge", m_state.releaseCheck().hasAvailableRelease());
+    m_version->setEnabled(m_inputs.canOpenAppInformation());
+    m_version->setProperty("updateBadge", m_releaseCheck.hasAvailableRelease());
     update();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 // The settings button's drop-down menu: help, account, output folder, backup, the tooltip switch, the
-// language and theme submenus and the app information entry. It shows the state and the app settings as
-// they are whenever it is synced, and only starts the state's operations.
+// language and theme submenus and the app information entry. It shows what its inputs and the app settings
+// say whenever it is synced, and only starts the actions its inputs give.
 
+#include "localization/theme_mode_controller.h"
+
+#include <QLocale>
 #include <QMenu>
 
 #include <functional>
@@ -12,14 +15,32 @@ class QAction;
 
 namespace dorvalink::workspace {
 
-class WorkspaceScreenState;
+class ReleaseCheckController;
+
+// What the menu reads of the screen and the actions its entries start.
+struct SettingsMenuInputs {
+    std::function<bool()> isSignedIn;
+    // When each entry can act now.
+    std::function<bool()> canChooseOutputFolder;
+    std::function<bool()> canOpenBackupMenu;
+    std::function<bool()> canOpenAppInformation;
+    std::function<void()> openHelp;
+    std::function<void()> openAccount;
+    std::function<void()> chooseOutputFolder;
+    std::function<void()> openBackupMenu;
+    std::function<void()> openAppInformation;
+    // The app settings, stored in the preferences.
+    std::function<void()> toggleTooltips;
+    std::function<void(const QLocale& locale)> chooseLanguage;
+    std::function<void(shell::ThemeMode mode)> chooseThemeMode;
+};
 
 class SettingsMenu : public QMenu {
     Q_OBJECT
 public:
-    SettingsMenu(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    SettingsMenu(const ReleaseCheckController& releaseCheck, SettingsMenuInputs inputs, QWidget* parent = nullptr);
 
-    // Texts, enabled states and check marks from the state and the installed settings services.
+    // Texts, enabled states and check marks from the inputs and the installed settings services.
     void sync();
 
 protected:
@@ -30,7 +51,8 @@ private:
     void buildLanguageMenu();
     void buildThemeMenu();
 
-    WorkspaceScreenState& m_state;
+    const ReleaseCheckController& m_releaseCheck;
+    SettingsMenuInputs m_inputs;
     QAction* m_help = nullptr;
     QAction* m_account = nullptr;
     QAction* m_outputFolder = nullptr;

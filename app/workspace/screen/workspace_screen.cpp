@@ -163,7 +163,7 @@ void WorkspaceScreen::onStateChanged(WorkspaceConcerns concerns)
     m_readOnlyNotice->setVisible(m_state->document().isReadOnly());
     m_overlay->setVisible(m_state->isLibraryOpen);
     placeTopBar();
-    blockInput(m_state->isApplyingUndoRedo);
+    blockInput(m_state->historyController().isApplyingUndoRedo());
 }
 
 void WorkspaceScreen::placeTopBar()

@@ -10,8 +10,7 @@
 #include "shell/kit/popup_menu.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/release_check_controller.h"
-#include "workspace/screen/settings_menu.h"
-#include "workspace/workspace_screen_state.h"
+#include "workspace/control/workspace_history_controller.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +28,9 @@ constexpr int kBadgeSide = 11;
 
 } // namespace
 
-WorkspaceTopBar::WorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+WorkspaceTopBar::WorkspaceTopBar(WorkspaceHistoryController& history, const ReleaseCheckController& releaseCheck,
+                                 WorkspaceTopBarInputs inputs, QWidget* parent)
+    : QWidget(parent), m_history(history), m_releaseCheck(releaseCheck), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("workspace-top-bar"));
     setFixedSize(kBarWidth, kButtonSide);
@@ -47,7 +48,12 @@ WorkspaceTopBar::WorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent) :
     row->addSpacing(kGap);
     row->addWidget(m_settings);
 
-    connect(&m_state, &WorkspaceScreenState::changed, this, &WorkspaceTopBar::sync);
+    followHistory();
+    connect(&m_releaseCheck, &ReleaseCheckController::releaseFlagChanged, this, [this] {
+        m_updateBadge->setVisible(m_releaseCheck.hasAvailableRelease());
+        m_menu->sync();
+    });
+    m_inputs.followBusyStates(this, [this] { syncBusyStates(); });
     followSettingsServices();
     sync();
 }
@@ -58,7 +64,7 @@ QToolButton* WorkspaceTopBar::buildHistoryButton(bool redo)
     options.automationKey = redo ? QStringLiteral("workspace-redo") : QStringLiteral("workspace-undo");
     options.iconSize = 18;
     QToolButton* button = shell::appIconButton(redo ? QStringLiteral("redo") : QStringLiteral("undo"),
-                                               [this, redo] { m_state.onHistoryButton(redo); }, options, this);
+                                               [this, redo] { m_history.startUndoRedo(redo); }, options, this);
     button->setFixedSize(kButtonSide, kButtonSide);
     return button;
 }
@@ -69,7 +75,7 @@ void WorkspaceTopBar::buildAccountButton()
     options.automationKey = QStringLiteral("workspace-account-button");
     options.iconSize = 18;
     m_account = shell::appIconButton(QStringLiteral("account_circle_outlined"),
-                                     [this] { m_state.onAccountButton(); }, options, this);
+                                     [this] { m_inputs.openAccount(); }, options, this);
     m_account->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_account->setFixedHeight(kButtonSide);
     shell::setTextSize(m_account, 12);
@@ -77,7 +83,7 @@ void WorkspaceTopBar::buildAccountButton()
 
 void WorkspaceTopBar::buildSettingsButton()
 {
-    m_menu = new SettingsMenu(m_state, this);
+    m_menu = new SettingsMenu(m_releaseCheck, m_inputs.menu, this);
     shell::IconButtonOptions options;
     options.automationKey = QStringLiteral("workspace-settings-button");
     options.iconSize = 18;
@@ -104,6 +110,14 @@ void WorkspaceTopBar::toggleSettingsMenu()
     shell::togglePopupMenu(m_menu, m_settings, shell::MenuAlignment::right);
 }
 
+void WorkspaceTopBar::followHistory()
+{
+    for (const auto notification :
+         {&WorkspaceHistoryController::entriesChanged, &WorkspaceHistoryController::undoRedoRunningChanged,
+          &WorkspaceHistoryController::stepReachedScreen})
+        connect(&m_history, notification, this, &WorkspaceTopBar::syncHistoryButtons);
+}
+
 void WorkspaceTopBar::followSettingsServices()
 {
     shell::followUiLanguage(this, [this] { sync(); });
@@ -115,21 +129,35 @@ void WorkspaceTopBar::followSettingsServices()
 
 void WorkspaceTopBar::sync()
 {
-    const shell::AppLocalizations texts = shell::appLocalizationsOf();
-    m_undo->setEnabled(m_state.canApplyHistoryStep(false));
-    m_redo->setEnabled(m_state.canApplyHistoryStep(true));
-    shell::appTooltip(m_undo, m_state.historyButtonTooltip(false));
-    shell::appTooltip(m_redo, m_state.historyButtonTooltip(true));
+    syncHistoryButtons();
+    syncAccountButton();
+    shell::appTooltip(m_settings, shell::appLocalizationsOf().settingsLabel());
+    m_updateBadge->setVisible(m_releaseCheck.hasAvailableRelease());
+    m_menu->sync();
+}
 
-    const std::optional<SignedInUser>& account = m_state.inputs().account;
+void WorkspaceTopBar::syncHistoryButtons()
+{
+    m_undo->setEnabled(m_history.canApplyStep(false));
+    m_redo->setEnabled(m_history.canApplyStep(true));
+    shell::appTooltip(m_undo, m_history.buttonTooltip(false));
+    shell::appTooltip(m_redo, m_history.buttonTooltip(true));
+}
+
+void WorkspaceTopBar::syncBusyStates()
+{
+    syncHistoryButtons();
+    m_menu->sync();
+}
+
+void WorkspaceTopBar::syncAccountButton()
+{
+    const shell::AppLocalizations texts = shell::appLocalizationsOf();
+    const std::optional<SignedInUser> account = m_inputs.account();
     const QString label = account ? account->email : texts.signInButton();
     m_account->setText(m_account->fontMetrics().elidedText(label, Qt::ElideRight, kAccountLabelWidth));
     shell::appTooltip(m_account, account ? texts.viewAccountInformationButton() + QStringLiteral("\n") + account->email
                                          : texts.signInButton());
-
-    shell::appTooltip(m_settings, texts.settingsLabel());
-    m_updateBadge->setVisible(m_state.releaseCheck().hasAvailableRelease());
-    m_menu->sync();
 }
 
 } // namespace dorvalink::workspace

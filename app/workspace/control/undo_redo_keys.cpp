@@ -1,4 +1,4 @@
-#include "workspace/undo_redo_keys.h"
+#include "workspace/control/undo_redo_keys.h"
 
 #include <Qt>
 
