@@ -8,6 +8,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -80,7 +81,7 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     libraryPanelKey = ViewKey();
     if (!selectedPdfPath || !sourcePdfPaths.contains(*selectedPdfPath))
         selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
-    expandedPdfPath.reset();
+    m_previewView->setExpandedPath(std::nullopt);
     m_previewScheduler->forgetResults(false);
 }
 

@@ -3,6 +3,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/font_controller.h"
+
 namespace dorvalink::workspace {
 
 exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
@@ -21,14 +23,14 @@ exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
 exporting::ExportRunEnvironment WorkspaceScreenState::exportRunEnvironment() const
 {
     exporting::ExportRunEnvironment environment;
-    environment.engine = stampEngine;
+    environment.engine = m_services.stampEngine();
     environment.stamper = m_services.stampOutput;
     environment.freeBytes = m_services.freeBytes;
     environment.temporaryFolder = m_services.temporaryFolder();
     environment.clock = m_services.clock;
     environment.now = m_services.now;
     environment.tick = m_services.exportTick;
-    environment.fontSources = fontFallbackSources();
+    environment.fontSources = m_fonts->fallbackSources();
     return environment;
 }
 

@@ -3,14 +3,16 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 
 namespace dorvalink::workspace {
 
 std::shared_ptr<PreviewService> WorkspaceScreenState::previewService() const
 {
-    return m_services.previewService ? m_services.previewService : makeEnginePreviewService(stampEngine);
+    return m_services.previewService ? m_services.previewService : makeEnginePreviewService(m_services.stampEngine());
 }
 
 engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QString& path) const
@@ -20,7 +22,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
     request.recipe = m_document.recipe();
     if (const auto password = sourcePdfPasswords.constFind(path); password != sourcePdfPasswords.constEnd())
         request.sourcePassword = password.value();
-    request.fontSources = fontFallbackSources();
+    request.fontSources = m_fonts->fallbackSources();
     return request;
 }
 
@@ -31,13 +33,14 @@ QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 
 QStringList WorkspaceScreenState::visiblePreviewPaths() const
 {
-    if (expandedPdfPath || sourcePdfPaths.isEmpty())
+    if (m_previewView->isViewerOpen() || sourcePdfPaths.isEmpty())
         return {};
+    const ScrollModel& scroll = m_previewView->gridScroll();
     std::optional<PreviewScrollPosition> position;
-    if (previewScrollController.hasViewport())
-        position = PreviewScrollPosition{previewScrollController.offset(), previewScrollController.viewportExtent()};
-    const PreviewIndexRange range =
-        visiblePreviewRange(position, previewRowHeight, previewColumns, int(sourcePdfPaths.size()));
+    if (scroll.hasViewport())
+        position = PreviewScrollPosition{scroll.offset(), scroll.viewportExtent()};
+    const PreviewIndexRange range = visiblePreviewRange(position, m_previewView->rowHeight(), m_previewView->columns(),
+                                                        int(sourcePdfPaths.size()));
     QStringList paths;
     for (int index = range.first; index < range.end; ++index) {
         if (!paths.contains(sourcePdfPaths.at(index)))

@@ -23,12 +23,8 @@
 #include "data/workspace_history_recorder.h"
 #include "data/workspace_saves.h"
 #include "data/saved_presets.h"
-#include "engine/fonts/font_bytes_cache.h"
-#include "engine/fonts/font_coverage_cache.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/fonts/recipe_font_resolution.h"
-#include "engine/fonts/system_font_entry.h"
-#include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_refusal.h"
 #include "export/export_request.h"
@@ -79,6 +75,8 @@ class QKeyEvent;
 
 namespace dorvalink::workspace {
 
+class FontController;
+class PreviewViewController;
 class ReleaseCheckController;
 class PreviewScheduler;
 struct PreviewSchedulerInputs;
@@ -297,9 +295,8 @@ public:
     // ---- Page viewer (workspace_page_viewer.cpp) ---------------------------------------------------------------
 
     // What the page viewer of `path` reaches the engine and the screen through. The callbacks hold the
-    // screen only through a guard and may be called after it went. (Virtual: the screenshot program holds
-    // renders back to picture the viewer while it waits.)
-    virtual PageViewerCallbacks pageViewerCallbacks(const QString& path);
+    // screen only through a guard and may be called after it went.
+    PageViewerCallbacks pageViewerCallbacks(const QString& path);
     // The revision the viewer's pictures belong to: the file's version and the workspace change counter, so
     // a touched file or any workspace change is a new one.
     QString pageViewerRevisionKey(const QString& path) const;
@@ -405,8 +402,9 @@ public:
 
     // ---- Fonts (workspace_fonts.cpp) -------------------------------------------------------------------------
 
-    // The font list and caches as a fallback search reads them now.
-    engine::FontFallbackSources fontFallbackSources() const;
+    // The font menu's list, the scan, the fallback search's caches, the font notice and the wheel's colour.
+    FontController& fonts() { return *m_fonts; }
+    const FontController& fonts() const { return *m_fonts; }
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
     // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
@@ -469,6 +467,9 @@ public:
     // caches and the last good pictures, and serves the page viewers' lane.
     PreviewScheduler& previewScheduler() { return *m_previewScheduler; }
     const PreviewScheduler& previewScheduler() const { return *m_previewScheduler; }
+    // Grid or page viewer, the viewers' pages, the pointer's side and the grid's layout and scrolling.
+    PreviewViewController& previewView() { return *m_previewView; }
+    const PreviewViewController& previewView() const { return *m_previewView; }
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
 
@@ -529,9 +530,6 @@ public:
     std::optional<QString> editingTaskContactId;
     int quickCandidateIndex = 0;
 
-    // Engine
-    engine::PdfStampEngine stampEngine;
-
     // Sources
     QStringList sourcePdfPaths;
     QMap<QString, QString> sourcePdfPasswords; // memory only
@@ -545,13 +543,8 @@ public:
     std::optional<QString> recipeLoadNotice;
     QStringList taskContactIds;
 
-    // Fonts
-    QList<engine::SystemFontEntry> fontChoices;
-    SharedPromise<void> fontScan;
     // Settles when the start-up restore has ended, whether it succeeded or not.
     SharedPromise<void> workspaceRestore;
-    std::shared_ptr<engine::FontCoverageCache> fontCoverageCache = std::make_shared<engine::FontCoverageCache>();
-    std::shared_ptr<engine::FontBytesCache> fontBytesCache = std::make_shared<engine::FontBytesCache>();
 
     // Recipes
     QList<data::WatermarkPreset> savedRecipes;
@@ -564,21 +557,11 @@ public:
 
     bool isFolderPickerOpen = false;
 
-    bool isFontScanPending = true;
-    int lastColorWheelRgb = 0x1F2937;
-
     std::optional<QString> outputDirectory;
     std::optional<QString> lastPdfDirectory;
-    std::optional<QString> fontFallbackNotice;
 
     // Preview and page viewer
     std::optional<QString> selectedPdfPath;
-    std::optional<QString> expandedPdfPath;
-    QHash<QString, int> viewerPageByPath;
-    ScrollModel previewScrollController;
-    int previewColumns = 1;
-    double previewRowHeight = 224.0;
-    int viewerHoverSide = 0;
     QString shownContactId = QString::fromLatin1(kExampleContactId);
     std::optional<QString> highlightedTaskContactId = QString::fromLatin1(kExampleContactId);
 
@@ -666,8 +649,8 @@ private:
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
     std::unique_ptr<PreviewScheduler> m_previewScheduler;
-    // The grid's last layout (none before the first).
-    std::optional<PreviewGridLayout> m_previewGridLayout;
+    std::unique_ptr<FontController> m_fonts;
+    std::unique_ptr<PreviewViewController> m_previewView;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
     // Made once the services are complete.
     std::unique_ptr<ExportController> m_exportController;

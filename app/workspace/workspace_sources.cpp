@@ -9,6 +9,7 @@
 #include "platform/folder_picker.h"
 #include "shell/kit/focused_text_field.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 
@@ -79,7 +80,7 @@ QCoro::Task<void> WorkspaceScreenState::addSourcePdfs(QStringList paths)
         while (mounted(state)) {
             std::exception_ptr failure;
             try {
-                QCoro::Task<void> checking = checkSourcePdf(stampEngine, path, password);
+                QCoro::Task<void> checking = checkSourcePdf(m_services.stampEngine(), path, password);
                 co_await std::move(checking);
             } catch (...) {
                 failure = std::current_exception();
@@ -178,8 +179,8 @@ void WorkspaceScreenState::removeSourcePdf(int row)
         sourcePdfPaths.removeAt(row);
         sourcePdfPasswords.remove(path);
         m_previewScheduler->forgetPath(path);
-        if (expandedPdfPath == path)
-            expandedPdfPath.reset();
+        if (m_previewView->expandedPath() == path)
+            m_previewView->setExpandedPath(std::nullopt);
         if (wasSelected)
             selectedPdfPath = sourcePdfPaths.isEmpty() ? std::nullopt : std::optional(sourcePdfPaths.first());
     });
@@ -195,7 +196,7 @@ void WorkspaceScreenState::clearSourcePdfs()
         sourcePdfPaths.clear();
         sourcePdfPasswords.clear();
         selectedPdfPath.reset();
-        expandedPdfPath.reset();
+        m_previewView->setExpandedPath(std::nullopt);
         m_previewScheduler->forgetResults(true);
     });
     onWorkspaceChanged();

@@ -15,6 +15,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/folder_picker.h"
+#include "workspace/control/font_controller.h"
 
 #include <algorithm>
 
@@ -77,17 +78,7 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
     const QList<engine::SystemFontEntry> fonts = co_await std::move(scan);
     if (!mounted(state))
         co_return;
-    rebuild(WorkspaceConcern::recipe, [&] {
-        // Font files picked, or brought by recipes, while the scan ran stay in the list after the scanned ones.
-        QList<engine::SystemFontEntry> listed = fonts;
-        for (const engine::SystemFontEntry& added : fontChoices) {
-            if (std::none_of(listed.cbegin(), listed.cend(),
-                             [&](const engine::SystemFontEntry& font) { return font.path == added.path; }))
-                listed.append(added);
-        }
-        fontChoices = std::move(listed);
-        isFontScanPending = false;
-    });
+    rebuild(WorkspaceConcern::recipe, [&] { m_fonts->takeScanned(fonts); });
     reconcileRecipeFonts();
 }
 
@@ -146,7 +137,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         rebuild(allWorkspaceConcerns(), [&] {
             preferences = store;
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
-                lastColorWheelRgb = int(*wheelColour);
+                m_fonts->setLastColorWheelRgb(int(*wheelColour));
             lastPdfDirectory = pdfDirectory;
             outputDirectory = outputFolder;
             library = stored.library;
@@ -179,7 +170,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
 
 void WorkspaceScreenState::reconcileRecipeFonts()
 {
-    if (!m_mounted || isFontScanPending || !areRecipesRestored)
+    if (!m_mounted || m_fonts->isScanPending() || !areRecipesRestored)
         return;
     const data::WatermarkSettings current = m_document.recipe();
     const std::optional<data::WatermarkPreset> active = activeRecipe();
@@ -187,7 +178,7 @@ void WorkspaceScreenState::reconcileRecipeFonts()
     const bool matchedLast = lastUsedSettings && data::watermarkSettingsEquals(*lastUsedSettings, current);
 
     const engine::ResolvedPresetFonts resolved =
-        engine::resolvePresetFonts(fontChoices, data::SavedPresets{lastUsedSettings, savedRecipes});
+        engine::resolvePresetFonts(m_fonts->choices(), data::SavedPresets{lastUsedSettings, savedRecipes});
     rebuild(WorkspaceConcern::recipe, [&] {
         savedRecipes = resolved.presets.presets;
         lastUsedSettings = resolved.presets.lastUsed;

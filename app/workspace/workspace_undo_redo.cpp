@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "data/workspace_snapshot.h"
+#include "workspace/control/preview_view_controller.h"
 
 #include <Qt>
 
@@ -77,7 +78,7 @@ bool WorkspaceScreenState::handleScreenKey(const UndoRedoKeyContext& context)
 {
     if (handleUndoRedoKey(context))
         return true;
-    if (context.key != Qt::Key_Escape || !context.isKeyDown || !expandedPdfPath)
+    if (context.key != Qt::Key_Escape || !context.isKeyDown || !m_previewView->isViewerOpen())
         return false;
     closePageViewer();
     return true;

@@ -39,7 +39,7 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     state.sourcePdfPaths = {plain, encrypted, wrongPassword, damaged};
     state.sourcePdfPasswords.insert(encrypted, QStringLiteral("1234"));
     state.sourcePdfPasswords.insert(wrongPassword, QStringLiteral("not the password"));
-    state.previewScrollController.setPosition(0, 2000); // every cell in view; this starts the loop
+    state.previewView().gridScroll().setPosition(0, 2000); // every cell in view; this starts the loop
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning() && scheduler.keptCount() == 4; }, 120'000));
 

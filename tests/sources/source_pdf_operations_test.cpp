@@ -38,7 +38,7 @@ protected:
     void makePreviews()
     {
         fixture.listPreviewable({});
-        state().previewScrollController.setPosition(0, 5000);
+        state().previewView().gridScroll().setPosition(0, 5000);
         fixture.armedPreviewPause()->fire();
         const int listed = int(state().sourcePdfPaths.size());
         ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == listed; }));
@@ -142,14 +142,14 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
     ASSERT_EQ(state().sourcePdfPaths.size(), 4);
     makePreviews();
     state().selectSourcePdf(locked);
-    state().expandedPdfPath = locked;
+    state().previewView().setExpandedPath(locked);
 
     state().removeSourcePdf(1);
     EXPECT_EQ(state().sourcePdfPaths, QStringList({plain, odd, lookalike}));
     EXPECT_FALSE(state().sourcePdfPasswords.contains(locked));
     EXPECT_FALSE(hasPreview(locked));
     EXPECT_TRUE(hasPreview(plain) && hasPreview(odd) && hasPreview(lookalike));
-    EXPECT_FALSE(state().expandedPdfPath.has_value());
+    EXPECT_FALSE(state().previewView().isViewerOpen());
     EXPECT_EQ(state().selectedPdfPath, plain) << "the first remaining row is selected";
 
     state().removeSourcePdf(1);

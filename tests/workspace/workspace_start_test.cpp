@@ -112,7 +112,7 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_EQ(state.activeRecipeId, c.active);
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
-        EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
+        EXPECT_EQ(state.fonts().lastColorWheelRgb(), c.wheel);
         EXPECT_EQ(state.contactEditorRefreshes, 1);
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
         ASSERT_TRUE(state.historyBaseline());
@@ -222,7 +222,7 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
         EXPECT_EQ(state.lastPdfDirectory, std::nullopt);
         EXPECT_EQ(state.outputDirectory, std::nullopt);
         EXPECT_EQ(hostCalls, 0);
-        EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);
+        EXPECT_EQ(state.fonts().lastColorWheelRgb(), workspace::kInitialColorWheelRgb);
         EXPECT_TRUE(state.ensureWritable());
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
         // The odd value is left as it is until the user sets the setting again.
@@ -273,7 +273,7 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
 
     // Whichever finishes second does the work; before that the guard holds.
     state.start();
-    ASSERT_TRUE(settle([&] { return state.areRecipesRestored && !state.isFontScanPending; }));
+    ASSERT_TRUE(settle([&] { return state.areRecipesRestored && !state.fonts().isScanPending(); }));
     EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
     EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_FALSE(state.savedRecipes.first().settings.fontPath);
@@ -281,7 +281,8 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
     // The resolved recipes are not written back.
     EXPECT_TRUE(std::get<QString>(*fixture.store->value(data::kPresetsKey)).contains(QStringLiteral("Nowhere Sans")));
 
-    state.isFontScanPending = true;
+    // A new scan holds the work back again until it hands its list over.
+    state.fonts().beginScan();
     state.recipeLoadNotice.reset();
     state.reconcileRecipeFonts();
     EXPECT_FALSE(state.recipeLoadNotice);

@@ -89,6 +89,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         co_return co_await std::move(stamping);
     };
     services.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> { co_return 120'000'000'000; };
+    auto engine = std::make_shared<engine::PdfStampEngine>();
+    services.stampEngine = [engine] { return *engine; };
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -136,7 +138,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await std::move(counting);
 
     // Every source is too large to hold: a processing limit stops the run.
-    state.stampEngine.budget.maxPdfBytes = 64;
+    engine->budget.maxPdfBytes = 64;
     QCoro::Task<void> limited = exportWork();
     QCoro::Task<void> limitShown = waitUntil([&] { return run.activity().limitStopped; });
     co_await std::move(limitShown);
@@ -145,7 +147,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await shoot("stopped");
     dialogs->closeProgress();
     co_await std::move(limited);
-    state.stampEngine.budget = engine::PdfStampEngine().budget;
+    engine->budget = engine::PdfStampEngine().budget;
 
     state.outputDirectory.reset();
     listWork(state, 0, 0);

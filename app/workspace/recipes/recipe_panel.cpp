@@ -15,6 +15,7 @@
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/models/field_binding.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipes_dialog.h"
@@ -615,10 +616,11 @@ void RecipePanel::sync()
     }
 
     m_fonts->setEntries(s.fontChoiceEntries(), s.selectedFontChoice(), uiText(u"시스템 기본 글꼴"));
-    const QString notice = s.fontFallbackNotice ? shell::translateForState(*s.fontFallbackNotice) : QString();
+    const std::optional<QString>& fallbackNotice = s.fonts().fallbackNotice();
+    const QString notice = fallbackNotice ? shell::translateForState(*fallbackNotice) : QString();
     if (m_fontNotice->text() != notice)
         m_fontNotice->setText(notice);
-    m_fontNotice->setVisible(s.fontFallbackNotice.has_value());
+    m_fontNotice->setVisible(fallbackNotice.has_value());
 
     m_size->setValue(recipe.fontSize);
     m_opacity->setValue(recipe.opacity);

@@ -26,7 +26,7 @@ QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
 // "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
 QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 
-// The page viewer of `expandedPdfPath` with its header, shown by the preview panel instead of the grid.
+// The page viewer of the expanded PDF with its header, shown by the preview panel instead of the grid.
 QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 
 // A titled panel frame with the region's key around `body`, `trailing` at the end of its title row.
