@@ -7,6 +7,7 @@
 #include "common/errors.h"
 #include "data/stored_workspace_copy.h"
 #include "localization/korean_translation.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/task_controller.h"
@@ -36,7 +37,7 @@ BackupFlowInputs WorkspaceScreenState::backupFlowInputs()
     inputs.appVersionText = [this] { return m_releaseCheck->versionText(); };
     inputs.currentBundle = [this] { return currentBundle(); };
     inputs.librarySaved = [this] { return m_history->whenLibrarySaved(); };
-    inputs.fontScan = [this] { return fontScan; };
+    inputs.fontScan = [this] { return m_fonts->scanEnded(); };
     inputs.commitImport = [this](data::WorkspaceBundle merged, backup::ImportChoice choice) {
         return commitImportedWorkspace(std::move(merged), std::move(choice));
     };
@@ -55,7 +56,7 @@ data::WorkspaceBundle WorkspaceScreenState::currentBundle() const
 QCoro::Task<void> WorkspaceScreenState::commitImportedWorkspace(data::WorkspaceBundle merged, backup::ImportChoice choice)
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const engine::ResolvedBundleFonts resolved = engine::resolveBundleFonts(fontChoices, merged);
+    const engine::ResolvedBundleFonts resolved = engine::resolveBundleFonts(m_fonts->choices(), merged);
     const std::shared_ptr<platform::PreferencesStore> store = importStore();
     // Stored values the screen could not read are overwritten by the commit: they are kept first.
     if (m_document.isReadOnly() || !m_recipeController->isStoreReadable())

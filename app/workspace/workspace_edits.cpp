@@ -4,6 +4,7 @@
 
 #include "data/library_operations.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
@@ -92,7 +93,7 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     libraryPanelKey = ViewKey();
     m_document.sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
     m_sourcePdfs->keepSelectionListed();
-    expandedPdfPath.reset();
+    m_previewView->setExpandedPath(std::nullopt);
     m_previewScheduler->forgetResults(false);
 }
 

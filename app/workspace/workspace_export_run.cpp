@@ -3,6 +3,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
@@ -24,14 +25,14 @@ exporting::ExportRequest WorkspaceScreenState::buildExportRequest() const
 exporting::ExportRunEnvironment WorkspaceScreenState::exportRunEnvironment() const
 {
     exporting::ExportRunEnvironment environment;
-    environment.engine = stampEngine;
+    environment.engine = m_services.stampEngine();
     environment.stamper = m_services.stampOutput;
     environment.freeBytes = m_services.freeBytes;
     environment.temporaryFolder = m_services.temporaryFolder();
     environment.clock = m_services.clock;
     environment.now = m_services.now;
     environment.tick = m_services.exportTick;
-    environment.fontSources = fontFallbackSources();
+    environment.fontSources = m_fonts->fallbackSources();
     return environment;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/fonts/font_file_reader.h"
 #include "localization/korean_translation.h"
 #include "platform/file_dialogs.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
@@ -12,11 +13,12 @@ namespace dorvalink::workspace {
 QList<FontChoiceEntry> WorkspaceScreenState::fontChoiceEntries() const
 {
     QList<FontChoiceEntry> entries;
-    entries.reserve(fontChoices.size() + 2);
+    const QList<engine::SystemFontEntry>& fonts = m_fonts->choices();
+    entries.reserve(fonts.size() + 2);
     entries.append({QString::fromLatin1(kSystemFontChoice),
-                    shell::translateForState(isFontScanPending ? QStringLiteral("설치된 글꼴 불러오는 중…")
-                                                               : QString::fromUtf16(data::kSystemDefaultFontFamily))});
-    for (const engine::SystemFontEntry& font : fontChoices)
+                    shell::translateForState(m_fonts->isScanPending() ? QStringLiteral("설치된 글꼴 불러오는 중…")
+                                                                      : QString::fromUtf16(data::kSystemDefaultFontFamily))});
+    for (const engine::SystemFontEntry& font : fonts)
         entries.append({font.path, font.name});
     entries.append({QString::fromLatin1(kFontFileChoice), shell::translateForState(QStringLiteral("다른 글꼴 파일 직접 선택…"))});
     return entries;
@@ -40,7 +42,7 @@ void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
 void WorkspaceScreenState::selectListedFont(data::WatermarkSettings& recipe, const QString& value)
 {
     const QString systemFamily = QString::fromUtf16(data::kSystemDefaultFontFamily);
-    fontFallbackNotice.reset();
+    m_fonts->setFallbackNotice(std::nullopt);
     if (value == QLatin1String(kSystemFontChoice)) {
         recipe.fontPath.reset();
         recipe.fontFamily = systemFamily;
@@ -48,7 +50,7 @@ void WorkspaceScreenState::selectListedFont(data::WatermarkSettings& recipe, con
     }
     recipe.fontPath = value;
     recipe.fontFamily = systemFamily;
-    for (const engine::SystemFontEntry& font : fontChoices) {
+    for (const engine::SystemFontEntry& font : m_fonts->choices()) {
         if (font.path == value) {
             recipe.fontFamily = font.name;
             break;
@@ -88,9 +90,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseFontFile()
         co_return;
     }
     rebuild(WorkspaceConcern::recipe, [&] {
-        if (std::none_of(fontChoices.cbegin(), fontChoices.cend(),
-                         [&](const engine::SystemFontEntry& font) { return font.path == *path; }))
-            fontChoices.append({name, *path});
+        m_fonts->addChoice({name, *path});
         m_document.setRecipe(data::copySettingsWithFont(m_document.recipe(), name, *path));
     });
     onWorkspaceChanged();

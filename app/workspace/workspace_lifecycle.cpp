@@ -7,9 +7,11 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/font_controller.h"
+#include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
-#include "workspace/control/preview_scheduler.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/services/workspace_texts.h"
@@ -86,16 +88,24 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     for (const auto notification :
          {&WorkspaceHistoryController::undoRedoRunningChanged, &WorkspaceHistoryController::stepReachedScreen})
         connect(m_history.get(), notification, this, [this] { rebuild(allWorkspaceConcerns()); });
+    m_fonts = std::make_unique<FontController>();
     m_exportController = std::make_unique<ExportController>(exportControllerInputs());
     forwardExportNotifications();
     m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
     connect(m_backupFlows.get(), &BackupFlowController::runningChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
-    // Until the start sequence replaces them.
-    fontScan.resolve();
+    // Until the start sequence replaces it.
     workspaceRestore.resolve();
     m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
     m_sourcePdfs = std::make_unique<SourcePdfController>(sourcePdfInputs());
     forwardSourceNotifications();
+    m_previewView = std::make_unique<PreviewViewController>();
+    // A new column count or row height asks for a refresh after the current event (the grid lays out).
+    connect(m_previewView.get(), &PreviewViewController::gridLayoutChanged, this, [this] {
+        QTimer::singleShot(0, this, [state = self()] {
+            if (mounted(state))
+                state->previewScheduler().refresh();
+        });
+    });
 
     ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
     releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
@@ -166,8 +176,7 @@ void WorkspaceScreenState::start()
         m_services.window->addListener(this);
     m_closeFlow->interceptClose(true);
 
-    fontScan = SharedPromise<void>();
-    startDetached(settleWhenEnded(runFontScan(), fontScan));
+    startDetached(settleWhenEnded(runFontScan(), m_fonts->beginScan()));
 
     workspaceRestore = SharedPromise<void>();
     startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
@@ -208,7 +217,7 @@ void WorkspaceScreenState::installListeners()
         connect(&m_task->quickInput(), &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
         connect(&m_task->quickInputFocus(), &FocusNodeModel::focusChanged, this,
                 [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
-        connect(&previewScrollController, &ScrollModel::scrolled, this, [this] { m_previewScheduler->refresh(); }),
+        connect(&m_previewView->gridScroll(), &ScrollModel::scrolled, this, [this] { m_previewScheduler->refresh(); }),
     };
 }
 

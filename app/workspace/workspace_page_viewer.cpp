@@ -5,6 +5,7 @@
 #include "engine/engine_cancel_group.h"
 #include "engine/run/viewer_source_keeper.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
@@ -73,7 +74,7 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
     };
     callbacks.onPageChanged = [guard = self(), path](int page) {
         if (guard)
-            guard->viewerPageByPath.insert(path, page);
+            guard->m_previewView->setViewerPage(path, page);
     };
     callbacks.lane = m_previewScheduler->viewerLane();
     return callbacks;
@@ -81,27 +82,29 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
 
 QString WorkspaceScreenState::expandedPdfFileName() const
 {
-    return expandedPdfPath ? lastPathSegment(*expandedPdfPath) : QString();
+    const std::optional<QString>& expanded = m_previewView->expandedPath();
+    return expanded ? lastPathSegment(*expanded) : QString();
 }
 
 void WorkspaceScreenState::closePageViewer()
 {
-    if (!expandedPdfPath)
+    if (!m_previewView->isViewerOpen())
         return;
     // The pointer is over the grid now: no neighbour's button waits for the next viewer.
     rebuild(WorkspaceConcern::preview, [this] {
-        expandedPdfPath.reset();
-        viewerHoverSide = 0;
+        m_previewView->setExpandedPath(std::nullopt);
+        m_previewView->setHoverSide(0);
     });
     m_previewScheduler->refresh();
 }
 
 std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int direction) const
 {
-    if (!expandedPdfPath)
+    const std::optional<QString>& expanded = m_previewView->expandedPath();
+    if (!expanded)
         return std::nullopt;
     const QStringList& paths = m_document.sources().paths();
-    const qsizetype index = paths.indexOf(*expandedPdfPath);
+    const qsizetype index = paths.indexOf(*expanded);
     const qsizetype neighbour = index + direction;
     if (index < 0 || neighbour < 0 || neighbour >= paths.size())
         return std::nullopt;
@@ -113,16 +116,16 @@ void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
     const std::optional<QString> neighbour = neighbourOfExpandedPdf(direction);
     if (!neighbour)
         return;
-    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = neighbour; });
+    rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(neighbour); });
     m_sourcePdfs->select(*neighbour);
     m_previewScheduler->refresh();
 }
 
 void WorkspaceScreenState::setViewerHoverSide(int side)
 {
-    if (viewerHoverSide == side)
+    if (m_previewView->hoverSide() == side)
         return;
-    rebuild(WorkspaceConcern::preview, [&] { viewerHoverSide = side; });
+    rebuild(WorkspaceConcern::preview, [&] { m_previewView->setHoverSide(side); });
 }
 
 } // namespace dorvalink::workspace

@@ -3,7 +3,9 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 
@@ -11,7 +13,7 @@ namespace dorvalink::workspace {
 
 std::shared_ptr<PreviewService> WorkspaceScreenState::previewService() const
 {
-    return m_services.previewService ? m_services.previewService : makeEnginePreviewService(stampEngine);
+    return m_services.previewService ? m_services.previewService : makeEnginePreviewService(m_services.stampEngine());
 }
 
 engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QString& path) const
@@ -21,7 +23,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
     request.recipe = m_document.recipe();
     if (const std::optional<QString> password = m_document.sources().passwordOf(path))
         request.sourcePassword = *password;
-    request.fontSources = fontFallbackSources();
+    request.fontSources = m_fonts->fallbackSources();
     return request;
 }
 
@@ -33,13 +35,14 @@ QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 QStringList WorkspaceScreenState::visiblePreviewPaths() const
 {
     const QStringList& sources = m_document.sources().paths();
-    if (expandedPdfPath || sources.isEmpty())
+    if (m_previewView->isViewerOpen() || sources.isEmpty())
         return {};
+    const ScrollModel& scroll = m_previewView->gridScroll();
     std::optional<PreviewScrollPosition> position;
-    if (previewScrollController.hasViewport())
-        position = PreviewScrollPosition{previewScrollController.offset(), previewScrollController.viewportExtent()};
+    if (scroll.hasViewport())
+        position = PreviewScrollPosition{scroll.offset(), scroll.viewportExtent()};
     const PreviewIndexRange range =
-        visiblePreviewRange(position, previewRowHeight, previewColumns, int(sources.size()));
+        visiblePreviewRange(position, m_previewView->rowHeight(), m_previewView->columns(), int(sources.size()));
     QStringList paths;
     for (int index = range.first; index < range.end; ++index) {
         if (!paths.contains(sources.at(index)))

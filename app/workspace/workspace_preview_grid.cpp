@@ -6,10 +6,10 @@
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 
 #include <QKeyEvent>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -27,26 +27,7 @@ bool isEnterKey(int key)
 
 PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
 {
-    const std::optional<PreviewGridLayout> layout = previewGridLayoutFor(width);
-    if (!layout) {
-        if (m_previewGridLayout)
-            return *m_previewGridLayout;
-        PreviewGridLayout initial;
-        initial.columns = previewColumns;
-        initial.rowHeight = previewRowHeight;
-        initial.cellHeight = previewRowHeight - kPreviewRowGap;
-        return initial;
-    }
-    m_previewGridLayout = layout;
-    if (layout->columns != previewColumns || layout->rowHeight != previewRowHeight) {
-        previewColumns = layout->columns;
-        previewRowHeight = layout->rowHeight;
-        QTimer::singleShot(0, this, [state = self()] {
-            if (mounted(state))
-                state->previewScheduler().refresh();
-        });
-    }
-    return *layout;
+    return m_previewView->layoutFor(width);
 }
 
 ExportStatusLine WorkspaceScreenState::exportStatusLine() const
@@ -66,7 +47,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
             return true;
         if (!selected)
             return false;
-        rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = selected; });
+        rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(selected); });
         recordHistorySnapshot();
         m_previewScheduler->refresh();
         return true;
@@ -75,19 +56,21 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
     if (!vertical && key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
 
-    const bool gridShown = !expandedPdfPath;
-    const int step = vertical && gridShown ? previewColumns : 1;
+    const bool gridShown = !m_previewView->isViewerOpen();
+    const int columns = m_previewView->columns();
+    const int step = vertical && gridShown ? columns : 1;
     const int direction = key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 1;
     const int current = selected ? int(paths.indexOf(*selected)) : -1;
     const int next = std::clamp(current + step * direction, 0, int(paths.size()) - 1);
     const QString path = paths.at(next);
     m_sourcePdfs->select(path);
     if (gridShown) {
-        if (previewScrollController.hasViewport())
-            previewScrollController.animateTo(double(next / std::max(1, previewColumns)) * previewRowHeight);
+        ScrollModel& scroll = m_previewView->gridScroll();
+        if (scroll.hasViewport())
+            scroll.animateTo(double(next / std::max(1, columns)) * m_previewView->rowHeight());
         return true;
     }
-    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = path; });
+    rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(path); });
     recordHistorySnapshot();
     m_previewScheduler->refresh();
     return true;
@@ -95,7 +78,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 
 void WorkspaceScreenState::openPageViewer(const QString& path)
 {
-    rebuild(WorkspaceConcern::preview, [&] { expandedPdfPath = path; });
+    rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(path); });
     m_sourcePdfs->select(path);
     previewFocus.requestFocus();
     m_previewScheduler->refresh();

@@ -3,6 +3,8 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/workspace_preferences.h"
+#include "localization/korean_translation.h"
+#include "workspace/control/font_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -12,7 +14,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseColorFromWheel()
     if (!m_services.dialogs)
         co_return;
     const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(m_document.recipe().colorRgb, lastColorWheelRgb);
+    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(m_document.recipe().colorRgb, m_fonts->lastColorWheelRgb());
     const std::optional<int> chosen = co_await std::move(asking);
     if (!chosen || !mounted(state))
         co_return;
@@ -21,7 +23,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseColorFromWheel()
         data::WatermarkSettings recipe = m_document.recipe();
         recipe.colorRgb = rgb;
         m_document.setRecipe(recipe);
-        lastColorWheelRgb = rgb;
+        m_fonts->setLastColorWheelRgb(rgb);
     });
     if (const std::shared_ptr<platform::PreferencesStore> store = preferences) {
         try {

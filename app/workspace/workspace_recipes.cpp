@@ -3,6 +3,8 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "engine/fonts/recipe_font_resolution.h"
+#include "localization/korean_translation.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 
 #include <algorithm>
@@ -32,7 +34,7 @@ RecipeControllerInputs WorkspaceScreenState::recipeControllerInputs()
 
 void WorkspaceScreenState::showRecipe(const data::WatermarkPreset& recipe)
 {
-    const engine::ResolvedRecipeFont resolved = engine::resolveRecipeFont(fontChoices, recipe.settings);
+    const engine::ResolvedRecipeFont resolved = engine::resolveRecipeFont(m_fonts->choices(), recipe.settings);
     std::optional<QString> notice;
     if (resolved.changed) {
         notice = QStringLiteral("이 기기에서 ") + recipe.settings.fontFamily
@@ -40,12 +42,10 @@ void WorkspaceScreenState::showRecipe(const data::WatermarkPreset& recipe)
     }
     rebuild(WorkspaceConcern::recipe, [&] {
         const std::optional<QString>& file = resolved.settings.fontPath;
-        if (!resolved.changed && file
-            && std::none_of(fontChoices.cbegin(), fontChoices.cend(),
-                            [&](const engine::SystemFontEntry& entry) { return entry.path == *file; }))
-            fontChoices.append({resolved.settings.fontFamily, *file});
+        if (!resolved.changed && file)
+            m_fonts->addChoice({resolved.settings.fontFamily, *file});
         applySettingsToScreen(resolved.settings);
-        fontFallbackNotice = notice;
+        m_fonts->setFallbackNotice(notice);
         // A recipe never carries a password.
         m_document.setOpenPassword(QString());
     });

@@ -17,16 +17,12 @@
 #include "common/async.h"
 #include "data/contact_library.h"
 #include "data/library_drag_payload.h"
+#include "data/saved_presets.h"
 #include "data/watermark_contact.h"
 #include "data/watermark_preset.h"
 #include "data/watermark_settings.h"
-#include "data/saved_presets.h"
-#include "engine/fonts/font_bytes_cache.h"
-#include "engine/fonts/font_coverage_cache.h"
 #include "engine/fonts/font_fallback.h"
 #include "engine/fonts/recipe_font_resolution.h"
-#include "engine/fonts/system_font_entry.h"
-#include "engine/run/pdf_stamp_engine.h"
 #include "engine/run/preview_stamp.h"
 #include "export/export_refusal.h"
 #include "export/export_request.h"
@@ -46,16 +42,16 @@
 #include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
+#include "workspace/preview/export_status_line.h"
 #include "workspace/preview/page_count_memo.h"
 #include "workspace/preview/page_viewer_controller.h"
-#include "workspace/preview/export_status_line.h"
 #include "workspace/preview/preview_grid_layout.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/recipes/font_choice_entry.h"
-#include "workspace/workspace_concern.h"
 #include "workspace/services/workspace_dialogs.h"
 #include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/services/workspace_services.h"
+#include "workspace/workspace_concern.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -80,6 +76,8 @@ namespace dorvalink::workspace {
 
 class RecipeController;
 struct RecipeControllerInputs;
+class FontController;
+class PreviewViewController;
 class ReleaseCheckController;
 class SourcePdfController;
 struct SourcePdfControllerInputs;
@@ -215,9 +213,8 @@ public:
     // ---- Page viewer (workspace_page_viewer.cpp) ---------------------------------------------------------------
 
     // What the page viewer of `path` reaches the engine and the screen through. The callbacks hold the
-    // screen only through a guard and may be called after it went. (Virtual: the screenshot program holds
-    // renders back to picture the viewer while it waits.)
-    virtual PageViewerCallbacks pageViewerCallbacks(const QString& path);
+    // screen only through a guard and may be called after it went.
+    PageViewerCallbacks pageViewerCallbacks(const QString& path);
     // The revision the viewer's pictures belong to: the file's version and the workspace change counter, so
     // a touched file or any workspace change is a new one.
     QString pageViewerRevisionKey(const QString& path) const;
@@ -306,8 +303,9 @@ public:
 
     // ---- Fonts (workspace_fonts.cpp) -------------------------------------------------------------------------
 
-    // The font list and caches as a fallback search reads them now.
-    engine::FontFallbackSources fontFallbackSources() const;
+    // The font menu's list, the scan, the fallback search's caches, the font notice and the wheel's colour.
+    FontController& fonts() { return *m_fonts; }
+    const FontController& fonts() const { return *m_fonts; }
     void applyFontNotice(const engine::FontNoticeUpdate& update);
 
     // ---- Top bar and settings menu (workspace_top_bar.cpp) ---------------------------------------------------
@@ -366,6 +364,9 @@ public:
     // caches and the last good pictures, and serves the page viewers' lane.
     PreviewScheduler& previewScheduler() { return *m_previewScheduler; }
     const PreviewScheduler& previewScheduler() const { return *m_previewScheduler; }
+    // Grid or page viewer, the viewers' pages, the pointer's side and the grid's layout and scrolling.
+    PreviewViewController& previewView() { return *m_previewView; }
+    const PreviewViewController& previewView() const { return *m_previewView; }
 
     // ---- Operations the screen's features fill in -----------------------------------------------------------
 
@@ -392,36 +393,17 @@ public:
     // Screen
     bool isLibraryOpen = false;
 
-    // Engine
-    engine::PdfStampEngine stampEngine;
 
     // Library, store and restore
     std::shared_ptr<platform::PreferencesStore> preferences;
     bool isLibraryRestored = false;
 
-    // Fonts
-    QList<engine::SystemFontEntry> fontChoices;
-    SharedPromise<void> fontScan;
     // Settles when the start-up restore has ended, whether it succeeded or not.
     SharedPromise<void> workspaceRestore;
-    std::shared_ptr<engine::FontCoverageCache> fontCoverageCache = std::make_shared<engine::FontCoverageCache>();
-    std::shared_ptr<engine::FontBytesCache> fontBytesCache = std::make_shared<engine::FontBytesCache>();
 
 
     bool isFolderPickerOpen = false;
 
-    bool isFontScanPending = true;
-    int lastColorWheelRgb = 0x1F2937;
-
-    std::optional<QString> fontFallbackNotice;
-
-    // Preview and page viewer
-    std::optional<QString> expandedPdfPath;
-    QHash<QString, int> viewerPageByPath;
-    ScrollModel previewScrollController;
-    int previewColumns = 1;
-    double previewRowHeight = 224.0;
-    int viewerHoverSide = 0;
 
 protected:
     // A guard for coroutines: alive while the state object exists.
@@ -508,8 +490,8 @@ private:
     // The page counts the viewer learnt, shared with the counts in progress.
     std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
     std::unique_ptr<PreviewScheduler> m_previewScheduler;
-    // The grid's last layout (none before the first).
-    std::optional<PreviewGridLayout> m_previewGridLayout;
+    std::unique_ptr<FontController> m_fonts;
+    std::unique_ptr<PreviewViewController> m_previewView;
     std::unique_ptr<ReleaseCheckController> m_releaseCheck;
     std::unique_ptr<RecipeController> m_recipeController;
     std::unique_ptr<TaskController> m_task;

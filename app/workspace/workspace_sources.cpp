@@ -5,6 +5,7 @@
 
 #include "shell/kit/focused_text_field.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 
 namespace dorvalink::workspace {
@@ -15,7 +16,7 @@ SourcePdfControllerInputs WorkspaceScreenState::sourcePdfInputs()
     inputs.sources = &m_document.sources();
     inputs.channels = m_services.channels;
     inputs.dialogs = m_services.dialogs;
-    inputs.engine = [this] { return stampEngine; };
+    inputs.engine = [this] { return m_services.stampEngine(); };
     inputs.preferences = [this] { return preferences; };
     inputs.isMounted = [this] { return m_mounted; };
     inputs.isExportRunning = [this] { return m_exportController->isRunning(); };
@@ -28,15 +29,15 @@ SourcePdfControllerInputs WorkspaceScreenState::sourcePdfInputs()
     };
     inputs.sourceRemoved = [this](const QString& path) {
         m_previewScheduler->forgetPath(path);
-        if (expandedPdfPath == path)
-            rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath.reset(); });
+        if (m_previewView->expandedPath() == path)
+            rebuild(WorkspaceConcern::preview, [this] { m_previewView->setExpandedPath(std::nullopt); });
         onWorkspaceChanged();
         startDetached(refreshStorageEstimate());
     };
     inputs.sourcesCleared = [this] {
         m_previewScheduler->forgetResults(true);
-        if (expandedPdfPath)
-            rebuild(WorkspaceConcern::preview, [this] { expandedPdfPath.reset(); });
+        if (m_previewView->isViewerOpen())
+            rebuild(WorkspaceConcern::preview, [this] { m_previewView->setExpandedPath(std::nullopt); });
         onWorkspaceChanged();
         m_exportController->clearSourceBytes();
         startDetached(refreshStorageEstimate());

@@ -15,6 +15,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/folder_picker.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
@@ -80,17 +81,7 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
     const QList<engine::SystemFontEntry> fonts = co_await std::move(scan);
     if (!mounted(state))
         co_return;
-    rebuild(WorkspaceConcern::recipe, [&] {
-        // Font files picked, or brought by recipes, while the scan ran stay in the list after the scanned ones.
-        QList<engine::SystemFontEntry> listed = fonts;
-        for (const engine::SystemFontEntry& added : fontChoices) {
-            if (std::none_of(listed.cbegin(), listed.cend(),
-                             [&](const engine::SystemFontEntry& font) { return font.path == added.path; }))
-                listed.append(added);
-        }
-        fontChoices = std::move(listed);
-        isFontScanPending = false;
-    });
+    rebuild(WorkspaceConcern::recipe, [&] { m_fonts->takeScanned(fonts); });
     reconcileRecipeFonts();
 }
 
@@ -149,7 +140,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         rebuild(allWorkspaceConcerns(), [&] {
             preferences = store;
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
-                lastColorWheelRgb = int(*wheelColour);
+                m_fonts->setLastColorWheelRgb(int(*wheelColour));
             m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
             m_document.setOutputFolder(outputFolder);
             m_task->replaceLibraryAndTask(stored.library, restoredTaskIds(stored.taskContactIds, stored.library));
@@ -178,9 +169,9 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
 
 void WorkspaceScreenState::reconcileRecipeFonts()
 {
-    if (!m_mounted || isFontScanPending || !m_recipeController->areRecipesRestored())
+    if (!m_mounted || m_fonts->isScanPending() || !m_recipeController->areRecipesRestored())
         return;
-    rebuild(WorkspaceConcern::recipe, [this] { m_recipeController->resolveMissingFonts(fontChoices); });
+    rebuild(WorkspaceConcern::recipe, [this] { m_recipeController->resolveMissingFonts(m_fonts->choices()); });
 }
 
 void WorkspaceScreenState::resetHistoryBaseline()

@@ -2,6 +2,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/preview_view_controller.h"
+
 #include <Qt>
 
 namespace dorvalink::workspace {
@@ -10,7 +12,7 @@ bool WorkspaceScreenState::handleScreenKey(const UndoRedoKeyContext& context)
 {
     if (m_history->handleUndoRedoKey(context))
         return true;
-    if (context.key != Qt::Key_Escape || !context.isKeyDown || !expandedPdfPath)
+    if (context.key != Qt::Key_Escape || !context.isKeyDown || !m_previewView->isViewerOpen())
         return false;
     closePageViewer();
     return true;

@@ -50,7 +50,7 @@ protected:
         state().sourcePdfs().clear();
         state().sourcePdfs().listChecked({pdfs.writeFile(QStringLiteral("a.pdf"), pdfWithPages({QSizeF(200, 300)}))});
         setUpRecipe(state(), [](data::WatermarkSettings& recipe) { recipe.rasterizePages = false; });
-        state().stampEngine.budget.maxPdfBytes = 64;
+        fixture.stampEngine.budget.maxPdfBytes = 64;
         fixture.chosenFolder = pdfs.path();
         fixture.dialogs->closeProgressWhenFinished = false;
         QCoro::Task<void> exporting = state().startExport();

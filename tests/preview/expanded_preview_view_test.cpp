@@ -43,7 +43,7 @@ protected:
     workspace::WorkspaceScreenState& state() { return *fixture.state; }
     void openOn(const QString& path)
     {
-        state().expandedPdfPath = path;
+        state().previewView().setExpandedPath(path);
         view = std::make_unique<ExpandedPreviewView>(state());
         view->resize(600, 700);
         view->show();
@@ -64,7 +64,7 @@ protected:
     // Puts another PDF (or none) in the viewer with the next rebuild.
     void expand(const std::optional<QString>& path)
     {
-        state().expandedPdfPath = path;
+        state().previewView().setExpandedPath(path);
         state().onWorkspaceChanged();
     }
 
@@ -95,7 +95,7 @@ TEST_F(ExpandedPreviewViewTest, ShowsStampedPagesPagesThroughThemAndRemembersThe
 
     QTest::mouseClick(find<QToolButton>(QStringLiteral("expanded-page-next")), Qt::LeftButton);
     ASSERT_TRUE(showsPage(1));
-    EXPECT_EQ(state().viewerPageByPath.value(second), 1);
+    EXPECT_EQ(state().previewView().viewerPageOf(second), 1);
     EXPECT_EQ(status(), QStringLiteral("선택한 페이지 · 최종 결과"));
 
     // Any workspace change is a new revision: the page stays, the old picture shows until the new one.
@@ -110,8 +110,8 @@ TEST_F(ExpandedPreviewViewTest, ShowsStampedPagesPagesThroughThemAndRemembersThe
     escape.key = Qt::Key_Escape;
     state().setViewerHoverSide(1);
     ASSERT_TRUE(state().handleScreenKey(escape));
-    EXPECT_FALSE(state().expandedPdfPath);
-    EXPECT_EQ(state().viewerHoverSide, 0);
+    EXPECT_FALSE(state().previewView().expandedPath());
+    EXPECT_EQ(state().previewView().hoverSide(), 0);
     EXPECT_EQ(view->viewer(), nullptr);
     EXPECT_EQ(workspace::PagePicture::liveCount(), picturesBefore);
     expand(second);
@@ -131,17 +131,17 @@ TEST_F(ExpandedPreviewViewTest, TheNeighbouringPdfButtonsFollowThePointerAndTheE
 
     // A move to where the pointer already is sends nothing: start from the middle.
     moveTo(areaWidth / 2);
-    EXPECT_EQ(state().viewerHoverSide, 0);
+    EXPECT_EQ(state().previewView().hoverSide(), 0);
     moveTo(10);
-    EXPECT_EQ(state().viewerHoverSide, -1);
+    EXPECT_EQ(state().previewView().hoverSide(), -1);
     EXPECT_FALSE(find(QStringLiteral("preview-previous"))->isVisible()); // the first PDF has none before it
     moveTo(areaWidth - 10);
-    EXPECT_EQ(state().viewerHoverSide, 1);
+    EXPECT_EQ(state().previewView().hoverSide(), 1);
     auto* next = find<QToolButton>(QStringLiteral("preview-next"));
     ASSERT_TRUE(next->isVisible());
 
     QTest::mouseClick(next, Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return state().expandedPdfPath == second; }));
+    ASSERT_TRUE(settle([&] { return state().previewView().expandedPath() == second; }));
     EXPECT_EQ(state().sourcePdfs().selectedPath(), second);
     ASSERT_NE(find(QStringLiteral("expanded-pages-") + second), nullptr);
     EXPECT_EQ(find(QStringLiteral("expanded-pages-") + first), nullptr);
@@ -189,7 +189,7 @@ TEST_F(ExpandedPreviewViewTest, KeepsItsSourceParsedUntilItClosesOrTheSourceIsRe
     ASSERT_TRUE(showsPage(2));
     EXPECT_TRUE(engineSettlesAt(2));
     state().sourcePdfs().remove(1);
-    ASSERT_FALSE(state().expandedPdfPath);
+    ASSERT_FALSE(state().previewView().expandedPath());
     EXPECT_TRUE(engineSettlesAt(0)) << "the removed source's parse stayed";
 }
 

@@ -121,12 +121,12 @@ TEST_F(PageViewerOnTheState, APageNoLongerWantedStopsItsEngineJobAndItsFontNotic
     ASSERT_TRUE(settle([&] { return first->isCancelled(); }));
     service->renders[0]->answer.resolve(pageResult(QStringLiteral("dropped notice")));
     ASSERT_TRUE(rendersReach(2));
-    EXPECT_FALSE(fixture.state->fontFallbackNotice);
+    EXPECT_FALSE(fixture.state->fonts().fallbackNotice());
 
     service->renders[1]->answer.resolve(pageResult(QStringLiteral("kept notice")));
     ASSERT_TRUE(settle([&] { return viewer->shownPageIndex() == 3; }));
-    EXPECT_EQ(fixture.state->fontFallbackNotice, QStringLiteral("kept notice"));
-    EXPECT_EQ(fixture.state->viewerPageByPath.value(path), 3);
+    EXPECT_EQ(fixture.state->fonts().fallbackNotice(), QStringLiteral("kept notice"));
+    EXPECT_EQ(fixture.state->previewView().viewerPageOf(path), 3);
 }
 
 TEST_F(PageViewerOnTheState, TheViewersPagesShareOneKeeperOfTheSourceThatGoesWithTheViewer)

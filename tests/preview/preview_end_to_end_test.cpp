@@ -38,7 +38,7 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     ASSERT_TRUE(QFileInfo::exists(plain) && QFileInfo::exists(damaged)) << DORVALINK_CORPUS_DIR;
     workspace.listSources({plain, encrypted, wrongPassword, damaged},
                           {{encrypted, QStringLiteral("1234")}, {wrongPassword, QStringLiteral("not the password")}});
-    state.previewScrollController.setPosition(0, 2000); // every cell in view; this starts the loop
+    state.previewView().gridScroll().setPosition(0, 2000); // every cell in view; this starts the loop
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning() && scheduler.keptCount() == 4; }, 120'000));
 

@@ -15,6 +15,9 @@ using namespace dorvalink::test;
 
 namespace {
 
+// A grid this wide lays its cells out in two columns of 480 px rows.
+constexpr double kTwoColumnWidth = 654;
+
 bool press(workspace::WorkspaceScreenState& state, int key, bool repeat = false)
 {
     const QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
@@ -53,17 +56,17 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
     for (const Case& c : cases) {
         PreviewFixture preview(5);
         auto& state = preview.state();
-        state.previewColumns = 2;
+        state.previewGridLayout(kTwoColumnWidth);
         state.previewFocus.setHasFocus(true);
         state.sourcePdfs().select(preview.path(c.selected));
-        state.expandedPdfPath = c.viewerOpen ? std::optional(preview.path(c.selected)) : std::nullopt;
+        state.previewView().setExpandedPath(c.viewerOpen ? std::optional(preview.path(c.selected)) : std::nullopt);
 
         EXPECT_EQ(press(state, c.key, c.repeat), c.handled) << c.name;
         const auto at = [&](std::optional<int> index) {
             return index ? std::optional(preview.path(*index)) : std::nullopt;
         };
         EXPECT_EQ(state.sourcePdfs().selectedPath(), at(c.selectedAfter)) << c.name;
-        EXPECT_EQ(state.expandedPdfPath, at(c.expandedAfter)) << c.name;
+        EXPECT_EQ(state.previewView().expandedPath(), at(c.expandedAfter)) << c.name;
     }
 }
 
@@ -89,13 +92,12 @@ TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)
     PreviewFixture preview(6);
     auto& state = preview.state();
     state.previewFocus.setHasFocus(true);
-    state.previewColumns = 2;
-    state.previewRowHeight = 480;
-    QSignalSpy animations(&state.previewScrollController, &workspace::ScrollModel::animateRequested);
+    state.previewGridLayout(kTwoColumnWidth); // two columns of 480 px rows
+    QSignalSpy animations(&state.previewView().gridScroll(), &workspace::ScrollModel::animateRequested);
     state.sourcePdfs().select(preview.path(2));
     EXPECT_TRUE(press(state, Qt::Key_Down)); // not laid out yet: handled, nothing to scroll
     EXPECT_TRUE(animations.isEmpty());
-    state.previewScrollController.setPosition(0, 500);
+    state.previewView().gridScroll().setPosition(0, 500);
     EXPECT_TRUE(press(state, Qt::Key_Right));
     ASSERT_EQ(animations.size(), 1);
     EXPECT_DOUBLE_EQ(animations.at(0).at(0).toDouble(), 2 * 480.0); // index 5 sits in the third row
@@ -111,9 +113,9 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     EXPECT_EQ(initial.columns, 1);
     EXPECT_DOUBLE_EQ(initial.rowHeight, 224);
 
-    const workspace::PreviewGridLayout wide = state.previewGridLayout(654);
-    EXPECT_EQ(state.previewColumns, 2);
-    EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
+    const workspace::PreviewGridLayout wide = state.previewGridLayout(kTwoColumnWidth);
+    EXPECT_EQ(state.previewView().columns(), 2);
+    EXPECT_DOUBLE_EQ(state.previewView().rowHeight(), 480);
     EXPECT_TRUE(preview.service->runs.empty()); // only after the event
     ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 1; }));
     ASSERT_TRUE(preview.settleIdle());
@@ -122,17 +124,17 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     // with a cell that needs making again.
     state.task().editorText().setText(QStringLiteral("DRAFT"));
     EXPECT_EQ(state.previewGridLayout(10), wide);
-    EXPECT_EQ(state.previewGridLayout(654), wide);
+    EXPECT_EQ(state.previewGridLayout(kTwoColumnWidth), wide);
     QCoreApplication::processEvents(); // where a refresh would have been queued
     EXPECT_EQ(preview.service->runs.size(), 1u);
-    EXPECT_DOUBLE_EQ(state.previewRowHeight, 480);
+    EXPECT_DOUBLE_EQ(state.previewView().rowHeight(), 480);
 }
 
 TEST(PreviewGridLayoutOnState, VisiblePathsFollowTheScrollPosition)
 {
     PreviewFixture preview(7);
     auto& state = preview.state();
-    state.previewGridLayout(654);
+    state.previewGridLayout(kTwoColumnWidth);
     const auto paths = [&](std::initializer_list<int> indexes) {
         QStringList list;
         for (int index : indexes)
@@ -140,11 +142,11 @@ TEST(PreviewGridLayoutOnState, VisiblePathsFollowTheScrollPosition)
         return list;
     };
     EXPECT_EQ(state.visiblePreviewPaths(), paths({0, 1, 2, 3}));
-    state.previewScrollController.setPosition(960, 600);
+    state.previewView().gridScroll().setPosition(960, 600);
     EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5, 6}));
-    state.previewScrollController.setPosition(960, 480);
+    state.previewView().gridScroll().setPosition(960, 480);
     EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5}));
-    state.expandedPdfPath = preview.path(5);
+    state.previewView().setExpandedPath(preview.path(5));
     EXPECT_TRUE(state.visiblePreviewPaths().isEmpty());
 }
 

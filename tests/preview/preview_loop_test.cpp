@@ -170,7 +170,7 @@ TEST(PreviewLoop, NothingIsMadeWithoutATextOrAShownContact)
     const std::function<void(workspace::WorkspaceScreenState&)> holds[] = {
         [](auto& state) { state.task().editorText().setText(QStringLiteral(" \n ")); },
         [](auto& state) { state.task().replaceLibraryAndTask({}, {}); }, // the shown entry was deleted
-        [](auto& state) { state.expandedPdfPath = state.document().sources().paths().first(); },
+        [](auto& state) { state.previewView().setExpandedPath(state.document().sources().paths().first()); },
     };
     for (const auto& hold : holds) {
         PreviewFixture preview(2);
@@ -234,8 +234,7 @@ TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
     auto& state = preview.state();
     preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return pictureResult(); };
     // All seventy cells in view at once (the scroll report itself starts the loop).
-    state.previewRowHeight = 10;
-    state.previewScrollController.setPosition(0, 2000);
+    state.previewView().gridScroll().setPosition(0, 70 * state.previewView().rowHeight());
     preview.scheduler().refresh();
     ASSERT_TRUE(preview.settleIdle());
     // A round that would start again would make more: none does, at once or from the event loop.
@@ -265,13 +264,13 @@ TEST(PreviewLoop, FontNoticesArriveOnlyWithAKeptResult)
     preview.scheduler().workspaceChanged(false);
     preview.service->answer(stale);
     ASSERT_TRUE(settle([&] { return preview.service->runs.size() == 2; }));
-    EXPECT_FALSE(state.fontFallbackNotice);
+    EXPECT_FALSE(state.fonts().fallbackNotice());
 
     engine::PreviewResult kept = pictureResult();
     kept.fontNotices = {engine::FontNoticeUpdate::clear(), engine::FontNoticeUpdate::set(QStringLiteral("kept"))};
     preview.service->answer(kept);
     ASSERT_TRUE(preview.settleGeneration(1));
-    EXPECT_EQ(state.fontFallbackNotice, QStringLiteral("kept"));
+    EXPECT_EQ(state.fonts().fallbackNotice(), QStringLiteral("kept"));
 }
 
 TEST(PreviewLoop, AFailingLoopIsLoggedAndWaitsForTheNextTrigger)

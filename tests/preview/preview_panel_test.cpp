@@ -69,7 +69,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
     auto& service = *fixture.preview.service;
     // Laying the grid out reports its position, which starts the loop on the cells in view.
     ASSERT_TRUE(settle([&] { return service.runs.size() == 1; }));
-    EXPECT_EQ(state.previewColumns, 2);
+    EXPECT_EQ(state.previewView().columns(), 2);
     ASSERT_TRUE(fixture.cell(0));
     EXPECT_EQ(fixture.cell(0)->objectName(), QStringLiteral("pdf-preview-") + fixture.preview.path(0));
     EXPECT_TRUE(fixture.cell(0)->isSpinning());
@@ -124,7 +124,7 @@ TEST(PreviewPanel, ADoubleClickOpensThePageViewerInPlaceOfTheGrid)
     QTest::mouseClick(fixture.cell(1), Qt::LeftButton);
     EXPECT_EQ(state.sourcePdfs().selectedPath(), fixture.preview.path(1));
     QTest::mouseDClick(fixture.cell(1), Qt::LeftButton);
-    EXPECT_EQ(state.expandedPdfPath, fixture.preview.path(1));
+    EXPECT_EQ(state.previewView().expandedPath(), fixture.preview.path(1));
     ASSERT_TRUE(fixture.panel->expandedView());
     EXPECT_TRUE(fixture.panel->expandedView()->isVisible());
     EXPECT_FALSE(fixture.panel->grid()->isVisible());
@@ -132,7 +132,7 @@ TEST(PreviewPanel, ADoubleClickOpensThePageViewerInPlaceOfTheGrid)
     EXPECT_TRUE(fixture.labelText("preview-caption").isEmpty());
     EXPECT_TRUE(state.visiblePreviewPaths().isEmpty());
 
-    state.expandedPdfPath.reset();
+    state.previewView().setExpandedPath(std::nullopt);
     state.onWorkspaceChanged();
     EXPECT_TRUE(fixture.panel->grid()->isVisible());
 }
@@ -163,5 +163,5 @@ TEST(PreviewPanel, ALongListMakesCellsOnlyForTheRowsInViewAndTheKeysReachTheStat
     EXPECT_LE(cellWidgets(), 12);
 
     QTest::keyClick(fixture.panel->grid(), Qt::Key_Return);
-    EXPECT_EQ(state.expandedPdfPath, fixture.preview.path(20));
+    EXPECT_EQ(state.previewView().expandedPath(), fixture.preview.path(20));
 }

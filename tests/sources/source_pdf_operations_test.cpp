@@ -43,7 +43,7 @@ protected:
     void makePreviews()
     {
         fixture.listPreviewable({});
-        state().previewScrollController.setPosition(0, 5000);
+        state().previewView().gridScroll().setPosition(0, 5000);
         fixture.armedPreviewPause()->fire();
         const int count = int(listed().size());
         ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == count; }));
@@ -158,7 +158,7 @@ TEST_F(SourcePdfOperations, RemovalPurgesPasswordPreviewsAndTheViewer)
     EXPECT_FALSE(passwords().contains(locked));
     EXPECT_FALSE(hasPreview(locked));
     EXPECT_TRUE(hasPreview(plain) && hasPreview(odd) && hasPreview(lookalike));
-    EXPECT_FALSE(state().expandedPdfPath.has_value());
+    EXPECT_FALSE(state().previewView().isViewerOpen());
     EXPECT_EQ(selected(), plain) << "the first remaining row is selected";
 
     sources().remove(1);

@@ -252,7 +252,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_EQ(book.activeRecipeId(), QStringLiteral("g"));
     EXPECT_EQ(state.document().recipe().fontSize, 66);
     EXPECT_FALSE(state.document().recipe().fontPath);
-    EXPECT_EQ(state.fontFallbackNotice,
+    EXPECT_EQ(state.fonts().fallbackNotice(),
               QStringLiteral("이 기기에서 Vanished Sans 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
     EXPECT_TRUE(state.openPasswordController.text().isEmpty());
     EXPECT_GT(state.previewScheduler().changeCount(), counter);
@@ -261,8 +261,8 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     recipes.selectRecipeFromPicker(QStringLiteral("i"));
     recipes.selectRecipeFromPicker(QStringLiteral("i"));
     EXPECT_EQ(state.document().recipe().fontPath, installed.settings.fontPath);
-    EXPECT_FALSE(state.fontFallbackNotice);
-    EXPECT_EQ(std::count_if(state.fontChoices.cbegin(), state.fontChoices.cend(),
+    EXPECT_FALSE(state.fonts().fallbackNotice());
+    EXPECT_EQ(std::count_if(state.fonts().choices().cbegin(), state.fonts().choices().cend(),
                             [&](const engine::SystemFontEntry& f) { return f.path == *installed.settings.fontPath; }),
               1);
 

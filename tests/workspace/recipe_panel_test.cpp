@@ -112,8 +112,8 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
          [](const State& s) { return s.document().recipe().opacity == 0.45; }, true, true},
         {"a listed font", [](PanelHarness& h) {
              State& s = *h.fixture.state;
-             s.fontChoices = {{QStringLiteral("DejaVuSans"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}};
-             s.fontFallbackNotice = QStringLiteral("이 기기에서 X 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
+             s.fonts().takeScanned({{QStringLiteral("DejaVuSans"), QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}});
+             s.fonts().setFallbackNotice(QStringLiteral("이 기기에서 X 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
              s.recipeController().updateRecipeSetting([](data::WatermarkSettings&) {}, workspace::RecipeSettingEffect::outputOnly);
              auto* list = h.panel->findChild<FontChoiceList*>();
              ASSERT_TRUE(list);
@@ -122,7 +122,7 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
          },
          [](const State& s) {
              return s.document().recipe().fontPath == QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
-                    && s.document().recipe().fontFamily == QStringLiteral("DejaVuSans") && !s.fontFallbackNotice;
+                    && s.document().recipe().fontFamily == QStringLiteral("DejaVuSans") && !s.fonts().fallbackNotice();
          },
          true, true},
     };

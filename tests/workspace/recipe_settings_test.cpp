@@ -65,7 +65,7 @@ TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
         WorkspaceFixture fixture;
         fixture.start();
         auto& state = *fixture.state;
-        state.lastColorWheelRgb = 0xFFFFFF;
+        state.fonts().setLastColorWheelRgb(0xFFFFFF);
         if (c.writeFails)
             fixture.store->faults().failWritesTo(QString(data::kLastColorWheelRgbKey));
         fixture.dialogs->colorAnswers.push_back(c.chosen);
@@ -76,7 +76,7 @@ TEST(RecipeColorWheel, TheChosenColourIsAppliedAndRemembered)
         ASSERT_EQ(fixture.dialogs->colorRequests.size(), 1) << c.name;
         EXPECT_EQ(fixture.dialogs->colorRequests.first(), qMakePair(kStart, 0xFFFFFF)) << c.name;
         EXPECT_EQ(state.document().recipe().colorRgb, c.color) << c.name;
-        EXPECT_EQ(state.lastColorWheelRgb, c.chosen ? *c.chosen : 0xFFFFFF) << c.name;
+        EXPECT_EQ(state.fonts().lastColorWheelRgb(), c.chosen ? *c.chosen : 0xFFFFFF) << c.name;
         EXPECT_EQ(storedWheelColor(fixture), c.remembered) << c.name;
         EXPECT_EQ(undoCount(fixture) - undoBefore, c.undoEntry ? 1 : 0) << c.name;
         EXPECT_EQ(state.previewScheduler().changeCount() != counterBefore, c.preview) << c.name;
@@ -121,8 +121,8 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
         auto& state = *fixture.state;
         // Picking a file leaves the notice of an earlier font alone.
         const QString notice = QStringLiteral("선택 글꼴에 없는 문자는 a.ttf 파일로 표시합니다.");
-        state.fontFallbackNotice = notice;
-        const int choicesBefore = int(state.fontChoices.size());
+        state.fonts().setFallbackNotice(notice);
+        const int choicesBefore = int(state.fonts().choices().size());
         const int undoBefore = undoCount(fixture);
         const int counterBefore = state.previewScheduler().changeCount();
         if (c.picked)
@@ -135,19 +135,19 @@ TEST(RecipeFontFile, OnlyAUsableLocalFontFileIsTaken)
         EXPECT_EQ(files.dialogs->requests().first().extensions,
                   (QStringList{QStringLiteral("ttf"), QStringLiteral("otf"), QStringLiteral("ttc")}));
         EXPECT_EQ(fixture.dialogs->messages, c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.name;
-        EXPECT_EQ(state.fontFallbackNotice, notice) << c.name;
+        EXPECT_EQ(state.fonts().fallbackNotice(), notice) << c.name;
         if (c.taken) {
             EXPECT_EQ(state.document().recipe().fontPath, good) << c.name;
             EXPECT_EQ(state.document().recipe().fontFamily, QStringLiteral("Good Sans.ttf")) << c.name;
-            ASSERT_EQ(int(state.fontChoices.size()), choicesBefore + 1) << c.name;
-            EXPECT_EQ(state.fontChoices.last().path, good) << c.name;
-            EXPECT_EQ(state.fontChoices.last().name, QStringLiteral("Good Sans.ttf")) << c.name;
+            ASSERT_EQ(int(state.fonts().choices().size()), choicesBefore + 1) << c.name;
+            EXPECT_EQ(state.fonts().choices().last().path, good) << c.name;
+            EXPECT_EQ(state.fonts().choices().last().name, QStringLiteral("Good Sans.ttf")) << c.name;
             EXPECT_EQ(undoCount(fixture) - undoBefore, 1) << c.name;
             EXPECT_NE(state.previewScheduler().changeCount(), counterBefore) << c.name;
         } else {
             EXPECT_FALSE(state.document().recipe().fontPath) << c.name;
             EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily)) << c.name;
-            EXPECT_EQ(int(state.fontChoices.size()), choicesBefore) << c.name;
+            EXPECT_EQ(int(state.fonts().choices().size()), choicesBefore) << c.name;
             EXPECT_EQ(undoCount(fixture), undoBefore) << c.name;
             EXPECT_EQ(state.previewScheduler().changeCount(), counterBefore) << c.name;
         }
@@ -174,7 +174,7 @@ TEST(RecipeFontFile, APickedFileIsListedOnceAndTheScreenMayCloseMeanwhile)
         state.onFontChoiceSelected(QString::fromLatin1(workspace::kSystemFontChoice));
         EXPECT_FALSE(state.document().recipe().fontPath);
     }
-    EXPECT_EQ(std::count_if(state.fontChoices.cbegin(), state.fontChoices.cend(),
+    EXPECT_EQ(std::count_if(state.fonts().choices().cbegin(), state.fonts().choices().cend(),
                             [&](const engine::SystemFontEntry& entry) { return entry.path == font; }),
               1);
     state.onFontChoiceSelected(font);
@@ -204,12 +204,61 @@ TEST(RecipeFontMenu, TheSystemEntryReadsAsLoadingUntilTheScanHasEnded)
     };
     EXPECT_EQ(labels(), (QStringList{QStringLiteral("설치된 글꼴 불러오는 중…"), QStringLiteral("다른 글꼴 파일 직접 선택…")}));
     fixture.start();
-    ASSERT_FALSE(state.isFontScanPending);
-    state.fontChoices = {{QStringLiteral("Alpha"), QStringLiteral("/fonts/Alpha.ttf")}};
+    ASSERT_FALSE(state.fonts().isScanPending());
+    state.fonts().takeScanned({{QStringLiteral("Alpha"), QStringLiteral("/fonts/Alpha.ttf")}});
     EXPECT_EQ(labels(), (QStringList{QStringLiteral("시스템 기본 글꼴"), QStringLiteral("Alpha"),
                                      QStringLiteral("다른 글꼴 파일 직접 선택…")}));
     const QList<workspace::FontChoiceEntry> entries = state.fontChoiceEntries();
     EXPECT_EQ(entries.first().value, QString::fromLatin1(workspace::kSystemFontChoice));
     EXPECT_EQ(entries[1].value, QStringLiteral("/fonts/Alpha.ttf"));
     EXPECT_EQ(entries.last().value, QString::fromLatin1(workspace::kFontFileChoice));
+}
+
+TEST(FontList, FilesAddedWhileTheScanRunsStayAfterTheScannedFontsOnce)
+{
+    workspace::FontController fonts;
+    QSignalSpy listChanges(&fonts, &workspace::FontController::choicesChanged);
+    const engine::SystemFontEntry alpha{QStringLiteral("Alpha"), QStringLiteral("/fonts/Alpha.ttf")};
+    const engine::SystemFontEntry picked{QStringLiteral("Picked.otf"), QStringLiteral("/home/me/Picked.otf")};
+    const engine::SystemFontEntry beta{QStringLiteral("Beta"), QStringLiteral("/fonts/Beta.ttf")};
+
+    const SharedPromise<void> scan = fonts.beginScan();
+    EXPECT_FALSE(scan.isSettled());
+    EXPECT_TRUE(fonts.isScanPending());
+    // A picked file, and a recipe's file the scan will find as well; a second pick of a listed file is no change.
+    fonts.addChoice(picked);
+    fonts.addChoice(alpha);
+    fonts.addChoice(picked);
+    EXPECT_EQ(listChanges.size(), 2);
+
+    fonts.takeScanned({alpha, beta});
+    EXPECT_FALSE(fonts.isScanPending());
+    ASSERT_EQ(fonts.choices().size(), 3);
+    EXPECT_EQ(fonts.choices()[0].path, alpha.path);
+    EXPECT_EQ(fonts.choices()[1].path, beta.path);
+    EXPECT_EQ(fonts.choices()[2].path, picked.path);
+    EXPECT_EQ(fonts.fallbackSources().fontChoices.size(), 3);
+}
+
+TEST(FontList, TheNoticeSaysSoOnlyWhenItChanges)
+{
+    workspace::FontController fonts;
+    QSignalSpy noticeChanges(&fonts, &workspace::FontController::fallbackNoticeChanged);
+    const struct {
+        engine::FontNoticeUpdate update;
+        std::optional<QString> notice;
+        int changes;
+    } steps[] = {
+        {engine::FontNoticeUpdate::clear(), std::nullopt, 0},
+        {engine::FontNoticeUpdate::set(QStringLiteral("a")), QStringLiteral("a"), 1},
+        {engine::FontNoticeUpdate::keep(), QStringLiteral("a"), 1},
+        {engine::FontNoticeUpdate::set(QStringLiteral("a")), QStringLiteral("a"), 1},
+        {engine::FontNoticeUpdate::set(QStringLiteral("b")), QStringLiteral("b"), 2},
+        {engine::FontNoticeUpdate::clear(), std::nullopt, 3},
+    };
+    for (const auto& step : steps) {
+        fonts.applyNoticeUpdate(step.update);
+        EXPECT_EQ(fonts.fallbackNotice(), step.notice);
+        EXPECT_EQ(noticeChanges.size(), step.changes);
+    }
 }

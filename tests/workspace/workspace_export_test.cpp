@@ -6,8 +6,8 @@
 #include "engine/pdf_errors.h"
 #include "export/export_phase.h"
 #include "export/test_pdfs.h"
-#include "workspace/export_dialog/export_progress_view.h"
 #include "support/temp_dir.h"
+#include "workspace/export_dialog/export_progress_view.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -274,7 +274,7 @@ TEST(WorkspaceExport, AProcessingLimitInsideAnOutputStopsTheRun)
     bool limitShown = false;
     QObject::connect(&fixture.state(), &workspace::WorkspaceScreenState::changed,
                      [&] { limitShown = limitShown || fixture.state().exportController().activity().limitStopped; });
-    fixture.state().stampEngine.budget.maxPdfBytes = 64; // every source is now too large to hold
+    fixture.fixture.stampEngine.budget.maxPdfBytes = 64; // every source is now too large to hold
     fixture.exportNow();
 
     const exporting::ExportProgressSnapshot& last = fixture.last();
@@ -299,7 +299,7 @@ TEST(WorkspaceExport, ALimitStopNamesTheSourceAndPageThatHitIt)
     fixture.workspaceBefore = fixture.state().captureWorkspaceSnapshot().json;
     // The pages of a.pdf and the first of book.pdf fit at 150 DPI with their stamp images; the second page of
     // book.pdf (about 26 MB as a bitmap) does not.
-    fixture.state().stampEngine.budget.maxEmbeddedDecodeBytes = 8'000'000;
+    fixture.fixture.stampEngine.budget.maxEmbeddedDecodeBytes = 8'000'000;
     fixture.exportNow();
 
     const exporting::ExportProgressSnapshot& last = fixture.last();

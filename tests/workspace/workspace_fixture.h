@@ -15,7 +15,9 @@
 #include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
@@ -154,6 +156,7 @@ struct WorkspaceFixture {
         // What the tests change while the state lives goes through these members.
         services.freeBytes = [this](const QString& folder) { return freeBytes(folder); };
         services.stampOutput = [this](exporting::OutputStampJob job) { return stamper(std::move(job)); };
+        services.stampEngine = [this] { return stampEngine; };
         // No workspace test reaches the release server: a request would fail the test.
         services.releaseStatusQuery = account::networkReleaseStatusQuery({unreachableNetwork()});
         services.timers = timers.factory();
@@ -181,7 +184,7 @@ struct WorkspaceFixture {
     {
         state->start();
         const SharedPromise<void> restored = state->workspaceRestore;
-        const SharedPromise<void> scanned = state->fontScan;
+        const SharedPromise<void> scanned = state->fonts().scanEnded();
         runTask([](SharedPromise<void> a, SharedPromise<void> b) -> QCoro::Task<void> {
             co_await a;
             co_await b;
@@ -231,6 +234,8 @@ struct WorkspaceFixture {
         co_return std::nullopt;
     };
     exporting::OutputStamper stamper = exporting::stampOutputWithEngine;
+    // The export's and the source checks' engine, with the fixed memory budget unless a test lowers it.
+    engine::PdfStampEngine stampEngine;
     FakeWindow window;
     platform::ChannelRegistry channels;
     int folderPanelsOpened = 0;

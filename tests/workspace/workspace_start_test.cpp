@@ -113,7 +113,7 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_EQ(state.document().recipeBook().activeRecipeId(), c.active);
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
-        EXPECT_EQ(state.lastColorWheelRgb, c.wheel);
+        EXPECT_EQ(state.fonts().lastColorWheelRgb(), c.wheel);
         EXPECT_EQ(state.contactEditorRefreshes, 1);
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
         ASSERT_TRUE(state.historyController().baseline());
@@ -223,7 +223,7 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
         EXPECT_EQ(state.sourcePdfs().lastPdfDirectory(), std::nullopt);
         EXPECT_EQ(state.document().outputFolder(), std::nullopt);
         EXPECT_EQ(hostCalls, 0);
-        EXPECT_EQ(state.lastColorWheelRgb, 0x1F2937);
+        EXPECT_EQ(state.fonts().lastColorWheelRgb(), workspace::kInitialColorWheelRgb);
         EXPECT_TRUE(state.ensureWritable());
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty()) << fixture.dialogs->messages.join('\n').toStdString();
         // The odd value is left as it is until the user sets the setting again.
@@ -274,7 +274,7 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
 
     // Whichever finishes second does the work; before that the guard holds.
     state.start();
-    ASSERT_TRUE(settle([&] { return state.recipeController().areRecipesRestored() && !state.isFontScanPending; }));
+    ASSERT_TRUE(settle([&] { return state.recipeController().areRecipesRestored() && !state.fonts().isScanPending(); }));
     EXPECT_EQ(state.document().recipe().fontFamily, QString::fromUtf16(data::kSystemDefaultFontFamily));
     EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_FALSE(state.document().recipeBook().recipes().first().settings.fontPath);
@@ -283,8 +283,8 @@ TEST(WorkspaceStart, MissingRecipeFontsAreReconciledOnceBothScanAndRestoreHaveEn
     // The resolved recipes are not written back.
     EXPECT_TRUE(std::get<QString>(*fixture.store->value(data::kPresetsKey)).contains(QStringLiteral("Nowhere Sans")));
 
-    // With the scan pending again the guard holds: nothing is resolved or announced.
-    state.isFontScanPending = true;
+    // A new scan holds the work back again until it hands its list over: nothing is resolved or announced.
+    state.fonts().beginScan();
     const QSignalSpy changes(&state, &workspace::WorkspaceScreenState::changed);
     state.reconcileRecipeFonts();
     EXPECT_EQ(changes.count(), 0);

@@ -192,11 +192,11 @@ TEST(UndoRedo, EscapeClosesThePageViewerOnly)
     auto& state = *fixture.state;
     EXPECT_FALSE(state.handleScreenKey(press(Qt::Key_Escape, false)));
     fixture.listPreviewable({QStringLiteral("/a.pdf")});
-    state.expandedPdfPath = QStringLiteral("/a.pdf");
+    state.previewView().setExpandedPath(QStringLiteral("/a.pdf"));
     fixture.armedPreviewPause()->fire();
     EXPECT_TRUE(fixture.previews->stampedPaths.isEmpty()); // none wanted while the viewer is open
     EXPECT_TRUE(state.handleScreenKey(press(Qt::Key_Escape, false)));
-    EXPECT_FALSE(state.expandedPdfPath);
+    EXPECT_FALSE(state.previewView().expandedPath());
     // Back on the grid, its previews are made at once.
     EXPECT_EQ(fixture.previews->stampedPaths, QStringList{QStringLiteral("/a.pdf")});
 }

@@ -2,21 +2,21 @@
 // stopped by a limit, no folder and nothing to export, a long folder path, the folder panel opening, and the export
 // button's tooltip, in the five UI languages. Run it through tools/bottom_bar_screens.sh (Xvfb);
 // usage: bottom_bar_screens <output-folder>
+#include "../screen_shots.h"
+#include "../shot_workspace.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "platform/host_channels.h"
 #include "platform/method_channel.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
-#include "workspace/control/source_pdf_controller.h"
-#include "workspace/control/task_controller.h"
-#include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/task_controller.h"
 #include "workspace/screen/panel_slots.h"
+#include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
-#include "../screen_shots.h"
-#include "../shot_workspace.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -125,6 +125,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     services.freeBytes = [](const QString&) -> QCoro::Task<std::optional<std::int64_t>> { co_return 120'000'000'000; };
     ShotFolderPanel folderPanel;
     services.channels = &folderPanel.channels;
+    auto engine = std::make_shared<engine::PdfStampEngine>();
+    services.stampEngine = [engine] { return *engine; };
     WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
@@ -181,7 +183,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await std::move(counting);
 
     // Every source is too large to hold: a processing limit stops the run.
-    state.stampEngine.budget.maxPdfBytes = 64;
+    engine->budget.maxPdfBytes = 64;
     QCoro::Task<void> limited = exportWork();
     QCoro::Task<void> limitShown = waitUntil([&] { return run.activity().limitStopped; });
     co_await std::move(limitShown);
@@ -191,7 +193,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await shoot("stopped");
     dialogs->closeProgress();
     co_await std::move(limited);
-    state.stampEngine.budget = engine::PdfStampEngine().budget;
+    engine->budget = engine::PdfStampEngine().budget;
 
     listWork(state, 2, 3);
     QCoro::Task<void> longFolder = showFolder(QStringLiteral("/home/user/문서/워터마크 결과물/2026년 상반기 계약서 배포본"));

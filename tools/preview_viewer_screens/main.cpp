@@ -3,17 +3,19 @@
 // be opened and a narrow panel. Real PDFs are made in a temporary folder and stamped by the engine; every
 // scene is taken in the five UI languages. Run it through tools/preview_viewer_screens.sh (Xvfb); usage:
 // preview_viewer_screens <output-folder>
+#include "../screen_shots.h"
+#include "../shot_workspace.h"
 #include "common/async.h"
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
-#include "../screen_shots.h"
-#include "../shot_workspace.h"
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
+#include "workspace/control/preview_view_controller.h"
+#include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
+#include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/control/source_pdf_controller.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>
@@ -36,30 +38,30 @@ QString writePdf(const QTemporaryDir& dir, const QString& name, int pages)
     return path;
 }
 
-// The screen state with renders that wait while `holdRenders` is set, so a picture of the waiting viewer
-// can be taken.
-class ShotState : public WorkspaceScreenState {
+// The engine's previews, with page renders that wait from hold() until release(), so a picture of the
+// waiting viewer can be taken.
+class HeldPagesPreviewService : public ForwardingPreviewService {
 public:
-    using WorkspaceScreenState::WorkspaceScreenState;
+    using ForwardingPreviewService::ForwardingPreviewService;
 
-    PageViewerCallbacks pageViewerCallbacks(const QString& path) override
+    QCoro::Task<engine::PreviewResult> renderViewerPage(engine::PreviewStampRequest request, QString path,
+                                                        int pageIndex, engine::CancellationCheck isCancelled,
+                                                        engine::EngineCancelGroupPtr engineCancel,
+                                                        engine::ViewerSourceKeeperPtr viewerSource) override
     {
-        PageViewerCallbacks callbacks = WorkspaceScreenState::pageViewerCallbacks(path);
-        callbacks.renderPage = [render = callbacks.renderPage, gate = renderGate](
-                                   int page, ViewerCancelCheck isCancelled) -> QCoro::Task<ViewerPageResult> {
-            const SharedPromise<void> opened = *gate;
-            co_await opened;
-            QCoro::Task<ViewerPageResult> rendering = render(page, std::move(isCancelled));
-            co_return co_await std::move(rendering);
-        };
-        return callbacks;
+        const SharedPromise<void> opened = m_gate;
+        co_await opened;
+        QCoro::Task<engine::PreviewResult> rendering = ForwardingPreviewService::renderViewerPage(
+            std::move(request), path, pageIndex, std::move(isCancelled), std::move(engineCancel), std::move(viewerSource));
+        co_return co_await std::move(rendering);
     }
-    void holdRenders() { *renderGate = SharedPromise<void>(); }
-    void releaseRenders() { renderGate->resolve(); }
+    void hold() { m_gate = SharedPromise<void>(); }
+    void release() { m_gate.resolve(); }
 
-    std::shared_ptr<SharedPromise<void>> renderGate = [] {
-        auto open = std::make_shared<SharedPromise<void>>();
-        open->resolve();
+private:
+    SharedPromise<void> m_gate = [] {
+        SharedPromise<void> open;
+        open.resolve();
         return open;
     }();
 };
@@ -82,9 +84,9 @@ bool waitShown(ExpandedPreviewView& view, int page)
         30'000);
 }
 
-void expand(ShotState& state, const QString& path)
+void expand(WorkspaceScreenState& state, const QString& path)
 {
-    state.expandedPdfPath = path;
+    state.previewView().setExpandedPath(path);
     state.onWorkspaceChanged();
 }
 
@@ -105,7 +107,9 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     QTemporaryDir dir;
     WorkspaceServices services = tools::shotWorkspaceServices();
-    ShotState state({}, std::move(services));
+    const auto previews = std::make_shared<HeldPagesPreviewService>(makeEnginePreviewService(engine::PdfStampEngine()));
+    services.previewService = previews;
+    WorkspaceScreenState state({}, std::move(services));
     state.start();
     const SharedPromise<void> restored = state.workspaceRestore;
     co_await restored;
@@ -115,8 +119,8 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     const QString third = writePdf(dir, QStringLiteral("Quarterly report.pdf"), 3);
     QCoro::Task<void> adding = state.sourcePdfs().add({first, second, third});
     co_await std::move(adding);
-    state.viewerPageByPath.insert(second, 1);
-    state.expandedPdfPath = second;
+    state.previewView().setViewerPage(second, 1);
+    state.previewView().setExpandedPath(second);
 
     auto* view = new ExpandedPreviewView(state, &window);
     column->addWidget(view);
@@ -127,19 +131,19 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await shot("hover-previous");
     hover(*view, 0);
 
-    state.holdRenders();
+    previews->hold();
     data::WatermarkSettings recipe = state.document().recipe();
     recipe.rasterizePages = false;
     state.applySettingsToScreen(recipe);
     state.onWorkspaceChanged();
     co_await shot("old-revision");
-    state.releaseRenders();
+    previews->release();
     saved &= waitShown(*view, 1);
 
-    state.holdRenders();
+    previews->hold();
     expand(state, third);
     co_await shot("opening");
-    state.releaseRenders();
+    previews->release();
     saved &= waitShown(*view, 0);
 
     const QString damaged = dir.filePath(QStringLiteral("damaged.pdf"));

@@ -16,14 +16,15 @@
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
-#include "workspace/services/confirm_action.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/name_prompt_dialog.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/screen/workspace_screen.h"
+#include "workspace/services/confirm_action.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 
 #include "../screen_shots.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> openScreen(Screen& s, std::shared_ptr<platform::InMemoryPrefer
     s.window.show();
     const SharedPromise<void> restored = s.state().workspaceRestore;
     co_await restored;
-    const SharedPromise<void> scanned = s.state().fontScan;
+    const SharedPromise<void> scanned = s.state().fonts().scanEnded();
     co_await scanned;
     co_await pause(400);
 }
@@ -173,7 +174,7 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
     // A font notice, and the font menu open.
     s.scrollPanel(0);
     state.recipeController().selectRecipeFromPicker(QStringLiteral("gone"));
-    state.fontFallbackNotice = QStringLiteral("이 기기에서 Vanished Serif 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다.");
+    state.fonts().setFallbackNotice(QStringLiteral("이 기기에서 Vanished Serif 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
     edit(state, [](data::WatermarkSettings&) {});
     co_await pause(300);
     saved &= grabArea(s.window, globalRect(s.panel()), path("font-notice"));

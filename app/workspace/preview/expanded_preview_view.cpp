@@ -4,6 +4,7 @@
 #include "localization/ui_language_follower.h"
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/preview/chevron_icons.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/output_mode_text.h"
@@ -131,10 +132,10 @@ void ExpandedPreviewView::resync()
     // render for.
     if (m_wasShown && isHidden())
         return;
-    if (!m_state.expandedPdfPath)
+    if (!m_state.previewView().expandedPath())
         dropViewer();
-    else if (*m_state.expandedPdfPath != m_viewerPath)
-        showViewerFor(*m_state.expandedPdfPath);
+    else if (*m_state.previewView().expandedPath() != m_viewerPath)
+        showViewerFor(*m_state.previewView().expandedPath());
     else if (m_viewer)
         m_viewer->controller().checkRevision();
 
@@ -142,8 +143,8 @@ void ExpandedPreviewView::resync()
     m_fileName->setText(name);
     m_fileName->setToolTip(name);
     m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
-    m_previousPdf->setVisible(m_state.viewerHoverSide == -1 && m_state.neighbourOfExpandedPdf(-1).has_value());
-    m_nextPdf->setVisible(m_state.viewerHoverSide == 1 && m_state.neighbourOfExpandedPdf(1).has_value());
+    m_previousPdf->setVisible(m_state.previewView().hoverSide() == -1 && m_state.neighbourOfExpandedPdf(-1).has_value());
+    m_nextPdf->setVisible(m_state.previewView().hoverSide() == 1 && m_state.neighbourOfExpandedPdf(1).has_value());
     m_previousPdf->raise();
     m_nextPdf->raise();
 }
@@ -168,7 +169,7 @@ void ExpandedPreviewView::showViewerFor(const QString& path)
     m_viewerPath = path;
     const QPointer<WorkspaceScreenState> guard(&m_state);
     auto onClose = [this, guard] { afterThisEvent(guard, [guard] { if (guard) guard->closePageViewer(); }); };
-    m_viewer = new ExpandedPageViewer(path, m_state.viewerPageByPath.value(path, 0), m_state.pageViewerCallbacks(path),
+    m_viewer = new ExpandedPageViewer(path, m_state.previewView().viewerPageOf(path), m_state.pageViewerCallbacks(path),
                                       std::move(onClose), m_viewerArea);
     m_viewerArea->layout()->addWidget(m_viewer);
     for (QWidget* tracked : {static_cast<QWidget*>(m_viewer->pageArea()), m_viewer->footer()}) {
@@ -196,7 +197,7 @@ bool ExpandedPreviewView::eventFilter(QObject* watched, QEvent* event)
 {
     // A view being hidden (the panel switching back to the grid or to another PDF's view) still hears a last
     // Leave: it must not change the state while the panel rearranges itself.
-    const bool tracking = m_viewerArea->isVisible() && m_state.expandedPdfPath.has_value();
+    const bool tracking = m_viewerArea->isVisible() && m_state.previewView().isViewerOpen();
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == m_viewerArea)

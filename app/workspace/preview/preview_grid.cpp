@@ -1,6 +1,7 @@
 #include "workspace/preview/preview_grid.h"
 
 #include "localization/korean_translation.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/sources/source_pdf_check.h"
@@ -41,7 +42,7 @@ PreviewGrid::PreviewGrid(WorkspaceScreenState& state, QWidget* parent)
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     m_scroll->setEasingCurve(easeOut);
-    connect(&m_state.previewScrollController, &ScrollModel::animateRequested, this, &PreviewGrid::animateTo);
+    connect(&m_state.previewView().gridScroll(), &ScrollModel::animateRequested, this, &PreviewGrid::animateTo);
 }
 
 void PreviewGrid::showPreviewOf(const QString& path)
@@ -131,7 +132,7 @@ void PreviewGrid::display(PreviewCell& cell, const QString& path) const
 
 void PreviewGrid::reportPosition()
 {
-    m_state.previewScrollController.setPosition(verticalScrollBar()->value(), viewport()->height());
+    m_state.previewView().gridScroll().setPosition(verticalScrollBar()->value(), viewport()->height());
 }
 
 void PreviewGrid::resizeEvent(QResizeEvent* event)

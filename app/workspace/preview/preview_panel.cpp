@@ -9,6 +9,7 @@
 #include "shell/kit/section_panel.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/preview_view_controller.h"
 #include "workspace/preview/output_mode_text.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/screen/panel_slots.h"
@@ -140,13 +141,13 @@ void PreviewPanel::onFocusChanged(QWidget* now)
 
 void PreviewPanel::syncExpandedView()
 {
-    if (m_state.expandedPdfPath == m_expandedPath)
+    if (m_state.previewView().expandedPath() == m_expandedPath)
         return;
     if (m_expanded) {
         m_pages->removeWidget(m_expanded);
         m_expanded->deleteLater();
     }
-    m_expandedPath = m_state.expandedPdfPath;
+    m_expandedPath = m_state.previewView().expandedPath();
     if (m_expandedPath) {
         m_expanded = buildExpandedPageView(m_state, m_pages);
         m_pages->addWidget(m_expanded);
@@ -161,7 +162,7 @@ void PreviewPanel::resync()
     shell::appTooltip(m_status, line.tooltip);
 
     syncExpandedView();
-    const bool gridShown = !m_state.expandedPdfPath;
+    const bool gridShown = !m_state.previewView().expandedPath();
     m_outputMode->setVisible(gridShown);
     m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
     m_caption->setVisible(gridShown);
@@ -180,7 +181,7 @@ void PreviewPanel::resync()
 
 void PreviewPanel::syncCaption()
 {
-    if (m_state.expandedPdfPath)
+    if (m_state.previewView().expandedPath())
         return;
     const QStringList visible = m_state.visiblePreviewPaths();
     const bool updating = std::any_of(visible.begin(), visible.end(),

@@ -15,6 +15,7 @@
 #include "shell/kit/small_icons.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/models/field_binding.h"

@@ -40,7 +40,7 @@ WorkspaceTopBarInputs topBarInputs(WorkspaceScreenState& state);
 // "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
 QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
 
-// The page viewer of `expandedPdfPath` with its header, shown by the preview panel instead of the grid.
+// The page viewer of the expanded PDF with its header, shown by the preview panel instead of the grid.
 QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 
 // A titled panel frame with the region's key around `body`, `trailing` at the end of its title row.

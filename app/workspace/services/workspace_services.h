@@ -6,13 +6,14 @@
 
 #include "account/release/release_fetch.h"
 #include "backup/workspace_backup_service.h"
+#include "engine/run/pdf_stamp_engine.h"
 #include "export/free_space_check.h"
 #include "export/monotonic_clock.h"
 #include "export/output_folder_opener.h"
 #include "export/output_stamper.h"
 #include "platform/preferences_store.h"
-#include "workspace/services/controller_timer.h"
 #include "workspace/preview/preview_service.h"
+#include "workspace/services/controller_timer.h"
 #include "workspace/services/controller_timer.h"
 
 #include <QDateTime>
@@ -60,6 +61,9 @@ struct WorkspaceServices {
     std::function<QString()> preferencesFolder;
     exporting::ProgramLauncher launcher = exporting::launchDetached;
     exporting::OutputStamper stampOutput = exporting::stampOutputWithEngine;
+    // The stamping engine (its memory budget and client) of the export, the previews and the source checks,
+    // asked at each use.
+    std::function<engine::PdfStampEngine()> stampEngine = [] { return engine::PdfStampEngine(); };
     // The previews' and the page viewer's way to the engine; none means the screen's stamping engine.
     std::shared_ptr<PreviewService> previewService;
     // The export's progress tick.
