@@ -14,7 +14,6 @@
 #include "platform/preferences_store.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/services/controller_timer.h"
-#include "workspace/services/controller_timer.h"
 
 #include <QDateTime>
 #include <QString>
