@@ -123,7 +123,7 @@ QCoro::Task<bool> shootDialog(Screen& s, QCoro::Task<T> opening, QString path)
     co_return saved;
 }
 
-void edit(WorkspaceScreenState& state, const RecipeSettingChange& change)
+void edit(WorkspaceScreenState& state, const workspace::RecipeSettingChange& change)
 {
     state.recipeController().updateRecipeSetting(change, workspace::RecipeSettingEffect::outputOnly);
 }
