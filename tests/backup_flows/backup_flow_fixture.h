@@ -93,7 +93,7 @@ struct BackupFlowFixture : BackupFlowServices, WorkspaceFixture {
     // The workspace of the screen as a backup would carry it.
     data::WorkspaceBundle screenBundle() const
     {
-        const RecipeBook& recipes = state->document().recipeBook();
+        const workspace::RecipeBook& recipes = state->document().recipeBook();
         return backup::WorkspaceBackupService::currentWorkspaceBundle(
             state->document().library(), state->document().taskContactIds(), recipes.recipes(), recipes.lastUsedSettings());
     }

@@ -89,13 +89,16 @@ struct PreviewFixture {
           })
     {
         workspace.start();
-        QStringList paths;
-        for (int index = 0; index < count; ++index)
-            paths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
-        workspace.listSources(paths);
         const data::WatermarkContact shown = contactOf(QStringLiteral("shown"), QStringLiteral("CONFIDENTIAL"));
         state().task().replaceLibraryAndTask(data::ContactLibrary({shown}, {}), {});
         state().task().showContactInEditor(shown);
+        QStringList paths;
+        for (int index = 0; index < count; ++index)
+            paths.append(dir.writeFile(QStringLiteral("doc-%1.pdf").arg(index), "%PDF-1.4\n"));
+        // Each test starts from an idle loop: the pause the listing armed is let go without a run.
+        state().sourcePdfs().listChecked(paths);
+        if (ManualTimer* pause = workspace.armedPreviewPause())
+            pause->stop();
     }
 
     // The screen goes first; the runs it left open then end without touching it.

@@ -84,7 +84,7 @@ TEST(PreviewGridKeys, KeysAreLeftAloneOutsideThePanelAndWithoutPdfs)
     state.sourcePdfs().clear(); // and with it the selection
     EXPECT_FALSE(press(state, Qt::Key_Down));
     EXPECT_FALSE(press(state, Qt::Key_Return));
-    EXPECT_FALSE(state.expandedPdfPath.has_value());
+    EXPECT_FALSE(state.previewView().isViewerOpen());
 }
 
 TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)

@@ -119,17 +119,17 @@ TEST_F(SourcePdfPanelTest, AHistoryStepPutsTheRowsBackAndMovesASelectionThatLeft
     runTask(sources().add({b}));
     sources().select(b);
 
-    runTask(fixture.state->applyUndoRedo(false));
+    runTask(fixture.state->historyController().applyUndoRedo(false));
     EXPECT_EQ(rows(), QStringList({a}));
     EXPECT_EQ(count(), QStringLiteral("1"));
     EXPECT_EQ(sources().selectedPath(), a);
     EXPECT_EQ(panel->list()->listModel()->selectedPath(), a);
 
-    runTask(fixture.state->applyUndoRedo(false));
+    runTask(fixture.state->historyController().applyUndoRedo(false));
     EXPECT_TRUE(panel->emptyView()->isVisible());
     EXPECT_FALSE(panel->clearButton()->isEnabled());
-    runTask(fixture.state->applyUndoRedo(true));
-    runTask(fixture.state->applyUndoRedo(true));
+    runTask(fixture.state->historyController().applyUndoRedo(true));
+    runTask(fixture.state->historyController().applyUndoRedo(true));
     EXPECT_EQ(rows(), QStringList({a, b}));
     EXPECT_EQ(sources().selectedPath(), a) << "a listed selection stays";
 }

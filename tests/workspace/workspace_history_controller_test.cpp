@@ -42,6 +42,7 @@ struct FakeWorkspace {
         inputs.isExporting = [] { return false; };
         inputs.isQuitting = [] { return false; };
         inputs.isRecipeStoreReadable = [] { return true; };
+        inputs.isSavingRecipes = [] { return false; };
         inputs.quickInputJustCommitted = [this] { return quickInputJustCommitted; };
         inputs.commitPendingEdits = [] { return true; };
         inputs.stepApplied = [this] { ++stepsApplied; };

@@ -21,7 +21,7 @@ WorkspaceBottomBarInputs bottomBarInputs(WorkspaceScreenState& state)
 {
     WorkspaceBottomBarInputs inputs;
     inputs.folderLabel = [&state] { return state.outputFolderButtonLabel(); };
-    inputs.folderLabelIsPath = [&state] { return state.outputDirectory && !state.isFolderPickerOpen; };
+    inputs.folderLabelIsPath = [&state] { return state.document().outputFolder() && !state.isFolderPickerOpen; };
     inputs.folderTooltip = [&state] { return state.outputFolderTooltip(); };
     inputs.canChooseFolder = [&state] { return state.canChooseOutputFolder(); };
     inputs.chooseFolder = [&state] { state.onOutputFolderEntry(); };

@@ -1,5 +1,6 @@
 // The recipe settings panel's region.
 
+#include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/screen/panel_slots.h"
@@ -34,7 +35,7 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state)
         if (guard)
             guard->onFontChoiceSelected(value);
     };
-    inputs.fontNotice = [guard] { return guard ? guard->fontFallbackNotice : std::nullopt; };
+    inputs.fontNotice = [guard] { return guard ? guard->fonts().fallbackNotice() : std::nullopt; };
     // The font list and its notice change under the recipe concern.
     inputs.followFonts = [guard](QObject* context, std::function<void()> onChange) {
         return QObject::connect(guard.data(), &WorkspaceScreenState::changed, context,
