@@ -42,21 +42,12 @@ WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/preview/expanded_preview_view.cpp",
     "app/workspace/preview/preview_grid.cpp",
     "app/workspace/preview/preview_panel.cpp",
-    "app/workspace/screen/library_overlay_slot.cpp",
-    "app/workspace/screen/recipe_panel_slot.cpp",
-    "app/workspace/screen/settings_menu.cpp",
-    "app/workspace/screen/task_watermark_panel_slot.cpp",
-    "app/workspace/screen/workspace_screen.h",
-    "app/workspace/screen/workspace_top_bar.cpp",
-    "app/workspace/recipes/recipe_panel.cpp",
-    "app/workspace/recipes/recipe_panel.h",
-    "app/workspace/recipes/recipes_dialog.cpp",
     "app/workspace/screen/bottom_bar_slot.cpp",
     "app/workspace/screen/library_overlay_slot.cpp",
+    "app/workspace/screen/recipe_panel_slot.cpp",
+    "app/workspace/screen/task_watermark_panel_slot.cpp",
     "app/workspace/screen/top_bar_slot.cpp",
     "app/workspace/screen/workspace_screen.h",
-    "app/workspace/sources/source_pdf_panel.cpp",
-    "app/workspace/task/task_watermark_panel.cpp",
 }
 NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
