@@ -1,6 +1,7 @@
 // The workspace document's notifications, and how the screen state writes the recipe and the open password
 // through it: each change says what the value became (for the recipe list, which rows), and an unchanged
 // value says nothing.
+#include "workspace/document/changed_row_range.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/workspace_fixture.h"
 

@@ -1,31 +1,8 @@
 #include "workspace/document/recipe_book.h"
 
-#include <algorithm>
+#include "workspace/document/changed_row_range.h"
 
 namespace dorvalink::workspace {
-
-namespace {
-
-struct RowRange {
-    int first = 0;
-    int last = -1;
-};
-
-// The rows between the equal start and the equal end of both lists.
-RowRange differingRows(const QList<data::WatermarkPreset>& before, const QList<data::WatermarkPreset>& after)
-{
-    const int shorter = int(std::min(before.size(), after.size()));
-    const int longer = int(std::max(before.size(), after.size()));
-    int first = 0;
-    while (first < shorter && before[first] == after[first])
-        ++first;
-    int sameAtEnd = 0;
-    while (sameAtEnd < shorter - first && before[before.size() - 1 - sameAtEnd] == after[after.size() - 1 - sameAtEnd])
-        ++sameAtEnd;
-    return {first, longer - 1 - sameAtEnd};
-}
-
-} // namespace
 
 RecipeBook::RecipeBook(QObject* parent) : QObject(parent) {}
 
@@ -45,11 +22,11 @@ std::optional<data::WatermarkPreset> RecipeBook::activeRecipe() const
 
 void RecipeBook::setRecipes(const QList<data::WatermarkPreset>& recipes)
 {
-    const RowRange changed = differingRows(m_recipes, recipes);
+    const std::optional<std::pair<int, int>> changed = changedRowRange(m_recipes, recipes);
     // Stored even when equal, so settings such as -0.0 are kept exactly as given.
     m_recipes = recipes;
-    if (changed.first <= changed.last)
-        Q_EMIT recipesChanged(changed.first, changed.last);
+    if (changed)
+        Q_EMIT recipesChanged(changed->first, changed->second);
 }
 
 void RecipeBook::setActiveRecipeId(const std::optional<QString>& id)

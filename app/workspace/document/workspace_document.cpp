@@ -1,5 +1,7 @@
 #include "workspace/document/workspace_document.h"
 
+#include "workspace/document/changed_row_range.h"
+
 #include <algorithm>
 
 namespace dorvalink::workspace {
@@ -55,21 +57,6 @@ void WorkspaceDocument::setReadOnly(bool readOnly)
 }
 
 // ---- Library and task ----------------------------------------------------------------------------------
-
-std::optional<std::pair<int, int>> changedRowRange(const QStringList& before, const QStringList& after)
-{
-    const int shorter = int(std::min(before.size(), after.size()));
-    int first = 0;
-    while (first < shorter && before.at(first) == after.at(first))
-        ++first;
-    if (first == shorter && before.size() == after.size())
-        return std::nullopt;
-    int tail = 0;
-    while (tail < shorter - first && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
-        ++tail;
-    const int last = int(std::max(before.size(), after.size())) - 1 - tail;
-    return std::pair(first, last);
-}
 
 void WorkspaceDocument::setLibrary(data::ContactLibrary library)
 {

@@ -17,16 +17,11 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace dorvalink::workspace {
 
 // The recipe a workspace starts with before a stored one is applied.
 data::WatermarkSettings freshWorkspaceRecipe();
-
-// The rows (first, last) of `after` that differ from `before`, as a list view repaints them: from the first
-// difference to the last row of the longer list that is not part of an equal tail; none when both are equal.
-std::optional<std::pair<int, int>> changedRowRange(const QStringList& before, const QStringList& after);
 
 class WorkspaceDocument : public QObject {
     Q_OBJECT
