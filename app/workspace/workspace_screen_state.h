@@ -384,26 +384,17 @@ public:
     // Panels read these; only the state's operations write them.
 
     ViewKey libraryPanelKey;
-
-    // Text fields and focus
     TextFieldModel openPasswordController;
     FocusNodeModel previewFocus;
     FocusNodeModel screenFocus;
-
-    // Screen
     bool isLibraryOpen = false;
-
-
-    // Library, store and restore
-    std::shared_ptr<platform::PreferencesStore> preferences;
-    bool isLibraryRestored = false;
-
-    // Settles when the start-up restore has ended, whether it succeeded or not.
-    SharedPromise<void> workspaceRestore;
-
-
     bool isFolderPickerOpen = false;
 
+    // Store and restore
+    std::shared_ptr<platform::PreferencesStore> preferences;
+    bool isLibraryRestored = false;
+    // Settles when the start-up restore has ended, whether it succeeded or not.
+    SharedPromise<void> workspaceRestore;
 
 protected:
     // A guard for coroutines: alive while the state object exists.
