@@ -7,6 +7,7 @@
 #include "stamp/event_loop_stall_probe.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>
@@ -64,7 +65,7 @@ struct Grid {
         for (const char* name : kCorpusFiles)
             paths.append(QStringLiteral(DORVALINK_CORPUS_DIR "/") + QString::fromLatin1(name));
         state.sourcePdfs().listChecked(paths);
-        panel = std::make_unique<workspace::PreviewPanel>(state, new QWidget);
+        panel = std::make_unique<workspace::PreviewPanel>(workspace::previewPanelInputs(state), new QWidget);
         panel->resize(620, 900);
         panel->show();
         state.previewScheduler().refresh();
@@ -75,7 +76,7 @@ struct Grid {
 
     bool allVisibleCurrent()
     {
-        const QStringList visible = state().visiblePreviewPaths();
+        const QStringList visible = state().previewView().visiblePaths();
         return std::all_of(visible.begin(), visible.end(),
                            [this](const QString& path) { return scheduler().hasResult(state().previewCacheKey(path)); });
     }
@@ -128,7 +129,7 @@ void BM_SettingsChangeUntilEveryTileIsNew(benchmark::State& bench)
         worstMs = std::max(worstMs, ms);
         bench.SetIterationTime(ms / 1000.0);
     }
-    const int visible = int(grid.state().visiblePreviewPaths().size());
+    const int visible = int(grid.state().previewView().visiblePaths().size());
     bench.counters["tiles_in_view"] = visible;
     bench.counters["worst_ms"] = worstMs;
     bench.counters["budget_ms"] = 180.0 + 300.0 * visible;

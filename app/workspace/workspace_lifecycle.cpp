@@ -98,7 +98,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
     m_sourcePdfs = std::make_unique<SourcePdfController>(sourcePdfInputs());
     forwardSourceNotifications();
-    m_previewView = std::make_unique<PreviewViewController>();
+    m_previewView = std::make_unique<PreviewViewController>(m_document);
     // A new column count or row height asks for a refresh after the current event (the grid lays out).
     connect(m_previewView.get(), &PreviewViewController::gridLayoutChanged, this, [this] {
         QTimer::singleShot(0, this, [state = self()] {

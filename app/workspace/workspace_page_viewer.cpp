@@ -8,7 +8,6 @@
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/preview/preview_cache_key.h"
-#include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QTimer>
@@ -80,12 +79,6 @@ PageViewerCallbacks WorkspaceScreenState::pageViewerCallbacks(const QString& pat
     return callbacks;
 }
 
-QString WorkspaceScreenState::expandedPdfFileName() const
-{
-    const std::optional<QString>& expanded = m_previewView->expandedPath();
-    return expanded ? lastPathSegment(*expanded) : QString();
-}
-
 void WorkspaceScreenState::closePageViewer()
 {
     if (!m_previewView->isViewerOpen())
@@ -98,34 +91,14 @@ void WorkspaceScreenState::closePageViewer()
     m_previewScheduler->refresh();
 }
 
-std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int direction) const
-{
-    const std::optional<QString>& expanded = m_previewView->expandedPath();
-    if (!expanded)
-        return std::nullopt;
-    const QStringList& paths = m_document.sources().paths();
-    const qsizetype index = paths.indexOf(*expanded);
-    const qsizetype neighbour = index + direction;
-    if (index < 0 || neighbour < 0 || neighbour >= paths.size())
-        return std::nullopt;
-    return paths.at(neighbour);
-}
-
 void WorkspaceScreenState::showNeighbourInPageViewer(int direction)
 {
-    const std::optional<QString> neighbour = neighbourOfExpandedPdf(direction);
+    const std::optional<QString> neighbour = m_previewView->neighbourOfExpanded(direction);
     if (!neighbour)
         return;
     rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(neighbour); });
     m_sourcePdfs->select(*neighbour);
     m_previewScheduler->refresh();
-}
-
-void WorkspaceScreenState::setViewerHoverSide(int side)
-{
-    if (m_previewView->hoverSide() == side)
-        return;
-    rebuild(WorkspaceConcern::preview, [&] { m_previewView->setHoverSide(side); });
 }
 
 } // namespace dorvalink::workspace

@@ -32,38 +32,9 @@ QString WorkspaceScreenState::previewCacheKey(const QString& path) const
     return previewCacheKeyOf(path, sourceFileStampOf(path), m_task->editorText().text(), m_document.recipe());
 }
 
-QStringList WorkspaceScreenState::visiblePreviewPaths() const
-{
-    const QStringList& sources = m_document.sources().paths();
-    if (m_previewView->isViewerOpen() || sources.isEmpty())
-        return {};
-    const ScrollModel& scroll = m_previewView->gridScroll();
-    std::optional<PreviewScrollPosition> position;
-    if (scroll.hasViewport())
-        position = PreviewScrollPosition{scroll.offset(), scroll.viewportExtent()};
-    const PreviewIndexRange range =
-        visiblePreviewRange(position, m_previewView->rowHeight(), m_previewView->columns(), int(sources.size()));
-    QStringList paths;
-    for (int index = range.first; index < range.end; ++index) {
-        if (!paths.contains(sources.at(index)))
-            paths.append(sources.at(index));
-    }
-    return paths;
-}
-
 std::optional<data::WatermarkContact> WorkspaceScreenState::selectedContact() const
 {
     return m_task->selectedContact();
-}
-
-bool WorkspaceScreenState::isShowingStalePreview(const QString& path) const
-{
-    return m_previewScheduler->isShowingStale(path, previewCacheKey(path));
-}
-
-std::optional<engine::PreviewResult> WorkspaceScreenState::shownPreview(const QString& path) const
-{
-    return m_previewScheduler->shownPreview(path, previewCacheKey(path));
 }
 
 PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
@@ -85,7 +56,7 @@ QList<PreviewWant> WorkspaceScreenState::wantedPreviews() const
     if (m_task->editorText().text().trimmed().isEmpty() || !selectedContact())
         return {};
     QList<PreviewWant> wanted;
-    for (const QString& path : visiblePreviewPaths())
+    for (const QString& path : m_previewView->visiblePaths())
         wanted.append(PreviewWant{path, previewCacheKey(path)});
     return wanted;
 }

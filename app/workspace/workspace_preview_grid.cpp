@@ -25,11 +25,6 @@ bool isEnterKey(int key)
 
 } // namespace
 
-PreviewGridLayout WorkspaceScreenState::previewGridLayout(double width)
-{
-    return m_previewView->layoutFor(width);
-}
-
 ExportStatusLine WorkspaceScreenState::exportStatusLine() const
 {
     return exportStatusLineOf(exportOutlook(), m_exportController->activity());
@@ -39,7 +34,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 {
     const QStringList& paths = m_document.sources().paths();
     const std::optional<QString>& selected = m_sourcePdfs->selectedPath();
-    if (!previewFocus.hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
+    if (!m_previewView->focus().hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
         return false;
     const int key = event.key();
     if (isEnterKey(key)) {
@@ -80,7 +75,7 @@ void WorkspaceScreenState::openPageViewer(const QString& path)
 {
     rebuild(WorkspaceConcern::preview, [&] { m_previewView->setExpandedPath(path); });
     m_sourcePdfs->select(path);
-    previewFocus.requestFocus();
+    m_previewView->focus().requestFocus();
     m_previewScheduler->refresh();
 }
 

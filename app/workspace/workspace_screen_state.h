@@ -45,7 +45,6 @@
 #include "workspace/preview/export_status_line.h"
 #include "workspace/preview/page_count_memo.h"
 #include "workspace/preview/page_viewer_controller.h"
-#include "workspace/preview/preview_grid_layout.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/recipes/font_choice_entry.h"
 #include "workspace/services/workspace_dialogs.h"
@@ -218,16 +217,10 @@ public:
     // The revision the viewer's pictures belong to: the file's version and the workspace change counter, so
     // a touched file or any workspace change is a new one.
     QString pageViewerRevisionKey(const QString& path) const;
-    // The header's name of the PDF in the viewer: its last path segment, extension kept.
-    QString expandedPdfFileName() const;
     // The close button and Escape: back to the grid.
     void closePageViewer();
-    // The listed PDF before (-1) or after (+1) the one in the viewer; none at either end of the list.
-    std::optional<QString> neighbourOfExpandedPdf(int direction) const;
     // The hover buttons: the viewer shows that neighbour (which becomes the selected PDF).
     void showNeighbourInPageViewer(int direction);
-    // The pointer over the viewer's area: -1 near its left edge, +1 near its right edge, 0 elsewhere.
-    void setViewerHoverSide(int side);
 
     // ---- Storage estimate (workspace_storage.cpp) --------------------------------------------------------
 
@@ -343,17 +336,8 @@ public:
     engine::PreviewStampRequest previewStampRequest(const QString& path) const;
     // The key the preview of `path` is cached under now (its file's identity, the text, the recipe).
     QString previewCacheKey(const QString& path) const;
-    // The listed PDFs whose cells are in view, in list order; none while the page viewer is open.
-    QStringList visiblePreviewPaths() const;
     // The library contact the editor shows, if it still exists.
     std::optional<data::WatermarkContact> selectedContact() const;
-    // The cell of `path` shows its last good picture because the current one is still to be made.
-    bool isShowingStalePreview(const QString& path) const;
-    // What the cell of `path` shows: the result under its current key, else its last good one, else none.
-    std::optional<engine::PreviewResult> shownPreview(const QString& path) const;
-    // The grid's geometry for `width`; a width too small for a cell keeps the last layout. A new column
-    // count or row height is remembered and asks for a preview refresh after the current event.
-    PreviewGridLayout previewGridLayout(double width);
     // The panel's status line and its tooltip, in the UI language.
     ExportStatusLine exportStatusLine() const;
     // The panel's keys (Enter opens the page viewer, the arrows step through the PDFs); true when used.
@@ -364,7 +348,8 @@ public:
     // caches and the last good pictures, and serves the page viewers' lane.
     PreviewScheduler& previewScheduler() { return *m_previewScheduler; }
     const PreviewScheduler& previewScheduler() const { return *m_previewScheduler; }
-    // Grid or page viewer, the viewers' pages, the pointer's side and the grid's layout and scrolling.
+    // Grid or page viewer, the viewers' pages, the pointer's side, the grid's layout and scrolling (a new
+    // column count or row height asks for a preview refresh after the current event) and the region's focus.
     PreviewViewController& previewView() { return *m_previewView; }
     const PreviewViewController& previewView() const { return *m_previewView; }
 
@@ -385,7 +370,6 @@ public:
 
     ViewKey libraryPanelKey;
     TextFieldModel openPasswordController;
-    FocusNodeModel previewFocus;
     FocusNodeModel screenFocus;
     bool isLibraryOpen = false;
     bool isFolderPickerOpen = false;

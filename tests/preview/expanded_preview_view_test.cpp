@@ -9,6 +9,7 @@
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/zoomable_page_area.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ protected:
     void openOn(const QString& path)
     {
         state().previewView().setExpandedPath(path);
-        view = std::make_unique<ExpandedPreviewView>(state());
+        view = std::make_unique<ExpandedPreviewView>(workspace::previewPanelInputs(state()));
         view->resize(600, 700);
         view->show();
     }
@@ -108,7 +109,7 @@ TEST_F(ExpandedPreviewViewTest, ShowsStampedPagesPagesThroughThemAndRemembersThe
     // Escape closes; opening the same PDF again shows the remembered page.
     workspace::UndoRedoKeyContext escape;
     escape.key = Qt::Key_Escape;
-    state().setViewerHoverSide(1);
+    state().previewView().setHoverSide(1);
     ASSERT_TRUE(state().handleScreenKey(escape));
     EXPECT_FALSE(state().previewView().expandedPath());
     EXPECT_EQ(state().previewView().hoverSide(), 0);

@@ -43,23 +43,23 @@ TEST(PreviewEndToEnd, CorpusPdfsGivePicturesOrTheirFailures)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !scheduler.isRunning() && scheduler.keptCount() == 4; }, 120'000));
 
     for (const QString& path : {plain, encrypted}) {
-        const auto shown = state.shownPreview(path);
+        const auto shown = state.previewScheduler().shownPreview(path);
         ASSERT_TRUE(shown) << path.toStdString();
         EXPECT_FALSE(shown->errorText) << shown->errorText.value_or(QString()).toStdString();
         ASSERT_TRUE(shown->picture);
         EXPECT_FALSE(shown->picture->isNull());
         EXPECT_GT(shown->aspectRatio, 0);
     }
-    EXPECT_NEAR(state.shownPreview(plain)->aspectRatio, 595.304 / 841.89, 0.01);
-    const auto refused = state.shownPreview(wrongPassword);
+    EXPECT_NEAR(state.previewScheduler().shownPreview(plain)->aspectRatio, 595.304 / 841.89, 0.01);
+    const auto refused = state.previewScheduler().shownPreview(wrongPassword);
     ASSERT_TRUE(refused && refused->errorText);
     EXPECT_TRUE(refused->errorText->contains(QStringLiteral("password"), Qt::CaseInsensitive))
         << refused->errorText->toStdString();
-    const auto broken = state.shownPreview(damaged);
+    const auto broken = state.previewScheduler().shownPreview(damaged);
     ASSERT_TRUE(broken && broken->errorText);
     EXPECT_FALSE(broken->errorText->isEmpty());
     // Under another text the pictures stay as last good ones while they are made again; failures do not.
     state.task().editorText().setText(QStringLiteral("DRAFT"));
-    EXPECT_TRUE(state.isShowingStalePreview(plain) && state.isShowingStalePreview(encrypted));
-    EXPECT_FALSE(state.shownPreview(wrongPassword) || state.shownPreview(damaged));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(plain) && state.previewScheduler().isShowingStale(encrypted));
+    EXPECT_FALSE(state.previewScheduler().shownPreview(wrongPassword) || state.previewScheduler().shownPreview(damaged));
 }

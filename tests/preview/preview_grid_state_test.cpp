@@ -56,8 +56,8 @@ TEST(PreviewGridKeys, ArrowsStepThroughThePdfsAndEnterOpensTheViewer)
     for (const Case& c : cases) {
         PreviewFixture preview(5);
         auto& state = preview.state();
-        state.previewGridLayout(kTwoColumnWidth);
-        state.previewFocus.setHasFocus(true);
+        state.previewView().layoutFor(kTwoColumnWidth);
+        state.previewView().focus().setHasFocus(true);
         state.sourcePdfs().select(preview.path(c.selected));
         state.previewView().setExpandedPath(c.viewerOpen ? std::optional(preview.path(c.selected)) : std::nullopt);
 
@@ -77,7 +77,7 @@ TEST(PreviewGridKeys, KeysAreLeftAloneOutsideThePanelAndWithoutPdfs)
     const QString first = preview.path(0);
     EXPECT_EQ(state.sourcePdfs().selectedPath(), first) << "a new list selects its first row";
     EXPECT_FALSE(press(state, Qt::Key_Down)); // the panel has no focus
-    state.previewFocus.setHasFocus(true);
+    state.previewView().focus().setHasFocus(true);
     const QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     EXPECT_FALSE(state.handlePreviewGridKey(release));
     EXPECT_EQ(state.sourcePdfs().selectedPath(), first);
@@ -91,8 +91,8 @@ TEST(PreviewGridKeys, ArrowsScrollTheChosenRowIntoViewOnceTheGridIsLaidOut)
 {
     PreviewFixture preview(6);
     auto& state = preview.state();
-    state.previewFocus.setHasFocus(true);
-    state.previewGridLayout(kTwoColumnWidth); // two columns of 480 px rows
+    state.previewView().focus().setHasFocus(true);
+    state.previewView().layoutFor(kTwoColumnWidth); // two columns of 480 px rows
     QSignalSpy animations(&state.previewView().gridScroll(), &workspace::ScrollModel::animateRequested);
     state.sourcePdfs().select(preview.path(2));
     EXPECT_TRUE(press(state, Qt::Key_Down)); // not laid out yet: handled, nothing to scroll
@@ -109,11 +109,11 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     auto& state = preview.state();
     preview.service->autoAnswer = [](const HeldPreviewService::Run&) { return pictureResult(); };
     // Before the first layout the grid is 224 px a row in one column.
-    const workspace::PreviewGridLayout initial = state.previewGridLayout(20);
+    const workspace::PreviewGridLayout initial = state.previewView().layoutFor(20);
     EXPECT_EQ(initial.columns, 1);
     EXPECT_DOUBLE_EQ(initial.rowHeight, 224);
 
-    const workspace::PreviewGridLayout wide = state.previewGridLayout(kTwoColumnWidth);
+    const workspace::PreviewGridLayout wide = state.previewView().layoutFor(kTwoColumnWidth);
     EXPECT_EQ(state.previewView().columns(), 2);
     EXPECT_DOUBLE_EQ(state.previewView().rowHeight(), 480);
     EXPECT_TRUE(preview.service->runs.empty()); // only after the event
@@ -123,8 +123,8 @@ TEST(PreviewGridLayoutOnState, ANewLayoutIsRememberedAndRefreshesThePreviewAfter
     // Too narrow (a panel squeezed to nothing) keeps the last layout; the same layout asks nothing, even
     // with a cell that needs making again.
     state.task().editorText().setText(QStringLiteral("DRAFT"));
-    EXPECT_EQ(state.previewGridLayout(10), wide);
-    EXPECT_EQ(state.previewGridLayout(kTwoColumnWidth), wide);
+    EXPECT_EQ(state.previewView().layoutFor(10), wide);
+    EXPECT_EQ(state.previewView().layoutFor(kTwoColumnWidth), wide);
     QCoreApplication::processEvents(); // where a refresh would have been queued
     EXPECT_EQ(preview.service->runs.size(), 1u);
     EXPECT_DOUBLE_EQ(state.previewView().rowHeight(), 480);
@@ -134,20 +134,20 @@ TEST(PreviewGridLayoutOnState, VisiblePathsFollowTheScrollPosition)
 {
     PreviewFixture preview(7);
     auto& state = preview.state();
-    state.previewGridLayout(kTwoColumnWidth);
+    state.previewView().layoutFor(kTwoColumnWidth);
     const auto paths = [&](std::initializer_list<int> indexes) {
         QStringList list;
         for (int index : indexes)
             list.append(preview.path(index));
         return list;
     };
-    EXPECT_EQ(state.visiblePreviewPaths(), paths({0, 1, 2, 3}));
+    EXPECT_EQ(state.previewView().visiblePaths(), paths({0, 1, 2, 3}));
     state.previewView().gridScroll().setPosition(960, 600);
-    EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5, 6}));
+    EXPECT_EQ(state.previewView().visiblePaths(), paths({4, 5, 6}));
     state.previewView().gridScroll().setPosition(960, 480);
-    EXPECT_EQ(state.visiblePreviewPaths(), paths({4, 5}));
+    EXPECT_EQ(state.previewView().visiblePaths(), paths({4, 5}));
     state.previewView().setExpandedPath(preview.path(5));
-    EXPECT_TRUE(state.visiblePreviewPaths().isEmpty());
+    EXPECT_TRUE(state.previewView().visiblePaths().isEmpty());
 }
 
 TEST(ExportStatusLineOnState, TextColoursAndTooltipFollowThePlanAndTheExport)

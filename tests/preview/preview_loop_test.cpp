@@ -48,10 +48,10 @@ TEST(PreviewLoop, RendersTheCellsInViewOneAfterAnotherAndKeepsEachResult)
     }
     ASSERT_TRUE(preview.settleIdle());
     for (int index = 0; index < 3; ++index) {
-        const auto shown = state.shownPreview(preview.path(index));
+        const auto shown = state.previewScheduler().shownPreview(preview.path(index));
         ASSERT_TRUE(shown && shown->picture) << index;
         EXPECT_EQ(shown->picture->format(), QImage::Format_RGB32);
-        EXPECT_FALSE(state.isShowingStalePreview(preview.path(index)));
+        EXPECT_FALSE(state.previewScheduler().isShowingStale(preview.path(index)));
     }
 
     // Everything in view is made: a trigger runs nothing.
@@ -121,9 +121,9 @@ TEST(PreviewLoop, AChangeRevertedWithinThePauseRendersNothing)
     // While the pause runs the loop is held and the cell shows its last picture as stale.
     preview.scheduler().refresh();
     EXPECT_FALSE(preview.scheduler().isRunning());
-    EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(preview.path(0)));
     state.recipeController().updateRecipeSetting([](data::WatermarkSettings& recipe) { recipe.fontSize = 40; });
-    EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
+    EXPECT_FALSE(state.previewScheduler().isShowingStale(preview.path(0)));
     preview.endPause();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 2u);
@@ -186,7 +186,7 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
     PreviewFixture preview(2);
     auto& state = preview.state();
     auto& scheduler = preview.scheduler();
-    const auto shown = [&](int index) { return state.shownPreview(preview.path(index)); };
+    const auto shown = [&](int index) { return state.previewScheduler().shownPreview(preview.path(index)); };
     // The first file has a good picture before it breaks; the second never had one.
     preview.service->autoAnswer = [&](const HeldPreviewService::Run& run) {
         return run.path == preview.path(0) ? pictureResult(Qt::red) : errorResult(QStringLiteral("Incorrect password"));
@@ -202,7 +202,7 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
     // A failure under the current key is what the cell shows, ahead of the last good picture.
     ASSERT_TRUE(shown(0) && shown(0)->errorText);
     EXPECT_EQ(*shown(0)->errorText, QStringLiteral("Incorrect password"));
-    EXPECT_FALSE(state.isShowingStalePreview(preview.path(0)));
+    EXPECT_FALSE(state.previewScheduler().isShowingStale(preview.path(0)));
     scheduler.refresh();
     ASSERT_TRUE(preview.settleIdle());
     EXPECT_EQ(preview.service->runs.size(), 4u);
@@ -214,7 +214,7 @@ TEST(PreviewLoop, FailedPreviewsAreCachedLikePicturesAndNotRetriedUntilTheKeyCha
     ASSERT_EQ(preview.service->runs.size(), 5u);
     ASSERT_TRUE(shown(0) && shown(0)->picture);
     EXPECT_EQ(shown(0)->picture->pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_TRUE(state.isShowingStalePreview(preview.path(0)));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(preview.path(0)));
     EXPECT_FALSE(shown(1));
 
     // An undecodable picture is a failure of its own, not a blank cell.
@@ -245,13 +245,13 @@ TEST(PreviewLoop, MoreCellsInViewThanTheCacheHoldsMakesEachOnceAndStops)
     const auto& scheduler = preview.scheduler();
     EXPECT_FALSE(scheduler.hasResult(state.previewCacheKey(preview.path(9))));
     EXPECT_TRUE(scheduler.hasResult(state.previewCacheKey(preview.path(10))));
-    EXPECT_FALSE(state.shownPreview(preview.path(9)));
-    EXPECT_TRUE(state.shownPreview(preview.path(10)));
+    EXPECT_FALSE(state.previewScheduler().shownPreview(preview.path(9)));
+    EXPECT_TRUE(state.previewScheduler().shownPreview(preview.path(10)));
     // A change of key leaves only the last good pictures: the sixty newest.
     state.task().editorText().setText(QStringLiteral("DRAFT"));
-    EXPECT_FALSE(state.shownPreview(preview.path(9)));
-    EXPECT_TRUE(state.isShowingStalePreview(preview.path(10)));
-    EXPECT_TRUE(state.isShowingStalePreview(preview.path(69)));
+    EXPECT_FALSE(state.previewScheduler().shownPreview(preview.path(9)));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(preview.path(10)));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(preview.path(69)));
 }
 
 TEST(PreviewLoop, FontNoticesArriveOnlyWithAKeptResult)

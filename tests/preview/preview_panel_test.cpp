@@ -8,6 +8,7 @@
 #include "workspace/preview/preview_cell.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/preview/preview_panel.h"
+#include "workspace/screen/panel_slots.h"
 
 #include <QLabel>
 #include <QTest>
@@ -34,7 +35,7 @@ struct PaintCounter : QObject {
 struct PanelFixture {
     explicit PanelFixture(int count) : preview(count)
     {
-        panel = std::make_unique<workspace::PreviewPanel>(preview.state(), new QWidget);
+        panel = std::make_unique<workspace::PreviewPanel>(workspace::previewPanelInputs(preview.state()), new QWidget);
         panel->resize(700, 900);
         panel->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
@@ -89,7 +90,7 @@ TEST(PreviewPanel, CellsShowSpinnersThenPicturesOrFailuresAndTheCaptionFollows)
     fixture.preview.dir.writeFile(QStringLiteral("doc-2.pdf"), "%PDF-1.4\n% changed\n");
     state.task().editorText().setText(QStringLiteral("CONFIDENTIAL")); // unchanged text, a nudge to redraw
     state.onWorkspaceChanged();
-    EXPECT_TRUE(state.isShowingStalePreview(fixture.preview.path(2)));
+    EXPECT_TRUE(state.previewScheduler().isShowingStale(fixture.preview.path(2)));
     EXPECT_EQ(fixture.labelText("preview-updating"), QStringLiteral("미리보기 갱신 중"));
     EXPECT_FALSE(fixture.cell(2)->isSpinning());
 
@@ -130,7 +131,7 @@ TEST(PreviewPanel, ADoubleClickOpensThePageViewerInPlaceOfTheGrid)
     EXPECT_FALSE(fixture.panel->grid()->isVisible());
     EXPECT_TRUE(fixture.labelText("pdf-output-mode").isEmpty());
     EXPECT_TRUE(fixture.labelText("preview-caption").isEmpty());
-    EXPECT_TRUE(state.visiblePreviewPaths().isEmpty());
+    EXPECT_TRUE(state.previewView().visiblePaths().isEmpty());
 
     state.previewView().setExpandedPath(std::nullopt);
     state.onWorkspaceChanged();
@@ -155,7 +156,7 @@ TEST(PreviewPanel, ALongListMakesCellsOnlyForTheRowsInViewAndTheKeysReachTheStat
 
     // Arrows pressed in the grid go to the state and scroll the chosen row into view; cells are reused.
     QTest::mouseClick(fixture.cell(0), Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return state.previewFocus.hasFocus(); }));
+    ASSERT_TRUE(settle([&] { return state.previewView().focus().hasFocus(); }));
     for (int step = 0; step < 10; ++step)
         QTest::keyClick(fixture.panel->grid(), Qt::Key_Down);
     EXPECT_EQ(state.sourcePdfs().selectedPath(), fixture.preview.path(20));

@@ -39,11 +39,9 @@ LAYERS = [
 WORKSPACE_TOP_LEVEL_PENDING = {
     "app/workspace/library/library_overlay_body.cpp",
     "app/workspace/library/library_overlay_body.h",
-    "app/workspace/preview/expanded_preview_view.cpp",
-    "app/workspace/preview/preview_grid.cpp",
-    "app/workspace/preview/preview_panel.cpp",
     "app/workspace/screen/bottom_bar_slot.cpp",
     "app/workspace/screen/library_overlay_slot.cpp",
+    "app/workspace/screen/preview_panel_slot.cpp",
     "app/workspace/screen/recipe_panel_slot.cpp",
     "app/workspace/screen/task_watermark_panel_slot.cpp",
     "app/workspace/screen/top_bar_slot.cpp",

@@ -48,7 +48,7 @@ protected:
         const int count = int(listed().size());
         ASSERT_TRUE(settle([&] { return state().previewScheduler().keptCount() == count; }));
     }
-    bool hasPreview(const QString& path) const { return fixture.state->shownPreview(path).has_value(); }
+    bool hasPreview(const QString& path) const { return fixture.state->previewScheduler().shownPreview(path).has_value(); }
 
     TempDir dir;
     QString plain, second, third, locked;

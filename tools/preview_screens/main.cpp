@@ -14,6 +14,7 @@
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include "../screen_shots.h"
@@ -90,7 +91,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
 
     auto* topBar = new QWidget;
     topBar->setFixedWidth(132);
-    auto* panel = new PreviewPanel(state, topBar, &window);
+    auto* panel = new PreviewPanel(previewPanelInputs(state), topBar, &window);
     panel->setFixedWidth(620);
     row->addWidget(panel);
     row->addStretch(1);

@@ -16,6 +16,7 @@
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/zoomable_page_area.h"
+#include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     state.previewView().setViewerPage(second, 1);
     state.previewView().setExpandedPath(second);
 
-    auto* view = new ExpandedPreviewView(state, &window);
+    auto* view = new ExpandedPreviewView(previewPanelInputs(state), &window);
     column->addWidget(view);
     saved &= waitShown(*view, 1);
     hover(*view, 1);

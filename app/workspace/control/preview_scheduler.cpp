@@ -103,6 +103,16 @@ bool PreviewScheduler::isShowingStale(const QString& path, const QString& key) c
     return m_lastGood.contains(path) && !m_results.contains(key);
 }
 
+std::optional<engine::PreviewResult> PreviewScheduler::shownPreview(const QString& path) const
+{
+    return shownPreview(path, m_inputs.keyOf(path));
+}
+
+bool PreviewScheduler::isShowingStale(const QString& path) const
+{
+    return isShowingStale(path, m_inputs.keyOf(path));
+}
+
 QCoro::Task<void> PreviewScheduler::run()
 {
     const QPointer<PreviewScheduler> self(this);

@@ -91,6 +91,9 @@ public:
     std::optional<engine::PreviewResult> shownPreview(const QString& path, const QString& key) const;
     // The cell shows its last good picture because the one under `key` is still to be made.
     bool isShowingStale(const QString& path, const QString& key) const;
+    // The same under the key the preview of `path` is made under now.
+    std::optional<engine::PreviewResult> shownPreview(const QString& path) const;
+    bool isShowingStale(const QString& path) const;
     // The lane every page viewer of the screen loads its pages in.
     const std::shared_ptr<PreviewLane>& viewerLane() const { return m_viewerLane; }
 

@@ -5,11 +5,11 @@
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/preview_view_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/chevron_icons.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/output_mode_text.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -43,7 +43,8 @@ QToolButton* makeHoverButton(bool pointsLeft, const QString& key, QWidget* paren
     return button;
 }
 
-// Runs after the current event: a button's action may close the view the button lives in.
+// Runs after the current event, while `context` lives: a button's action may close the view the button
+// lives in.
 void afterThisEvent(QObject* context, std::function<void()> action)
 {
     QTimer::singleShot(0, context, std::move(action));
@@ -62,7 +63,8 @@ int viewerHoverSideAt(int x, int width)
     return 0;
 }
 
-ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* parent) : QWidget(parent), m_state(state)
+ExpandedPreviewView::ExpandedPreviewView(PreviewPanelInputs inputs, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("expanded-preview-header"));
@@ -89,12 +91,11 @@ ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* p
     m_nextPdf = makeHoverButton(false, QStringLiteral("preview-next"), m_viewerArea);
     for (QToolButton* button : {m_previousPdf, m_nextPdf})
         button->installEventFilter(this);
-    const QPointer<WorkspaceScreenState> guard(&m_state);
-    connect(m_previousPdf, &QToolButton::clicked, this, [this, guard] {
-        afterThisEvent(guard, [guard] { if (guard) guard->showNeighbourInPageViewer(-1); });
+    connect(m_previousPdf, &QToolButton::clicked, this, [this] {
+        afterThisEvent(m_inputs.view, [step = m_inputs.showNeighbour] { step(-1); });
     });
-    connect(m_nextPdf, &QToolButton::clicked, this, [this, guard] {
-        afterThisEvent(guard, [guard] { if (guard) guard->showNeighbourInPageViewer(1); });
+    connect(m_nextPdf, &QToolButton::clicked, this, [this] {
+        afterThisEvent(m_inputs.view, [step = m_inputs.showNeighbour] { step(1); });
     });
 
     auto* column = new QVBoxLayout(this);
@@ -103,7 +104,8 @@ ExpandedPreviewView::ExpandedPreviewView(WorkspaceScreenState& state, QWidget* p
     column->addWidget(header);
     column->addWidget(m_viewerArea, 1);
 
-    connect(&m_state, &WorkspaceScreenState::changed, this, &ExpandedPreviewView::resync);
+    m_inputs.followChanges(this, [this] { resync(); });
+    connect(m_inputs.view, &PreviewViewController::hoverSideChanged, this, &ExpandedPreviewView::resync);
     shell::followUiLanguage(this, [this] { retranslate(); });
     retranslate();
 }
@@ -132,19 +134,22 @@ void ExpandedPreviewView::resync()
     // render for.
     if (m_wasShown && isHidden())
         return;
-    if (!m_state.previewView().expandedPath())
+    const std::optional<QString>& expanded = m_inputs.view->expandedPath();
+    if (!expanded)
         dropViewer();
-    else if (*m_state.previewView().expandedPath() != m_viewerPath)
-        showViewerFor(*m_state.previewView().expandedPath());
+    else if (*expanded != m_viewerPath)
+        showViewerFor(*expanded);
     else if (m_viewer)
         m_viewer->controller().checkRevision();
 
-    const QString name = m_state.expandedPdfFileName();
+    const QString name = m_inputs.view->expandedFileName();
     m_fileName->setText(name);
     m_fileName->setToolTip(name);
-    m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
-    m_previousPdf->setVisible(m_state.previewView().hoverSide() == -1 && m_state.neighbourOfExpandedPdf(-1).has_value());
-    m_nextPdf->setVisible(m_state.previewView().hoverSide() == 1 && m_state.neighbourOfExpandedPdf(1).has_value());
+    const data::WatermarkSettings& recipe = m_inputs.document->recipe();
+    m_outputMode->setText(outputModeText(recipe.rasterizePages, recipe.rasterDpi));
+    const int hoverSide = m_inputs.view->hoverSide();
+    m_previousPdf->setVisible(hoverSide == -1 && m_inputs.view->neighbourOfExpanded(-1).has_value());
+    m_nextPdf->setVisible(hoverSide == 1 && m_inputs.view->neighbourOfExpanded(1).has_value());
     m_previousPdf->raise();
     m_nextPdf->raise();
 }
@@ -167,9 +172,8 @@ void ExpandedPreviewView::showViewerFor(const QString& path)
 {
     dropViewer();
     m_viewerPath = path;
-    const QPointer<WorkspaceScreenState> guard(&m_state);
-    auto onClose = [this, guard] { afterThisEvent(guard, [guard] { if (guard) guard->closePageViewer(); }); };
-    m_viewer = new ExpandedPageViewer(path, m_state.previewView().viewerPageOf(path), m_state.pageViewerCallbacks(path),
+    auto onClose = [this] { afterThisEvent(m_inputs.view, m_inputs.closePageViewer); };
+    m_viewer = new ExpandedPageViewer(path, m_inputs.view->viewerPageOf(path), m_inputs.pageViewerCallbacks(path),
                                       std::move(onClose), m_viewerArea);
     m_viewerArea->layout()->addWidget(m_viewer);
     for (QWidget* tracked : {static_cast<QWidget*>(m_viewer->pageArea()), m_viewer->footer()}) {
@@ -190,14 +194,14 @@ void ExpandedPreviewView::followPointer(const QPoint& globalPosition)
 {
     const QPoint local = m_viewerArea->mapFromGlobal(globalPosition);
     const int side = m_viewerArea->rect().contains(local) ? viewerHoverSideAt(local.x(), m_viewerArea->width()) : 0;
-    m_state.setViewerHoverSide(side);
+    m_inputs.view->setHoverSide(side);
 }
 
 bool ExpandedPreviewView::eventFilter(QObject* watched, QEvent* event)
 {
     // A view being hidden (the panel switching back to the grid or to another PDF's view) still hears a last
-    // Leave: it must not change the state while the panel rearranges itself.
-    const bool tracking = m_viewerArea->isVisible() && m_state.previewView().isViewerOpen();
+    // Leave: it must not change the view while the panel rearranges itself.
+    const bool tracking = m_viewerArea->isVisible() && m_inputs.view->isViewerOpen();
     switch (event->type()) {
     case QEvent::Resize:
         if (watched == m_viewerArea)

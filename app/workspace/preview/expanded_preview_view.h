@@ -5,6 +5,8 @@
 // previous or next listed PDF, shown while the pointer is near the viewer's left or right edge. A different
 // PDF gets a new viewer; every change of the workspace lets the viewer check its revision.
 
+#include "workspace/preview/preview_panel_inputs.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -18,7 +20,6 @@ class PlainTextLine;
 namespace dorvalink::workspace {
 
 class ExpandedPageViewer;
-class WorkspaceScreenState;
 
 // How near an edge of the viewer the pointer brings up the neighbouring PDF's button.
 inline constexpr int kViewerHoverEdge = 54;
@@ -30,7 +31,7 @@ class ExpandedPreviewView : public QWidget {
     Q_OBJECT
 
 public:
-    ExpandedPreviewView(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    explicit ExpandedPreviewView(PreviewPanelInputs inputs, QWidget* parent = nullptr);
 
     // The viewer of the expanded PDF; none while no PDF is expanded.
     ExpandedPageViewer* viewer() const;
@@ -48,7 +49,7 @@ private:
     void placeHoverButtons();
     void followPointer(const QPoint& globalPosition);
 
-    WorkspaceScreenState& m_state;
+    PreviewPanelInputs m_inputs;
     shell::PlainTextLine* m_fileName = nullptr;
     QLabel* m_outputMode = nullptr;
     QWidget* m_viewerArea = nullptr;

@@ -1,11 +1,12 @@
 #include "workspace/preview/preview_grid.h"
 
 #include "localization/korean_translation.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/sources/source_pdf_check.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QEasingCurve>
 #include <QScrollBar>
@@ -28,8 +29,8 @@ QString failureText(const std::optional<engine::PreviewResult>& result)
 
 } // namespace
 
-PreviewGrid::PreviewGrid(WorkspaceScreenState& state, QWidget* parent)
-    : QAbstractScrollArea(parent), m_state(state), m_scroll(new QPropertyAnimation(verticalScrollBar(), "value", this))
+PreviewGrid::PreviewGrid(PreviewPanelInputs inputs, QWidget* parent)
+    : QAbstractScrollArea(parent), m_inputs(std::move(inputs)), m_scroll(new QPropertyAnimation(verticalScrollBar(), "value", this))
 {
     setObjectName(QStringLiteral("preview-grid"));
     setFrameShape(QFrame::NoFrame);
@@ -42,7 +43,7 @@ PreviewGrid::PreviewGrid(WorkspaceScreenState& state, QWidget* parent)
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     m_scroll->setEasingCurve(easeOut);
-    connect(&m_state.previewView().gridScroll(), &ScrollModel::animateRequested, this, &PreviewGrid::animateTo);
+    connect(&m_inputs.view->gridScroll(), &ScrollModel::animateRequested, this, &PreviewGrid::animateTo);
 }
 
 void PreviewGrid::showPreviewOf(const QString& path)
@@ -64,8 +65,8 @@ void PreviewGrid::resync()
 
 void PreviewGrid::applyLayout()
 {
-    m_layout = m_state.previewGridLayout(viewport()->width());
-    const int rows = int((m_state.document().sources().count() + m_layout.columns - 1) / m_layout.columns);
+    m_layout = m_inputs.view->layoutFor(viewport()->width());
+    const int rows = int((m_inputs.document->sources().count() + m_layout.columns - 1) / m_layout.columns);
     const double content = rows > 0 ? 2 * kPreviewGridInset + rows * m_layout.rowHeight - kPreviewRowGap : 0;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(content)) - viewport()->height()));
@@ -73,7 +74,7 @@ void PreviewGrid::applyLayout()
 
 void PreviewGrid::placeCells()
 {
-    const QStringList& paths = m_state.document().sources().paths();
+    const QStringList& paths = m_inputs.document->sources().paths();
     const double offset = verticalScrollBar()->value();
     // A row above and below the view are made too, so a short scroll shows no empty space.
     const PreviewIndexRange range = visiblePreviewRange(
@@ -108,11 +109,11 @@ void PreviewGrid::placeCell(const QString& path, int index, double offset)
     if (!cell) {
         cell = new PreviewCell(viewport());
         connect(cell, &PreviewCell::pressed, this, [this](const QString& pressedPath) {
-            m_state.sourcePdfs().select(pressedPath);
-            m_state.previewFocus.requestFocus();
+            m_inputs.sources->select(pressedPath);
+            m_inputs.view->focus().requestFocus();
         });
         connect(cell, &PreviewCell::doubleClicked, this,
-                [this](const QString& openedPath) { m_state.openPageViewer(openedPath); });
+                [this](const QString& openedPath) { m_inputs.openPageViewer(openedPath); });
     }
     m_cells.insert(path, cell);
     const int row = index / m_layout.columns;
@@ -126,13 +127,13 @@ void PreviewGrid::placeCell(const QString& path, int index, double offset)
 
 void PreviewGrid::display(PreviewCell& cell, const QString& path) const
 {
-    const std::optional<engine::PreviewResult> result = m_state.shownPreview(path);
-    cell.display(path, sourcePdfDisplayName(path), m_state.sourcePdfs().selectedPath() == path, result, failureText(result));
+    const std::optional<engine::PreviewResult> result = m_inputs.previews->shownPreview(path);
+    cell.display(path, sourcePdfDisplayName(path), m_inputs.sources->selectedPath() == path, result, failureText(result));
 }
 
 void PreviewGrid::reportPosition()
 {
-    m_state.previewView().gridScroll().setPosition(verticalScrollBar()->value(), viewport()->height());
+    m_inputs.view->gridScroll().setPosition(verticalScrollBar()->value(), viewport()->height());
 }
 
 void PreviewGrid::resizeEvent(QResizeEvent* event)

@@ -2,9 +2,11 @@
 
 // The preview grid: one cell per listed PDF, in list order, in one or two columns. Only the cells in view
 // (and a row either side) exist as widgets, recycled as the grid scrolls. It reports its layout and scroll
-// position to the state, which decides what to render, and redraws its cells from the state's results.
+// position to the view controller, by which the preview scheduler decides what to render, and redraws its
+// cells from the scheduler's results.
 
 #include "workspace/preview/preview_grid_layout.h"
+#include "workspace/preview/preview_panel_inputs.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -14,16 +16,15 @@
 namespace dorvalink::workspace {
 
 class PreviewCell;
-class WorkspaceScreenState;
 
 class PreviewGrid : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit PreviewGrid(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    explicit PreviewGrid(PreviewPanelInputs inputs, QWidget* parent = nullptr);
 
-    // Lays the cells out again and redraws them from the state.
+    // Lays the cells out again and redraws them.
     void resync();
-    // Redraws the cell of `path` (when in view) with what the state shows for it now.
+    // Redraws the cell of `path` (when in view) with what the scheduler shows for it now.
     void showPreviewOf(const QString& path);
     // The cell of `path` while it is in view.
     PreviewCell* cellFor(const QString& path) const;
@@ -41,7 +42,7 @@ private:
     void reportPosition();
     void animateTo(double offset);
 
-    WorkspaceScreenState& m_state;
+    PreviewPanelInputs m_inputs;
     PreviewGridLayout m_layout;
     QHash<QString, PreviewCell*> m_cells;
     QList<PreviewCell*> m_spare;

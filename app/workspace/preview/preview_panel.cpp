@@ -11,9 +11,9 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/preview/output_mode_text.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/preview_grid.h"
-#include "workspace/screen/panel_slots.h"
-#include "workspace/workspace_screen_state.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -56,8 +56,8 @@ QLabel* mutedLabel(double size, QWidget* parent)
 
 } // namespace
 
-PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent)
-    : QWidget(parent), m_state(state)
+PreviewPanel::PreviewPanel(PreviewPanelInputs inputs, QWidget* topBarSlot, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("workspace-preview-panel"));
 
@@ -86,14 +86,14 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
     m_empty->setObjectName(QStringLiteral("preview-empty"));
     m_empty->setWordWrap(true);
     m_pages->addWidget(m_empty);
-    m_grid = new PreviewGrid(m_state, m_pages);
+    m_grid = new PreviewGrid(m_inputs, m_pages);
     m_pages->addWidget(m_grid);
     column->addWidget(m_pages, 1);
 
     m_caption = mutedLabel(13, m_body);
     m_caption->setContentsMargins(12, 4, 12, 8);
     column->addWidget(m_caption);
-    column->addWidget(buildBottomBar(m_state, m_body));
+    column->addWidget(m_inputs.makeBottomBar(m_body));
 
     shell::SectionPanelParts parts;
     parts.title = shell::translateForState(QStringLiteral("내보내기"));
@@ -107,16 +107,16 @@ PreviewPanel::PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWi
     outer->addWidget(m_frame);
 
     new shell::KeyEventScope(m_body, [this](QKeyEvent* event) {
-        return m_state.handlePreviewGridKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
+        return m_inputs.handleKey(*event) ? shell::KeyEventResult::handled : shell::KeyEventResult::ignored;
     });
     m_focusFollower =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
-    connect(&m_state.previewFocus, &FocusNodeModel::focusRequested, this, [this] {
+    connect(&m_inputs.view->focus(), &FocusNodeModel::focusRequested, this, [this] {
         QWidget* target = m_pages->currentWidget() == m_grid ? static_cast<QWidget*>(m_grid) : m_body;
         target->setFocus(Qt::OtherFocusReason);
     });
-    connect(&m_state, &WorkspaceScreenState::changed, this, [this](WorkspaceConcerns) { resync(); });
-    connect(&m_state.previewScheduler(), &PreviewScheduler::pictureArrived, this, [this](const QString& path) {
+    m_inputs.followChanges(this, [this] { resync(); });
+    connect(m_inputs.previews, &PreviewScheduler::pictureArrived, this, [this](const QString& path) {
         m_grid->showPreviewOf(path);
         syncCaption();
     });
@@ -135,21 +135,22 @@ PreviewPanel::~PreviewPanel()
 void PreviewPanel::onFocusChanged(QWidget* now)
 {
     const bool inside = now && (now == m_body || m_body->isAncestorOf(now));
-    if (inside != m_state.previewFocus.hasFocus())
-        m_state.previewFocus.setHasFocus(inside);
+    FocusNodeModel& focus = m_inputs.view->focus();
+    if (inside != focus.hasFocus())
+        focus.setHasFocus(inside);
 }
 
 void PreviewPanel::syncExpandedView()
 {
-    if (m_state.previewView().expandedPath() == m_expandedPath)
+    if (m_inputs.view->expandedPath() == m_expandedPath)
         return;
     if (m_expanded) {
         m_pages->removeWidget(m_expanded);
         m_expanded->deleteLater();
     }
-    m_expandedPath = m_state.previewView().expandedPath();
+    m_expandedPath = m_inputs.view->expandedPath();
     if (m_expandedPath) {
-        m_expanded = buildExpandedPageView(m_state, m_pages);
+        m_expanded = new ExpandedPreviewView(m_inputs, m_pages);
         m_pages->addWidget(m_expanded);
     }
 }
@@ -157,17 +158,18 @@ void PreviewPanel::syncExpandedView()
 void PreviewPanel::resync()
 {
     const shell::AppPalette colours = shell::appPaletteOf(this);
-    const ExportStatusLine line = m_state.exportStatusLine();
+    const ExportStatusLine line = m_inputs.statusLine();
     m_status->setText(statusHtml(line, colours));
     shell::appTooltip(m_status, line.tooltip);
 
     syncExpandedView();
-    const bool gridShown = !m_state.previewView().expandedPath();
+    const bool gridShown = !m_inputs.view->expandedPath();
+    const data::WatermarkSettings& recipe = m_inputs.document->recipe();
     m_outputMode->setVisible(gridShown);
-    m_outputMode->setText(outputModeText(m_state.document().recipe().rasterizePages, m_state.document().recipe().rasterDpi));
+    m_outputMode->setText(outputModeText(recipe.rasterizePages, recipe.rasterDpi));
     m_caption->setVisible(gridShown);
 
-    if (m_state.document().sources().isEmpty()) {
+    if (m_inputs.document->sources().isEmpty()) {
         m_empty->setText(shell::translateForState(QStringLiteral("왼쪽에서 PDF를 추가하면\n각 파일의 첫 페이지를 표시합니다.")));
         m_pages->setCurrentWidget(m_empty);
     } else if (!gridShown && m_expanded) {
@@ -181,11 +183,11 @@ void PreviewPanel::resync()
 
 void PreviewPanel::syncCaption()
 {
-    if (m_state.previewView().expandedPath())
+    if (m_inputs.view->expandedPath())
         return;
-    const QStringList visible = m_state.visiblePreviewPaths();
+    const QStringList visible = m_inputs.view->visiblePaths();
     const bool updating = std::any_of(visible.begin(), visible.end(),
-                                      [this](const QString& path) { return m_state.isShowingStalePreview(path); });
+                                      [this](const QString& path) { return m_inputs.previews->isShowingStale(path); });
     shell::InlineTexts language;
     shell::initInlineTexts(language);
     m_caption->setObjectName(updating ? QStringLiteral("preview-updating") : QStringLiteral("preview-caption"));

@@ -2,8 +2,10 @@
 
 // The preview panel ("workspace-preview-panel"): the status line in its header, the output mode, the grid
 // of first pages (or the page viewer while one PDF is expanded), the caption and the bottom bar. The whole
-// panel is the preview's focus area; its keys go to the state. A thin view: it redraws from the state
-// whenever the state reports a change, and only a cell and the caption when a cell's picture arrives.
+// panel is the preview's focus area; its keys go to the screen. A thin view: it redraws from its inputs
+// whenever the workspace changes, and only a cell and the caption when a cell's picture arrives.
+
+#include "workspace/preview/preview_panel_inputs.h"
 
 #include <QPointer>
 #include <QString>
@@ -21,12 +23,11 @@ class SectionPanel;
 namespace dorvalink::workspace {
 
 class PreviewGrid;
-class WorkspaceScreenState;
 
 class PreviewPanel : public QWidget {
     Q_OBJECT
 public:
-    PreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent = nullptr);
+    PreviewPanel(PreviewPanelInputs inputs, QWidget* topBarSlot, QWidget* parent = nullptr);
     ~PreviewPanel() override;
 
     PreviewGrid* grid() const { return m_grid; }
@@ -40,7 +41,7 @@ private:
     void syncCaption();
     void onFocusChanged(QWidget* now);
 
-    WorkspaceScreenState& m_state;
+    PreviewPanelInputs m_inputs;
     shell::SectionPanel* m_frame;
     QLabel* m_status;
     QWidget* m_body;

@@ -12,6 +12,7 @@ class SourcePdfController;
 class WorkspaceDocument;
 class TaskWatermarkPanel;
 class WorkspaceScreenState;
+struct PreviewPanelInputs;
 struct RecipePanelInputs;
 struct WorkspaceBottomBarInputs;
 struct WorkspaceTopBarInputs;
@@ -28,6 +29,8 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state);
 // "workspace-preview-panel": its header ends in `topBarSlot` (the screen puts the top bar there while the
 // library overlay is closed) and its last row is the bottom bar.
 QWidget* buildPreviewPanel(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
+// What the preview panel, its grid and its page view are bound to on the screen.
+PreviewPanelInputs previewPanelInputs(WorkspaceScreenState& state);
 // "workspace-bottom-bar"
 QWidget* buildBottomBar(WorkspaceScreenState& state, QWidget* parent);
 // What the bottom bar reads of the state and starts there.
@@ -39,9 +42,6 @@ QWidget* buildWorkspaceTopBar(WorkspaceScreenState& state, QWidget* parent);
 WorkspaceTopBarInputs topBarInputs(WorkspaceScreenState& state);
 // "watermark-library-panel": the overlay; its header holds `topBarSlot` while it is open.
 QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, QWidget* parent);
-
-// The page viewer of the expanded PDF with its header, shown by the preview panel instead of the grid.
-QWidget* buildExpandedPageView(WorkspaceScreenState& state, QWidget* parent);
 
 // A titled panel frame with the region's key around `body`, `trailing` at the end of its title row.
 QWidget* makePanelPlaceholder(const QString& automationKey, const QString& koreanTitle, const QString& icon,
