@@ -21,6 +21,8 @@ const QStringList kListed = {QStringLiteral("/in/a.pdf"), QStringLiteral("/in/b.
 
 TEST(PreviewViewController, TheViewersNeighboursFollowTheListAndStopAtItsEnds)
 {
+    WorkspaceDocument document;
+    document.sources().append(kListed);
     struct Case {
         const char* name;
         std::optional<QString> expanded;
@@ -35,8 +37,6 @@ TEST(PreviewViewController, TheViewersNeighboursFollowTheListAndStopAtItsEnds)
         {"a path no longer listed", QStringLiteral("/in/gone.pdf"), 1, std::nullopt},
         {"the grid shown", std::nullopt, 1, std::nullopt},
     };
-    WorkspaceDocument document;
-    document.sources().append(kListed);
     for (const Case& c : cases) {
         PreviewViewController view(document);
         view.setExpandedPath(c.expanded);
