@@ -73,7 +73,7 @@ void WorkspaceScreenState::followCommittedImport()
 {
     resetHistoryBaseline();
     recordAndSaveActivePreset();
-    refreshContactEditor();
+    m_task->refreshContactEditor();
     onWorkspaceChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
@@ -35,7 +36,7 @@ WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
     };
     inputs.commitPendingEdits = [this] { return commitPendingEdits(); };
     inputs.stepApplied = [this] {
-        refreshContactEditor();
+        m_task->refreshContactEditor();
         onWorkspaceChanged();
         startDetached(refreshStorageEstimate());
     };
@@ -90,11 +91,11 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
     m_document.recipeBook().setActiveRecipeId(decoded.activeRecipeId);
     applySettingsToScreen(decoded.settings);
     m_document.setOpenPassword(snapshot.openPasswordText);
-    libraryPanelKey = ViewKey();
     m_document.sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
     m_sourcePdfs->keepSelectionListed();
     m_previewView->setExpandedPath(std::nullopt);
     m_previewScheduler->forgetResults(false);
+    m_libraryOverlay->renewPanelKey();
 }
 
 void WorkspaceScreenState::recordAndSaveLibrary()
@@ -112,13 +113,13 @@ void WorkspaceScreenState::commitLibraryEdit()
     if (!m_mounted)
         return;
     m_task->dropWhatTheLibraryLost();
-    refreshContactEditor();
+    m_task->refreshContactEditor();
     recordAndSaveLibrary();
 }
 
 bool WorkspaceScreenState::commitPendingEdits()
 {
-    return m_task->commitOpenRowEdit() && flushLibraryPanelEdits();
+    return m_task->commitOpenRowEdit() && m_libraryOverlay->flushPanelEdits();
 }
 
 } // namespace dorvalink::workspace

@@ -1,5 +1,4 @@
-// The library panel on the screen: its state while the overlay shows it, the callbacks that tie it to the
-// screen's operations, its pending inline edits, and the shown contact after library changes.
+// The library panel on the screen: the callbacks that tie the overlay's panel to the screen's operations.
 
 #include "workspace/workspace_screen_state.h"
 
@@ -7,32 +6,6 @@
 #include "workspace/control/task_controller.h"
 
 namespace dorvalink::workspace {
-
-WatermarkLibraryPanelState* WorkspaceScreenState::libraryPanel() const
-{
-    if (!m_libraryPanel || !isLibraryOpen || !(m_libraryPanelMountKey == libraryPanelKey))
-        return nullptr;
-    return m_libraryPanel.data();
-}
-
-WatermarkLibraryPanelState& WorkspaceScreenState::mountLibraryPanel(WatermarkLibraryPanelServices services)
-{
-    delete m_libraryPanel.data();
-    // A child of the screen state: it outlives the state's own fields only while the state's destruction
-    // runs, and the views hear of that first (QObject::destroyed) and let go of it.
-    m_libraryPanel = new WatermarkLibraryPanelState(libraryPanelInputs(), std::move(services), this);
-    m_libraryPanelMountKey = libraryPanelKey;
-    return *m_libraryPanel;
-}
-
-std::unique_ptr<WatermarkLibraryPanelState> WorkspaceScreenState::unmountLibraryPanel()
-{
-    std::unique_ptr<WatermarkLibraryPanelState> panel(m_libraryPanel.data());
-    m_libraryPanel.clear();
-    if (panel)
-        panel->setParent(nullptr);
-    return panel;
-}
 
 WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
 {
@@ -57,17 +30,6 @@ WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
     inputs.ensureWritable = [this] { return ensureWritable(); };
     inputs.onFailure = [this](std::exception_ptr error) { startDetached(showMessageDialog(describeError(error))); };
     return inputs;
-}
-
-bool WorkspaceScreenState::flushLibraryPanelEdits()
-{
-    WatermarkLibraryPanelState* panel = libraryPanel();
-    return panel == nullptr || panel->flushLibraryPanelEdits();
-}
-
-void WorkspaceScreenState::refreshContactEditor()
-{
-    m_task->refreshContactEditor();
 }
 
 } // namespace dorvalink::workspace

@@ -8,6 +8,7 @@
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
 #include "workspace/control/font_controller.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
@@ -119,6 +120,10 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     bindOpenPasswordField();
     m_recipeController = std::make_unique<RecipeController>(m_document, recipeControllerInputs());
     forwardRecipeNotifications();
+    m_libraryOverlay = std::make_unique<LibraryOverlayController>(LibraryOverlayInputs{
+        [this] { return isLibraryRestored; }, [this] { return libraryPanelInputs(); }});
+    connect(m_libraryOverlay.get(), &LibraryOverlayController::openChanged, this,
+            [this] { rebuild(WorkspaceConcern::screen | WorkspaceConcern::library); });
 }
 
 void WorkspaceScreenState::forwardRecipeNotifications()
@@ -257,13 +262,6 @@ void WorkspaceScreenState::onWindowEvent(const QString& eventName)
         m_releaseCheck->requestAutomaticCheck();
 }
 
-void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
-{
-    if (open == isLibraryOpen)
-        return;
-    rebuild(WorkspaceConcern::screen | WorkspaceConcern::library, [&] { isLibraryOpen = open; });
-}
-
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
@@ -273,8 +271,11 @@ bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)
 {
-    if (m_mounted)
-        Q_EMIT changed(concerns);
+    if (!m_mounted)
+        return;
+    if (concerns.testFlag(WorkspaceConcern::library))
+        m_libraryOverlay->followLibrary();
+    Q_EMIT changed(concerns);
 }
 
 QString WorkspaceScreenState::describeError(const std::exception_ptr& error) const

@@ -85,6 +85,7 @@ struct TaskControllerInputs;
 class PreviewScheduler;
 struct PreviewSchedulerInputs;
 struct PreviewWant;
+class LibraryOverlayController;
 
 
 class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
@@ -131,9 +132,6 @@ public:
 
     // The window's events: "close" runs the close flow, "focus" and "restore" an automatic release check.
     void onWindowEvent(const QString& eventName) override;
-
-    // Shows or hides the library overlay over the recipe and preview panels.
-    void setLibraryOverlayOpen(bool open);
 
     // ---- Edits: the edit hook, history and saving (workspace_edits.cpp) ----------------------------------
 
@@ -206,9 +204,6 @@ public:
     // through it).
     void startDetached(QCoro::Task<void> task);
 
-    // The task panel's gear: opens or closes the library overlay once the library is restored.
-    void toggleLibraryOverlay();
-
     // ---- Page viewer (workspace_page_viewer.cpp) ---------------------------------------------------------------
 
     // What the page viewer of `path` reaches the engine and the screen through. The callbacks hold the
@@ -267,13 +262,9 @@ public:
 
     // ---- Library panel (workspace_library_panel.cpp) --------------------------------------------------------
 
-    // The library panel's state while the overlay shows it under the current `libraryPanelKey`; none
-    // otherwise (the overlay is closed, or an undo or redo step gave the panel a new key).
-    WatermarkLibraryPanelState* libraryPanel() const;
-    // Makes the panel's state afresh for the overlay, with the display's services.
-    WatermarkLibraryPanelState& mountLibraryPanel(WatermarkLibraryPanelServices services);
-    // Hands the panel's state to the view that showed it, which lets it go after its widgets.
-    std::unique_ptr<WatermarkLibraryPanelState> unmountLibraryPanel();
+    // The library overlay: open or closed, and the panel it shows.
+    LibraryOverlayController& libraryOverlay() { return *m_libraryOverlay; }
+    const LibraryOverlayController& libraryOverlay() const { return *m_libraryOverlay; }
 
     // ---- Close and quit (workspace_close.cpp) ----------------------------------------------------------------
 
@@ -353,13 +344,6 @@ public:
     PreviewViewController& previewView() { return *m_previewView; }
     const PreviewViewController& previewView() const { return *m_previewView; }
 
-    // ---- Operations the screen's features fill in -----------------------------------------------------------
-
-    // Library panel: commits its pending inline edits; false while one stays open.
-    virtual bool flushLibraryPanelEdits();
-    // Contact editor: shows the remembered contact again after a library change.
-    virtual void refreshContactEditor();
-
 Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
     void changed(dorvalink::workspace::WorkspaceConcerns concerns);
@@ -368,10 +352,8 @@ public:
     // ---- Fields -----------------------------------------------------------------------------------------------
     // Panels read these; only the state's operations write them.
 
-    ViewKey libraryPanelKey;
     TextFieldModel openPasswordController;
     FocusNodeModel screenFocus;
-    bool isLibraryOpen = false;
     bool isFolderPickerOpen = false;
 
     // Store and restore
@@ -456,9 +438,6 @@ private:
     TaskControllerInputs taskControllerInputs();
     // The panels' concerns of the task controller's notifications.
     void forwardTaskNotifications();
-    // The library panel's state (a child of this object) and the key it was made under.
-    QPointer<WatermarkLibraryPanelState> m_libraryPanel;
-    ViewKey m_libraryPanelMountKey;
     std::unique_ptr<WorkspaceHistoryController> m_history;
     std::unique_ptr<CloseFlowController> m_closeFlow;
     QList<QMetaObject::Connection> m_listenerConnections;
@@ -474,6 +453,8 @@ private:
     std::unique_ptr<ExportController> m_exportController;
     std::unique_ptr<BackupFlowController> m_backupFlows;
     std::unique_ptr<SourcePdfController> m_sourcePdfs;
+    // Goes first: its panel's state reaches the document and the task controller.
+    std::unique_ptr<LibraryOverlayController> m_libraryOverlay;
 };
 
 } // namespace dorvalink::workspace

@@ -153,7 +153,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
                 applySettingsToScreen(*recipes.presets.lastUsed);
             isLibraryRestored = true;
         });
-        refreshContactEditor();
+        m_task->refreshContactEditor();
         reconcileRecipeFonts();
         resetHistoryBaseline();
     } catch (...) {

@@ -42,10 +42,4 @@ QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
     return m_task->taskWatermarks();
 }
 
-void WorkspaceScreenState::toggleLibraryOverlay()
-{
-    if (isLibraryRestored)
-        setLibraryOverlayOpen(!isLibraryOpen);
-}
-
 } // namespace dorvalink::workspace

@@ -19,6 +19,7 @@
 #include "shell/window/main_window.h"
 #include "support/routed_network_access.h"
 #include "workspace/bottom_bar/bar_button.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/library/library_group_dialog.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/screen/workspace_screen.h"
@@ -144,7 +145,7 @@ QStringList cutTextsOfWorkspace()
     runTask([](SharedPromise<void> restored) -> QCoro::Task<void> { co_await restored; }(state->workspaceRestore));
     settle();
     QStringList cut = cutTexts(&screen);
-    state->setLibraryOverlayOpen(true);
+    state->libraryOverlay().setOpen(true);
     settle();
     for (const QString& text : cutTexts(&screen))
         cut.append(QStringLiteral("library open: ") + text);

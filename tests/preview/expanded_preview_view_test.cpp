@@ -32,7 +32,10 @@ protected:
         second = dir.writeFile("second.pdf", pagedPdf(3));
         third = dir.writeFile("third.pdf", pagedPdf(2));
         fixture.start();
-        fixture.listSources({first, second, third});
+        // A library text to stamp: a start over an empty library leaves the contact editor empty.
+        fixture.listPreviewable({first, second, third});
+        if (ManualTimer* pause = fixture.armedPreviewPause())
+            pause->fire();
     }
     void TearDown() override
     {

@@ -218,17 +218,18 @@ TEST_F(TaskPanelTest, ARowTurnsToAndFromTheSelectedLookOverTwoHundredMillisecond
     };
     const QColor halfway = shell::lerpColor(plainBorder, selectedBorder, 0.5);
 
-    QTest::mouseClick(panel->row("m1"), Qt::LeftButton);
-    EXPECT_EQ(panel->row("m1")->lookAnimation()->duration(), 200);
-    EXPECT_TRUE(near(borderAt("m1", 0), plainBorder));
-    EXPECT_TRUE(near(borderAt("m1", 100), halfway)) << borderAt("m1", 100).name().toStdString();
-    EXPECT_TRUE(near(borderAt("m1", 200), selectedBorder));
-    EXPECT_TRUE(near(panel->row("m3")->borderColor(), plainBorder)) << "an unchanged row does not move";
+    // The start shows the library's first entry.
+    ASSERT_EQ(state().task().shownContactId(), QStringLiteral("m1"));
+    EXPECT_TRUE(near(panel->row("m1")->borderColor(), selectedBorder));
 
     QTest::mouseClick(panel->row("m2"), Qt::LeftButton);
+    EXPECT_EQ(panel->row("m2")->lookAnimation()->duration(), 200);
+    EXPECT_TRUE(near(borderAt("m2", 0), plainBorder));
+    EXPECT_TRUE(near(borderAt("m2", 100), halfway)) << borderAt("m2", 100).name().toStdString();
+    EXPECT_TRUE(near(borderAt("m2", 200), selectedBorder));
+    EXPECT_TRUE(near(panel->row("m3")->borderColor(), plainBorder)) << "an unchanged row does not move";
     EXPECT_TRUE(near(borderAt("m1", 100), halfway)) << "the old row turns back";
     EXPECT_TRUE(near(borderAt("m1", 200), plainBorder));
-    EXPECT_TRUE(near(borderAt("m2", 100), halfway));
 
     shell::setAnimationsEnabled(false);
     QTest::mouseClick(panel->row("m3"), Qt::LeftButton);

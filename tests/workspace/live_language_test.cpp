@@ -4,6 +4,7 @@
 
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/screen/workspace_screen.h"
 
 #include <QAbstractButton>
@@ -49,7 +50,7 @@ struct ShownScreen {
         }(restored, scanned));
         for (const char* key : {"recipe-advanced-toggle", "pdf-security-switch", "pdf-open-password-switch"})
             QTest::mouseClick(find<QAbstractButton>(key), Qt::LeftButton);
-        screen->state().setLibraryOverlayOpen(true);
+        screen->state().libraryOverlay().setOpen(true);
         settleWidgets();
     }
     // Lets the queued widget work end: a layout shows a row it took from another parent from the event loop,

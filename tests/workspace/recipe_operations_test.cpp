@@ -67,7 +67,7 @@ TEST(RecipeOperations, ANewRecipeTakesAFreeNameOfAtMostFortyCodePoints)
         auto& state = *fixture->state;
         auto& recipes = state.recipeController();
         const workspace::RecipeBook& book = state.document().recipeBook();
-        setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
+        test::setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 55; });
         const ScopedUuidGenerator ids([] { return QStringLiteral("new-id"); });
         fixture->dialogs->nameAnswers.push_back(c.typed);
 

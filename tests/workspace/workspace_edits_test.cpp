@@ -82,7 +82,8 @@ TEST(WorkspaceEdits, ALibraryEditDropsWhatIsGoneRecordsAndSaves)
 
     EXPECT_EQ(state.document().taskContactIds(), QStringList{QStringLiteral("b")});
     EXPECT_FALSE(state.task().targetGroupId());
-    EXPECT_EQ(state.contactEditorRefreshes, 2);
+    EXPECT_EQ(state.task().shownContactId(), QStringLiteral("b")); // the first entry left
+    EXPECT_EQ(state.task().editorText().text(), QStringLiteral("Ben"));
     ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
     EXPECT_EQ(state.historyController().history().undoEntries().first().label, QStringLiteral("라이브러리 편집"));
     runTask(state.historyController().whenLibrarySaved());

@@ -67,27 +67,8 @@ public:
     std::function<void()> onDestroy;
 };
 
-// A state whose feature operations a test can watch or replace.
-class TestWorkspaceState : public workspace::WorkspaceScreenState {
-public:
-    using WorkspaceScreenState::WorkspaceScreenState;
-
-    bool flushLibraryPanelEdits() override
-    {
-        return fakeLibraryPanel ? libraryPanelFlushes : WorkspaceScreenState::flushLibraryPanelEdits();
-    }
-    void refreshContactEditor() override
-    {
-        ++contactEditorRefreshes;
-        if (!fakeLibraryPanel)
-            WorkspaceScreenState::refreshContactEditor();
-    }
-
-    // Off: the library panel's seams and the contact editor are the real ones.
-    bool fakeLibraryPanel = true;
-    bool libraryPanelFlushes = true;
-    int contactEditorRefreshes = 0;
-};
+// The state the fixture makes: the real one, over the fixture's services.
+using TestWorkspaceState = workspace::WorkspaceScreenState;
 
 // A network factory that fails the test when a manager is asked of it.
 inline platform::NetworkAccessFactory unreachableNetwork()

@@ -4,6 +4,7 @@
 #include "workspace_fixture.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/library/watermark_library_panel_state.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,6 @@ struct EditorFixture {
     explicit EditorFixture(std::shared_ptr<platform::InMemoryPreferencesStore> store = emptyWorkspaceStore())
         : fixture(std::move(store)), state(*fixture.state)
     {
-        fixture.state->fakeLibraryPanel = false;
         fixture.start();
         state.task().replaceLibraryAndTask(data::ContactLibrary(
             {entryOf("a", "Alpha", true, false, "a@example.com"), entryOf("b", "Bravo", false, true)},
@@ -42,11 +42,11 @@ struct EditorFixture {
 
     workspace::WatermarkLibraryPanelState& openPanel()
     {
-        state.setLibraryOverlayOpen(true);
+        state.libraryOverlay().setOpen(true);
         WatermarkLibraryPanelServices services;
         services.measureLine = [](const QString& line) { return 7.0 * double(line.size()); };
         services.confirm = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
-        return state.mountLibraryPanel(std::move(services));
+        return state.libraryOverlay().mountPanel(std::move(services));
     }
 };
 
@@ -87,12 +87,12 @@ TEST(ContactEditor, RefreshFallsBackToTheFirstEntryAndEmptiesForAnEmptyLibrary)
     data::ContactLibrary withoutB = state.document().library();
     data::deleteContactEverywhere(withoutB, "b");
     state.task().replaceLibraryAndTask(withoutB, state.document().taskContactIds());
-    state.refreshContactEditor();
+    state.task().refreshContactEditor();
     EXPECT_EQ(state.task().shownContactId(), QStringLiteral("a"));
     EXPECT_EQ(state.task().editorText().text(), QStringLiteral("Alpha"));
 
     state.task().replaceLibraryAndTask({}, state.document().taskContactIds());
-    state.refreshContactEditor();
+    state.task().refreshContactEditor();
     EXPECT_EQ(state.task().shownContactId(), QString());
     EXPECT_EQ(state.task().highlightedContactId(), QStringLiteral("a"));
     const workspace::TaskController& editor = state.task();
@@ -123,7 +123,7 @@ TEST(LibraryPanelOnScreen, APanelEditIsOneHistoryStepAndRefreshesTheEditor)
 {
     EditorFixture f;
     auto& panel = f.openPanel();
-    ASSERT_EQ(f.state.libraryPanel(), &panel);
+    ASSERT_EQ(f.state.libraryOverlay().currentPanel(), &panel);
 
     panel.assignItemsToGroup({LibraryItemRef::contact("b")}, QStringLiteral("team"));
     EXPECT_EQ(f.historySteps(), 1);
@@ -162,14 +162,14 @@ TEST(LibraryPanelOnScreen, ANewKeyOrAClosedOverlayLeavesNoPanelToFlush)
 {
     EditorFixture f;
     f.openPanel();
-    f.state.libraryPanelKey = workspace::ViewKey();
-    EXPECT_EQ(f.state.libraryPanel(), nullptr);
+    f.state.libraryOverlay().renewPanelKey();
+    EXPECT_EQ(f.state.libraryOverlay().currentPanel(), nullptr);
     EXPECT_TRUE(f.state.commitPendingEdits());
 
     f.openPanel();
-    EXPECT_NE(f.state.libraryPanel(), nullptr);
-    f.state.setLibraryOverlayOpen(false);
-    EXPECT_EQ(f.state.libraryPanel(), nullptr);
+    EXPECT_NE(f.state.libraryOverlay().currentPanel(), nullptr);
+    f.state.libraryOverlay().setOpen(false);
+    EXPECT_EQ(f.state.libraryOverlay().currentPanel(), nullptr);
 }
 
 TEST(LibraryPanelOnScreen, AReadOnlyWorkspaceRefusesPanelEditsVisibly)

@@ -4,6 +4,7 @@
 
 #include "data/library_operations.h"
 #include "support/input_method_events.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/library/library_overlay_body.h"
 
 #include <QApplication>
@@ -27,7 +28,6 @@ struct LibraryToTask : ::testing::Test {
 
     void SetUp() override
     {
-        fixture.state->fakeLibraryPanel = false;
         fixture.start();
         state().task().replaceLibraryAndTask(data::ContactLibrary(
             {contactOf("a", "Alpha"), contactOf("b", "Bravo"), contactOf("c", "Charlie")},
@@ -36,8 +36,8 @@ struct LibraryToTask : ::testing::Test {
 
         window.resize(1100, 640);
         auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(new workspace::LibraryOverlayBody(state(), &window));
-        state().setLibraryOverlayOpen(true);
+        layout->addWidget(new workspace::LibraryOverlayBody(state().libraryOverlay(), &window));
+        state().libraryOverlay().setOpen(true);
         window.show();
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -5,6 +5,7 @@
 #include "support/qt_printers.h"
 
 #include "shell/window/main_window.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/screen/workspace_screen.h"
 
@@ -127,7 +128,7 @@ TEST(WorkspaceScreen, TheOverlayCoversRecipeAndPreviewButTheBottomBarAndTakesThe
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_TRUE(preview->isAncestorOf(topBar));
 
-    screen.state().setLibraryOverlayOpen(true);
+    screen.state().libraryOverlay().setOpen(true);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_TRUE(overlay->isAncestorOf(topBar));
     EXPECT_EQ(overlay->geometry().left(), recipe->geometry().left());
@@ -145,7 +146,7 @@ TEST(WorkspaceScreen, TheOverlayCoversRecipeAndPreviewButTheBottomBarAndTakesThe
     EXPECT_EQ(panel->mapTo(row, QPoint(0, panel->height())).y(), row->height() - workspace::kBottomBarHeight);
 
     QTest::mouseClick(screen.find("watermark-library-close"), Qt::LeftButton);
-    EXPECT_FALSE(screen.state().isLibraryOpen);
+    EXPECT_FALSE(screen.state().libraryOverlay().isOpen());
     EXPECT_TRUE(preview->isAncestorOf(topBar));
 }
 

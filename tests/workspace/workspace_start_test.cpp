@@ -7,6 +7,7 @@
 #include "data/workspace_preference_keys.h"
 #include "localization/locale_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/task_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,8 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         EXPECT_EQ(state.document().recipe().fontSize, c.fontSize);
         EXPECT_EQ(state.document().recipe().rasterizePages, c.rasterize);
         EXPECT_EQ(state.fonts().lastColorWheelRgb(), c.wheel);
-        EXPECT_EQ(state.contactEditorRefreshes, 1);
+        EXPECT_EQ(state.task().shownContactId(), QStringLiteral("a")); // the library's first entry
+        EXPECT_EQ(state.task().editorText().text(), QStringLiteral("Anna"));
         EXPECT_TRUE(fixture.dialogs->messages.isEmpty());
         ASSERT_TRUE(state.historyController().baseline());
         EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());

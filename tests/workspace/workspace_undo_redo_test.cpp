@@ -2,7 +2,9 @@
 // puts back, and what a failed step leaves.
 #include "workspace_fixture.h"
 
+#include "data/library_drag_payload.h"
 #include "data/workspace_preference_keys.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/undo_redo_keys.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +118,15 @@ TEST(UndoRedo, BusyStatesAndOpenEditsBlockTheStep)
              s.task().startTaskInlineEdit(s.task().taskWatermarks().first());
              s.task().rowEditor().setText(QString()); // refused: the editor stays open
          }},
-        {"a library panel edit stays open", [](TestWorkspaceState& s) { s.libraryPanelFlushes = false; }},
+        {"a library panel edit stays open",
+         [](TestWorkspaceState& s) {
+             s.libraryOverlay().setOpen(true);
+             workspace::WatermarkLibraryPanelServices services;
+             services.measureLine = [](const QString& line) { return 7.0 * double(line.size()); };
+             workspace::WatermarkLibraryPanelState& panel = s.libraryOverlay().mountPanel(std::move(services));
+             panel.startContactTextEdit(s.document().library().contacts.first(), QString(data::kAllContactsColumn));
+             panel.textEditController.setText(QStringLiteral(" \n ")); // refused: the editor stays open
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

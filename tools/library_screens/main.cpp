@@ -12,6 +12,7 @@
 #include "shell/kit/route_stack.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/library/library_column_list.h"
 #include "workspace/library/library_column_view.h"
 #include "workspace/library/library_row_widget.h"
@@ -75,7 +76,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         tools::showShotWorkspace(window, store, std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
     const SharedPromise<void> restored = screen->state().workspaceRestore;
     co_await restored;
-    screen->state().setLibraryOverlayOpen(true);
+    screen->state().libraryOverlay().setOpen(true);
     co_await pause(300);
     auto* panel = screen->findChild<WatermarkLibraryPanel*>();
     if (panel == nullptr) {

@@ -16,6 +16,7 @@
 #include "platform/in_memory_preferences_store.h"
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
@@ -118,14 +119,14 @@ QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
     state.recipeController().toggleAdvancedSettings();
     state.recipeController().setProtectPdf(true);
     state.recipeController().setRequireOpenPassword(true);
-    state.setLibraryOverlayOpen(true);
+    state.libraryOverlay().setOpen(true);
     co_await pause(300);
 
     locale.setLocale(QLocale(tag));
     shell::refreshTextSizes();
     co_await pause(300);
     bool saved = grab(window, out.filePath(QStringLiteral("workspace-live-switch-overlay-%1.png").arg(tag)));
-    state.setLibraryOverlayOpen(false);
+    state.libraryOverlay().setOpen(false);
     co_await pause(300);
     saved &= grab(window, out.filePath(QStringLiteral("workspace-live-switch-%1.png").arg(tag)));
     co_return saved;
@@ -155,10 +156,10 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
         co_return saved;
     }
     saved &= grab(window, out.filePath(QStringLiteral("workspace-%1.png").arg(tag)));
-    screen->state().setLibraryOverlayOpen(true);
+    screen->state().libraryOverlay().setOpen(true);
     co_await pause(300);
     saved &= grab(window, out.filePath(QStringLiteral("workspace-overlay-%1.png").arg(tag)));
-    screen->state().setLibraryOverlayOpen(false);
+    screen->state().libraryOverlay().setOpen(false);
 
     for (const PhaseShot& shot : phaseShots()) {
         workspace::ExportProgressDialogInputs inputs;

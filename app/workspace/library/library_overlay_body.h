@@ -1,33 +1,31 @@
 #pragma once
 
 // The library overlay's body: the panel while the overlay is open. It makes the panel (state and widgets)
-// on opening and afresh when the screen gives the panel a new key (an undo or redo step), drops it on
-// closing, and tells the panel when the screen's library changed.
-
-#include "workspace/workspace_concern.h"
+// on opening and afresh when the overlay gives the panel a new key (an undo or redo step), and drops it on
+// closing.
 
 #include <QPointer>
 #include <QWidget>
 
 namespace dorvalink::workspace {
 
+class LibraryOverlayController;
 class WatermarkLibraryPanel;
-class WorkspaceScreenState;
 
 class LibraryOverlayBody : public QWidget {
 public:
-    LibraryOverlayBody(WorkspaceScreenState& state, QWidget* parent = nullptr);
+    explicit LibraryOverlayBody(LibraryOverlayController& overlay, QWidget* parent = nullptr);
     ~LibraryOverlayBody() override;
 
     // The panel while the overlay shows it.
     WatermarkLibraryPanel* panel() const;
 
 private:
-    void follow(WorkspaceConcerns concerns);
+    void follow();
     void mount();
     void unmount();
 
-    QPointer<WorkspaceScreenState> m_state;
+    QPointer<LibraryOverlayController> m_overlay;
     QPointer<WatermarkLibraryPanel> m_panel;
 };
 

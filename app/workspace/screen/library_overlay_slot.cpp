@@ -4,6 +4,7 @@
 
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/library/library_overlay_body.h"
 #include "workspace/workspace_screen_state.h"
 
@@ -27,14 +28,14 @@ QWidget* buildLibraryOverlay(WorkspaceScreenState& state, QWidget* topBarSlot, Q
         QStringLiteral("close"),
         [guard] {
             if (guard)
-                guard->setLibraryOverlayOpen(false);
+                guard->libraryOverlay().setOpen(false);
         },
         close);
     (new shell::TranslatedTexts(closeButton))->setToolTip(closeButton, QStringLiteral("워터마크 전체 보기 닫기"));
     row->addWidget(closeButton);
     return makePanelPlaceholder(QStringLiteral("watermark-library-panel"), QStringLiteral("전체 워터마크 · 그룹"),
                                 QStringLiteral("folder_special_outlined"), trailing,
-                                new LibraryOverlayBody(state), parent);
+                                new LibraryOverlayBody(state.libraryOverlay()), parent);
 }
 
 } // namespace dorvalink::workspace

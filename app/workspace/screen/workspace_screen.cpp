@@ -6,6 +6,7 @@
 #include "shell/kit/text_size.h"
 #include "shell/kit/route_stack.h"
 #include "shell/kit/translated_texts.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
@@ -161,18 +162,18 @@ void WorkspaceScreen::onStateChanged(WorkspaceConcerns concerns)
     if (!concerns.testFlag(WorkspaceConcern::screen) && !concerns.testFlag(WorkspaceConcern::history))
         return;
     m_readOnlyNotice->setVisible(m_state->document().isReadOnly());
-    m_overlay->setVisible(m_state->isLibraryOpen);
+    m_overlay->setVisible(m_state->libraryOverlay().isOpen());
     placeTopBar();
     blockInput(m_state->historyController().isApplyingUndoRedo());
 }
 
 void WorkspaceScreen::placeTopBar()
 {
-    QWidget* slot = m_state->isLibraryOpen ? m_overlayTopBarSlot : m_previewTopBarSlot;
+    QWidget* slot = m_state->libraryOverlay().isOpen() ? m_overlayTopBarSlot : m_previewTopBarSlot;
     if (m_topBar->parentWidget() == slot)
         return;
     // While the overlay is open the preview header keeps the top bar's room empty.
-    m_previewTopBarSlot->setMinimumWidth(m_state->isLibraryOpen ? 132 : 0);
+    m_previewTopBarSlot->setMinimumWidth(m_state->libraryOverlay().isOpen() ? 132 : 0);
     slot->layout()->addWidget(m_topBar);
     m_topBar->show();
 }
