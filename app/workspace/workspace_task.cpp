@@ -5,6 +5,7 @@
 
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/services/workspace_dialogs.h"
 
 namespace dorvalink::workspace {
@@ -44,7 +45,7 @@ QList<data::WatermarkContact> WorkspaceScreenState::taskWatermarks() const
 
 void WorkspaceScreenState::toggleLibraryOverlay()
 {
-    if (isLibraryRestored)
+    if (m_restore->isLibraryRestored())
         setLibraryOverlayOpen(!isLibraryOpen);
 }
 
