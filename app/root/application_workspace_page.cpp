@@ -5,6 +5,7 @@
 #include "root/startup_probe.h"
 #include "shell/kit/timed_notice.h"
 #include "shell/window/window_manager.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 
@@ -56,7 +57,7 @@ ApplicationWorkspacePage::ApplicationWorkspacePage(WorkspacePageRequest request,
             co_await restored;
             if (screen)
                 probeWorkspacePainted(screen);
-        }(m_screen, m_screen->state().workspaceRestore);
+        }(m_screen, m_screen->state().workspaceRestore().ended());
         (void)probing;
     }
 }

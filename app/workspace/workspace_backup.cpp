@@ -11,12 +11,13 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 namespace dorvalink::workspace {
 
 bool WorkspaceScreenState::canOpenBackupMenu() const
 {
-    const bool restored = isLibraryRestored && m_recipeController->areRecipesRestored();
+    const bool restored = m_restore->isLibraryRestored() && m_recipeController->areRecipesRestored();
     return (restored || m_document.isReadOnly()) && !m_exportController->isRunning();
 }
 
@@ -90,15 +91,14 @@ void WorkspaceScreenState::applyImportedWorkspace(const engine::ResolvedBundleFo
             m_document.setOpenPassword(QString());
         }
         // The workspace is now the stored one, also when the start-up restore had failed.
-        preferences = std::move(store);
-        isLibraryRestored = true;
+        m_restore->takeStore(std::move(store));
         m_document.setReadOnly(false);
     });
 }
 
 std::shared_ptr<platform::PreferencesStore> WorkspaceScreenState::importStore() const
 {
-    std::shared_ptr<platform::PreferencesStore> store = preferences;
+    std::shared_ptr<platform::PreferencesStore> store = m_restore->store();
     // After a failed start-up restore the screen holds no store: the replace that lifts the read-only state
     // opens it (one store per process, so it is the one the restore tried).
     if (!store && m_document.isReadOnly())

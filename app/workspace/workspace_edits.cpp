@@ -9,6 +9,7 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -24,8 +25,8 @@ WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
     inputs.taskContactIds = [this]() -> const QStringList& { return m_document.taskContactIds(); };
     inputs.activeRecipeId = [this] { return m_document.recipeBook().activeRecipeId(); };
     inputs.lastUsedSettings = [this] { return m_document.recipeBook().lastUsedSettings(); };
-    inputs.store = [this] { return preferences; };
-    inputs.isLibraryRestored = [this] { return isLibraryRestored; };
+    inputs.store = [this] { return m_restore->store(); };
+    inputs.isLibraryRestored = [this] { return m_restore->isLibraryRestored(); };
     inputs.areRecipesRestored = [this] { return m_recipeController->areRecipesRestored(); };
     inputs.isExporting = [this] { return m_exportController->isRunning(); };
     inputs.isQuitting = [this] { return m_closeFlow->isQuitting(); };

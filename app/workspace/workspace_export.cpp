@@ -3,6 +3,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "workspace/control/preview_scheduler.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
@@ -13,7 +14,7 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
         co_return;
     if (!commitPendingEdits())
         co_return;
-    if (m_inputs.localMode || m_exportController->isRunning() || isFolderPickerOpen || m_closeFlow->isQuitting()
+    if (m_inputs.localMode || m_exportController->isRunning() || m_outputFolder->isPickerOpen() || m_closeFlow->isQuitting()
         || m_closeFlow->isClosing() || m_document.sources().isEmpty() || taskWatermarks().isEmpty())
         co_return;
     QCoro::Task<void> running = m_exportController->run();

@@ -4,6 +4,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "workspace/control/font_controller.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/recipe_controller.h"
 
 namespace dorvalink::workspace {
@@ -58,7 +59,7 @@ QCoro::Task<std::optional<QString>> WorkspaceScreenState::chooseMissingOutputFol
 {
     const QPointer<WorkspaceScreenState> state = self();
     m_document.setOutputFolder(std::nullopt);
-    QCoro::Task<void> choosing = chooseOutputFolder();
+    QCoro::Task<void> choosing = m_outputFolder->choose();
     co_await std::move(choosing);
     if (!state)
         co_return std::nullopt;

@@ -9,12 +9,14 @@
 #include "platform/shared_preferences.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -66,7 +68,8 @@ WorkspaceServices WorkspaceServices::forApplication()
 WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent)
     : QObject(parent),
       m_inputs(std::move(inputs)),
-      m_services(std::move(services))
+      m_services(std::move(services)),
+      m_restore(std::make_unique<WorkspaceRestoreController>())
 {
     if (!m_services.openPreferences)
         m_services.openPreferences = platform::sharedPreferences;
@@ -94,8 +97,9 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     forwardExportNotifications();
     m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
     connect(m_backupFlows.get(), &BackupFlowController::runningChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
-    // Until the start sequence replaces it.
-    workspaceRestore.resolve();
+    m_outputFolder = std::make_unique<OutputFolderController>(m_document, outputFolderInputs());
+    connect(m_outputFolder.get(), &OutputFolderController::pickerOpenChanged, this,
+            [this] { rebuild(WorkspaceConcern::screen); });
     m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
     m_sourcePdfs = std::make_unique<SourcePdfController>(sourcePdfInputs());
     forwardSourceNotifications();
@@ -117,11 +121,10 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
                                     &ReleaseCheckController::appInformationOpenChanged})
         connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
 
-    bindOpenPasswordField();
     m_recipeController = std::make_unique<RecipeController>(m_document, recipeControllerInputs());
     forwardRecipeNotifications();
     m_libraryOverlay = std::make_unique<LibraryOverlayController>(LibraryOverlayInputs{
-        [this] { return isLibraryRestored; }, [this] { return libraryPanelInputs(); }});
+        [this] { return m_restore->isLibraryRestored(); }, [this] { return libraryPanelInputs(); }});
     connect(m_libraryOverlay.get(), &LibraryOverlayController::openChanged, this,
             [this] { rebuild(WorkspaceConcern::screen | WorkspaceConcern::library); });
 }
@@ -141,17 +144,6 @@ void WorkspaceScreenState::forwardRecipeNotifications()
     connect(recipes, &RecipeController::recipeEdited, this, recipeConcern);
     connect(recipes, &RecipeController::savingChanged, this,
             [this] { rebuild(WorkspaceConcern::recipe | WorkspaceConcern::history); });
-}
-
-void WorkspaceScreenState::bindOpenPasswordField()
-{
-    connect(&openPasswordController, &TextFieldModel::changed, &m_document,
-            [this] { m_document.setOpenPassword(openPasswordController.text()); });
-    connect(&m_document, &WorkspaceDocument::openPasswordChanged, &openPasswordController,
-            [this](const QString& password) {
-                if (openPasswordController.text() != password)
-                    openPasswordController.setText(password);
-            });
 }
 
 WorkspaceScreenState::~WorkspaceScreenState()
@@ -183,8 +175,7 @@ void WorkspaceScreenState::start()
 
     startDetached(settleWhenEnded(runFontScan(), m_fonts->beginScan()));
 
-    workspaceRestore = SharedPromise<void>();
-    startDetached(settleWhenEnded(restoreWorkspaceOnStart(), workspaceRestore));
+    startDetached(settleWhenEnded(restoreWorkspaceOnStart(), m_restore->begin()));
     m_releaseCheck->start();
 }
 
@@ -218,7 +209,8 @@ void WorkspaceScreenState::dispose()
 void WorkspaceScreenState::installListeners()
 {
     m_listenerConnections = {
-        connect(&openPasswordController, &TextFieldModel::changed, this, [this] { onOpenPasswordChanged(); }),
+        connect(&m_recipeController->openPasswordField(), &TextFieldModel::changed, this,
+                [this] { onOpenPasswordChanged(); }),
         connect(&m_task->quickInput(), &TextFieldModel::changed, this, [this] { onQuickInputChanged(); }),
         connect(&m_task->quickInputFocus(), &FocusNodeModel::focusChanged, this,
                 [this](bool hasFocus) { onQuickInputFocusChanged(hasFocus); }),
@@ -265,8 +257,13 @@ void WorkspaceScreenState::onWindowEvent(const QString& eventName)
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
     const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
-    return m_mounted && !m_closeFlow->isQuitting() && !m_exportController->isRunning() && !isFolderPickerOpen
-           && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
+    return m_mounted && !m_closeFlow->isQuitting() && !m_exportController->isRunning()
+           && !m_outputFolder->isPickerOpen() && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
+}
+
+void WorkspaceScreenState::setRouteCurrentCheck(std::function<bool()> isRouteCurrent)
+{
+    m_isRouteCurrent = std::move(isRouteCurrent);
 }
 
 void WorkspaceScreenState::rebuild(WorkspaceConcerns concerns)

@@ -1,62 +1,30 @@
-// The output folder: the host's folder panel, the remembered path, and the folder button's texts.
+// The output folder: what its controller reads and reports here, and the folder button's texts.
 
 #include "workspace/workspace_screen_state.h"
 
-#include "data/workspace_preference_keys.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
-#include "platform/folder_picker.h"
 #include "workspace/bottom_bar/folder_path_label.h"
+#include "workspace/control/output_folder_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 namespace dorvalink::workspace {
 
-QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
+OutputFolderInputs WorkspaceScreenState::outputFolderInputs()
 {
-    const QPointer<WorkspaceScreenState> state = self();
-    if (isFolderPickerOpen)
-        co_return;
-    rebuild(WorkspaceConcern::screen, [this] { isFolderPickerOpen = true; });
-
-    const platform::FolderPicker picker(m_services.channels);
-    std::optional<QString> chosen;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::optional<QString>> choosing = picker.chooseDirectory(
-            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), m_document.outputFolder());
-        chosen = co_await std::move(choosing);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!mounted(state))
-        co_return;
-
-    if (chosen) {
-        m_document.setOutputFolder(*chosen);
-        if (preferences) {
-            const std::shared_ptr<platform::PreferencesStore> store = preferences;
-            try {
-                QCoro::Task<bool> remembering = store->setString(QString(data::kLastOutputDirectoryKey), *chosen);
-                const bool stored = co_await std::move(remembering);
-                // A refused write would bring the old folder back at the next start without a word.
-                if (!stored)
-                    throw StateError(QStringLiteral("선택한 출력 폴더를 저장하지 못했습니다."));
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!mounted(state))
-                co_return;
-        }
-        // The free space shown must be the new folder's, whether or not the path could be remembered.
-        startDetached(refreshStorageEstimate());
-    }
-    if (failure)
-        startDetached(showMessageDialog(QStringLiteral("폴더 선택 창을 열지 못했습니다: ") + describeError(failure)));
-    rebuild(WorkspaceConcern::screen, [this] { isFolderPickerOpen = false; });
+    OutputFolderInputs inputs;
+    inputs.channels = m_services.channels;
+    inputs.store = [this] { return m_restore->store(); };
+    inputs.isAlive = [this] { return m_mounted; };
+    inputs.folderChosen = [this] { startDetached(refreshStorageEstimate()); };
+    inputs.showMessage = [this](const QString& message) { startDetached(showMessageDialog(message)); };
+    inputs.describeError = [this](const std::exception_ptr& error) { return describeError(error); };
+    return inputs;
 }
 
 QString WorkspaceScreenState::outputFolderButtonLabel() const
 {
-    if (isFolderPickerOpen)
+    if (m_outputFolder->isPickerOpen())
         return shell::translateForState(QStringLiteral("폴더 창 여는 중…"));
     const std::optional<QString>& folder = m_document.outputFolder();
     if (!folder)

@@ -5,6 +5,7 @@
 #include "data/workspace_preferences.h"
 #include "localization/korean_translation.h"
 #include "workspace/control/font_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -25,7 +26,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseColorFromWheel()
         m_document.setRecipe(recipe);
         m_fonts->setLastColorWheelRgb(rgb);
     });
-    if (const std::shared_ptr<platform::PreferencesStore> store = preferences) {
+    if (const std::shared_ptr<platform::PreferencesStore> store = m_restore->store()) {
         try {
             QCoro::Task<bool> writing = data::writeLastColorWheelRgb(*store, rgb);
             co_await std::move(writing);

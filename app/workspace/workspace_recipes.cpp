@@ -6,6 +6,7 @@
 #include "localization/korean_translation.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ RecipeControllerInputs WorkspaceScreenState::recipeControllerInputs()
     inputs.dialogs = m_services.dialogs;
     inputs.isAlive = [this] { return m_mounted; };
     inputs.ensureWritable = [this] { return ensureWritable(); };
-    inputs.store = [this] { return preferences; };
+    inputs.store = [this] { return m_restore->store(); };
     inputs.saveRecipes = [this](std::function<data::SavedPresets()> build,
                                 std::function<void(const data::SavedPresets&)> onSaved) {
         return m_history->saveRecipes(std::move(build), std::move(onSaved));

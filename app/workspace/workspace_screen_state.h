@@ -86,6 +86,9 @@ class PreviewScheduler;
 struct PreviewSchedulerInputs;
 struct PreviewWant;
 class LibraryOverlayController;
+class WorkspaceRestoreController;
+class OutputFolderController;
+struct OutputFolderInputs;
 
 
 class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
@@ -123,12 +126,16 @@ public:
 
     // Reads the stored workspace and applies it; never throws. A failure leaves the workspace read-only.
     QCoro::Task<void> restoreWorkspaceOnStart();
+    // The restore's outcome: the store the edits are saved to, the library's restore and the restore's end.
+    WorkspaceRestoreController& workspaceRestore() { return *m_restore; }
+    const WorkspaceRestoreController& workspaceRestore() const { return *m_restore; }
     // Resolves missing recipe fonts once both the restore and the font scan are done.
     void reconcileRecipeFonts();
     // Empties both history lists and takes the workspace as it is now as the baseline.
     void resetHistoryBaseline();
-    // Whether the screen's route is the current one (no dialog above it). Set by the screen.
-    std::function<bool()> isRouteCurrent = [] { return true; };
+    // Whether the screen's route is the current one (no dialog above it); the screen gives the check.
+    void setRouteCurrentCheck(std::function<bool()> isRouteCurrent);
+    bool isRouteCurrent() const { return m_isRouteCurrent(); }
 
     // The window's events: "close" runs the close flow, "focus" and "restore" an automatic release check.
     void onWindowEvent(const QString& eventName) override;
@@ -241,8 +248,9 @@ public:
     QString exportButtonTooltip(const ExportOutlook& outlook) const;
     // Starts the export when the button is enabled.
     void onExportButton();
-    // Asks the host for the output folder and remembers it (one folder panel at a time).
-    QCoro::Task<void> chooseOutputFolder();
+    // The host's folder panel for the output folder (one at a time) and the remembered path.
+    OutputFolderController& outputFolderPicker() { return *m_outputFolder; }
+    const OutputFolderController& outputFolderPicker() const { return *m_outputFolder; }
     // The folder button's label (the path shortened) and tooltip (the whole path); the button acts through
     // onOutputFolderEntry, under the same rule as the settings menu's entry.
     QString outputFolderButtonLabel() const;
@@ -348,20 +356,6 @@ Q_SIGNALS:
     // The state changed; panels resync when one of their concerns is among `concerns`.
     void changed(dorvalink::workspace::WorkspaceConcerns concerns);
 
-public:
-    // ---- Fields -----------------------------------------------------------------------------------------------
-    // Panels read these; only the state's operations write them.
-
-    TextFieldModel openPasswordController;
-    FocusNodeModel screenFocus;
-    bool isFolderPickerOpen = false;
-
-    // Store and restore
-    std::shared_ptr<platform::PreferencesStore> preferences;
-    bool isLibraryRestored = false;
-    // Settles when the start-up restore has ended, whether it succeeded or not.
-    SharedPromise<void> workspaceRestore;
-
 protected:
     // A guard for coroutines: alive while the state object exists.
     QPointer<WorkspaceScreenState> self() { return QPointer<WorkspaceScreenState>(this); }
@@ -384,8 +378,6 @@ private:
     bool screenAllowsAutomaticReleaseCheck() const;
     QCoro::Task<void> runFontScan();
     QCoro::Task<std::optional<QString>> restoreOutputDirectoryFromHost();
-    // The password field's model and the document's open password follow each other.
-    void bindOpenPasswordField();
     void onOpenPasswordChanged();
     void onQuickInputChanged();
     // What the library panel is given: the screen's library and the operations it reports to.
@@ -428,6 +420,8 @@ private:
     void followCommittedImport();
     // The store an import is committed to; raises a StateError when there is none.
     std::shared_ptr<platform::PreferencesStore> importStore() const;
+    // The output folder picker's inputs: the host channels, the store, the estimate and messages.
+    OutputFolderInputs outputFolderInputs();
 
     WorkspaceScreenInputs m_inputs;
     WorkspaceServices m_services;
@@ -455,6 +449,9 @@ private:
     std::unique_ptr<SourcePdfController> m_sourcePdfs;
     // Goes first: its panel's state reaches the document and the task controller.
     std::unique_ptr<LibraryOverlayController> m_libraryOverlay;
+    std::unique_ptr<WorkspaceRestoreController> m_restore;
+    std::unique_ptr<OutputFolderController> m_outputFolder;
+    std::function<bool()> m_isRouteCurrent = [] { return true; };
 };
 
 } // namespace dorvalink::workspace

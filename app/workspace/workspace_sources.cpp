@@ -7,6 +7,7 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -17,7 +18,7 @@ SourcePdfControllerInputs WorkspaceScreenState::sourcePdfInputs()
     inputs.channels = m_services.channels;
     inputs.dialogs = m_services.dialogs;
     inputs.engine = [this] { return m_services.stampEngine(); };
-    inputs.preferences = [this] { return preferences; };
+    inputs.preferences = [this] { return m_restore->store(); };
     inputs.isMounted = [this] { return m_mounted; };
     inputs.isExportRunning = [this] { return m_exportController->isRunning(); };
     inputs.showMessage = [this](const QString& message) { startDetached(showMessageDialog(message)); };

@@ -19,6 +19,7 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 #include <algorithm>
 
@@ -138,7 +139,6 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         }
 
         rebuild(allWorkspaceConcerns(), [&] {
-            preferences = store;
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
                 m_fonts->setLastColorWheelRgb(int(*wheelColour));
             m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
@@ -151,7 +151,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
                 applySettingsToScreen(active->settings);
             else if (recipes.presets.lastUsed)
                 applySettingsToScreen(*recipes.presets.lastUsed);
-            isLibraryRestored = true;
+            m_restore->takeStore(store);
         });
         m_task->refreshContactEditor();
         reconcileRecipeFonts();

@@ -5,6 +5,7 @@
 
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/services/workspace_dialogs.h"
 
 namespace dorvalink::workspace {

@@ -6,8 +6,10 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 
 namespace dorvalink::workspace {
 
@@ -15,8 +17,8 @@ namespace {
 
 std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenState& state)
 {
-    if (state.preferences)
-        return state.preferences;
+    if (std::shared_ptr<platform::PreferencesStore> store = state.workspaceRestore().store())
+        return store;
     return state.services().openPreferences ? state.services().openPreferences() : nullptr;
 }
 
@@ -35,7 +37,7 @@ void WorkspaceScreenState::onAccountButton()
 
 bool WorkspaceScreenState::canChooseOutputFolder() const
 {
-    return !m_exportController->isRunning() && !isFolderPickerOpen;
+    return !m_exportController->isRunning() && !m_outputFolder->isPickerOpen();
 }
 
 bool WorkspaceScreenState::canOpenAppInformation() const
@@ -52,7 +54,7 @@ void WorkspaceScreenState::onHelpEntry()
 void WorkspaceScreenState::onOutputFolderEntry()
 {
     if (canChooseOutputFolder())
-        startDetached(chooseOutputFolder());
+        startDetached(m_outputFolder->choose());
 }
 
 void WorkspaceScreenState::onAppInformationEntry()

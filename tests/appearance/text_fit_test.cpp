@@ -142,7 +142,7 @@ QStringList cutTextsOfWorkspace()
     workspace::WorkspaceScreen screen(std::move(fixture.state));
     screen.resize(shell::kMainWindowMinimumSize);
     screen.show();
-    runTask([](SharedPromise<void> restored) -> QCoro::Task<void> { co_await restored; }(state->workspaceRestore));
+    runTask([](SharedPromise<void> restored) -> QCoro::Task<void> { co_await restored; }(state->workspaceRestore().ended()));
     settle();
     QStringList cut = cutTexts(&screen);
     state->libraryOverlay().setOpen(true);

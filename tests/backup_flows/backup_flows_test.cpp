@@ -276,7 +276,7 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     state.recordAndSaveLibrary();
     runTask(state.historyController().whenLibrarySaved());
     ASSERT_FALSE(state.historyController().history().undoEntries().isEmpty());
-    state.openPasswordController.setText("kept");
+    state.recipeController().openPasswordField().setText("kept");
 
     const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingShare(), kBackupPassword));
     fixture.files->answer({file});
@@ -295,7 +295,7 @@ TEST(BackupFlows, AMergeIsStoredShownAndStartsTheHistoryAfresh)
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), (QStringList{"a", "b", "c"}));
     EXPECT_EQ(state.document().recipeBook().recipes().size(), 2);
     EXPECT_EQ(state.document().taskContactIds(), QStringList{"a"}); // a merge keeps the task unless asked
-    EXPECT_EQ(state.openPasswordController.text(), "kept");
+    EXPECT_EQ(state.recipeController().openPasswordField().text(), "kept");
     EXPECT_FALSE(state.document().recipeBook().activeRecipeId().has_value());
     EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
     EXPECT_FALSE(fixture.store->containsKey(data::kRestoreRecoveryKey));
@@ -383,7 +383,7 @@ TEST(BackupFlows, AReplaceFirstSavesTheWorkspaceUnderTheImportedPassword)
     BackupFlowFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    state.openPasswordController.setText("secret of the output");
+    state.recipeController().openPasswordField().setText("secret of the output");
     const QString file = fixture.folder.writeFile("in.wsbackup", backupFileOf(incomingFull(), kBackupPassword));
     const QString safety = fixture.folder.filePath("before.wsbackup");
     fixture.files->answer({file});
@@ -402,7 +402,7 @@ TEST(BackupFlows, AReplaceFirstSavesTheWorkspaceUnderTheImportedPassword)
     EXPECT_EQ(fixture.screenBundle(), incomingFull());
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
     EXPECT_TRUE(data::watermarkSettingsEquals(state.document().recipe(), data::defaultWatermarkSettings()));
-    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+    EXPECT_TRUE(state.recipeController().openPasswordField().text().isEmpty());
 }
 
 TEST(BackupFlows, AReplaceWhoseSafetyBackupIsNotSavedChangesNothing)
@@ -531,7 +531,7 @@ TEST(BackupFlows, AfterAFailedRestoreOnlyAReplaceIsOpenAndItKeepsTheUnreadValues
     EXPECT_EQ(fixture.screenBundle(), incomingFull());
     EXPECT_EQ(contactIds(storedLibrary(*fixture.store)), QStringList{"z"});
     EXPECT_FALSE(state.document().isReadOnly());
-    EXPECT_TRUE(state.isLibraryRestored);
+    EXPECT_TRUE(state.workspaceRestore().isLibraryRestored());
     EXPECT_TRUE(state.recipeController().areRecipesRestored());
     EXPECT_TRUE(state.recipeController().isStoreReadable());
     EXPECT_TRUE(state.ensureWritable());

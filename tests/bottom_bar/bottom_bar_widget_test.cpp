@@ -121,13 +121,14 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
         << shown.toStdString();
     EXPECT_EQ(folder()->toolTip(), QStringLiteral("Output folder: ") + path);
     // Text that is not a path loses its end instead.
-    state().isFolderPickerOpen = true;
-    Q_EMIT state().changed(WorkspaceConcern::screen);
-    layOut();
-    EXPECT_TRUE(folder()->shownLabel().startsWith(QStringLiteral("Opening folder"))) << folder()->shownLabel().toStdString();
-    // Both buttons sit at the right end.
-    EXPECT_EQ(exportButton()->geometry().right(), bar->width() - 1 - 12);
-    EXPECT_EQ(folder()->geometry().right() + 4 + 1, exportButton()->geometry().left());
+    {
+        const HeldFolderPanel picking(fixture);
+        layOut();
+        EXPECT_TRUE(folder()->shownLabel().startsWith(QStringLiteral("Opening folder"))) << folder()->shownLabel().toStdString();
+        // Both buttons sit at the right end.
+        EXPECT_EQ(exportButton()->geometry().right(), bar->width() - 1 - 12);
+        EXPECT_EQ(folder()->geometry().right() + 4 + 1, exportButton()->geometry().left());
+    }
     fixture.dialogs->closeProgress();
     runTask(std::move(stopped));
 }
@@ -135,7 +136,7 @@ TEST_F(BottomBarWidget, LabelsFitTheirButtons)
 TEST_F(BottomBarWidget, PressesReachTheState)
 {
     QTest::mouseClick(folder(), Qt::LeftButton);
-    ASSERT_TRUE(settle([&] { return fixture.folderPanelsOpened == 1 && !state().isFolderPickerOpen; }));
+    ASSERT_TRUE(settle([&] { return fixture.folderPanelsOpened == 1 && !state().outputFolderPicker().isPickerOpen(); }));
 
     // A disabled export button does nothing; an enabled one starts the export, which first asks for a folder.
     QTest::mouseClick(exportButton(), Qt::LeftButton);

@@ -38,7 +38,7 @@ protected:
                                         co_return reply();
                                     });
     }
-    void choose() { runTask(state().chooseOutputFolder()); }
+    void choose() { runTask(state().outputFolderPicker().choose()); }
 
     TestWorkspaceState& state() { return *fixture.state; }
     const QStringList& messages() const { return fixture.dialogs->messages; }
@@ -67,7 +67,7 @@ TEST_F(OutputFolderChoice, AChosenFolderIsKeptRememberedAndMeasured)
     EXPECT_FALSE(calls[0].value("initialDirectory").isValid());
     EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/out"));
     EXPECT_EQ(storedFolder(), QStringLiteral("/data/out"));
-    EXPECT_FALSE(state().isFolderPickerOpen);
+    EXPECT_FALSE(state().outputFolderPicker().isPickerOpen());
     ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
     EXPECT_EQ(measured, QStringList{QStringLiteral("/data/out")});
     EXPECT_EQ(state().exportController().freeBytesEstimate(), 123'456'789);
@@ -90,7 +90,7 @@ TEST_F(OutputFolderChoice, ACancelKeepsTheFolderAndWritesNothing)
         answerPanel([cancel] { return platform::MethodReply::success(cancel); });
         choose();
         EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/kept"));
-        EXPECT_FALSE(state().isFolderPickerOpen);
+        EXPECT_FALSE(state().outputFolderPicker().isPickerOpen());
     }
     EXPECT_EQ(fixture.store->writeLog().size(), writesBefore);
     EXPECT_TRUE(measured.isEmpty());
@@ -101,20 +101,20 @@ TEST_F(OutputFolderChoice, OnePanelAtATime)
 {
     answer = SharedPromise<void>();
     answerPanel([] { return platform::MethodReply::success(QStringLiteral("/data/out")); });
-    auto first = state().chooseOutputFolder();
+    auto first = state().outputFolderPicker().choose();
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(state().isFolderPickerOpen);
+    EXPECT_TRUE(state().outputFolderPicker().isPickerOpen());
     EXPECT_FALSE(state().canChooseOutputFolder());
     EXPECT_EQ(state().outputFolderButtonLabel(), QStringLiteral("폴더 창 여는 중…"));
 
     // A second call (the button, the menu entry or the export) while the panel is open does nothing.
-    runTask(state().chooseOutputFolder());
+    runTask(state().outputFolderPicker().choose());
     state().onOutputFolderEntry();
     EXPECT_EQ(calls.size(), 1);
 
     answer.resolve();
     runTask(std::move(first));
-    EXPECT_FALSE(state().isFolderPickerOpen);
+    EXPECT_FALSE(state().outputFolderPicker().isPickerOpen());
     EXPECT_EQ(state().outputFolderButtonLabel(), QStringLiteral("/data/out"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(OutputFolderChoice, AFailingChannelIsToldAndTheFolderStays)
         EXPECT_TRUE(message.startsWith(QString::fromUtf16(kFailurePrefix))) << message.toStdString();
     EXPECT_TRUE(messages()[0].contains(QStringLiteral("No window")));
     EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/kept"));
-    EXPECT_FALSE(state().isFolderPickerOpen);
+    EXPECT_FALSE(state().outputFolderPicker().isPickerOpen());
     EXPECT_TRUE(state().canChooseOutputFolder());
     EXPECT_EQ(storedFolder(), QStringLiteral("/data/kept"));
 }
@@ -145,22 +145,33 @@ TEST_F(OutputFolderChoice, ARefusedWriteIsAFailureButTheFolderIsUsed)
     // The folder serves until the app ends, and its free space is the one shown.
     EXPECT_EQ(state().document().outputFolder(), QStringLiteral("/data/out"));
     EXPECT_FALSE(storedFolder());
-    EXPECT_FALSE(state().isFolderPickerOpen);
+    EXPECT_FALSE(state().outputFolderPicker().isPickerOpen());
     ASSERT_TRUE(settle([&] { return !state().exportController().isEstimatingStorage(); }));
     EXPECT_EQ(measured, QStringList{QStringLiteral("/data/out")});
 }
 
 TEST_F(OutputFolderChoice, AScreenGoneWhileThePanelIsOpenTakesNothing)
 {
-    answer = SharedPromise<void>();
-    answerPanel([] { return platform::MethodReply::success(QStringLiteral("/data/out")); });
-    auto choosing = state().chooseOutputFolder();
-    state().dispose();
-    answer.resolve();
-    runTask(std::move(choosing));
-    EXPECT_FALSE(state().document().outputFolder());
-    EXPECT_FALSE(storedFolder());
-    EXPECT_TRUE(messages().isEmpty());
+    const std::pair<const char*, std::function<void(WorkspaceFixture&)>> goings[] = {
+        {"disposed", [](WorkspaceFixture& f) { f.state->dispose(); }},
+        {"destroyed", [](WorkspaceFixture& f) { f.state.reset(); }},
+    };
+    const workspace::WorkspaceServices services = state().services();
+    for (const auto& [name, go] : goings) {
+        SCOPED_TRACE(name);
+        fixture.state = std::make_unique<TestWorkspaceState>(workspace::WorkspaceScreenInputs(), services);
+        fixture.start();
+        answer = SharedPromise<void>();
+        answerPanel([] { return platform::MethodReply::success(QStringLiteral("/data/out")); });
+        auto choosing = state().outputFolderPicker().choose();
+        go(fixture);
+        answer.resolve();
+        runTask(std::move(choosing));
+        if (fixture.state)
+            EXPECT_FALSE(state().document().outputFolder());
+        EXPECT_FALSE(storedFolder());
+        EXPECT_TRUE(messages().isEmpty());
+    }
 }
 
 } // namespace

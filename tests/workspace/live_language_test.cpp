@@ -42,7 +42,7 @@ struct ShownScreen {
         screen = std::make_unique<workspace::WorkspaceScreen>(std::move(fixture.state));
         screen->resize(1440, 900);
         screen->show();
-        const SharedPromise<void> restored = screen->state().workspaceRestore;
+        const SharedPromise<void> restored = screen->state().workspaceRestore().ended();
         const SharedPromise<void> scanned = screen->state().fonts().scanEnded();
         runTask([](SharedPromise<void> a, SharedPromise<void> b) -> QCoro::Task<void> {
             co_await a;

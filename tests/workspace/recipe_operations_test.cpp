@@ -245,7 +245,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
         stored.presets = {gone, installed};
         return stored;
     })));
-    state.openPasswordController.setText(QStringLiteral("secret"));
+    state.recipeController().openPasswordField().setText(QStringLiteral("secret"));
     const int counter = state.previewScheduler().changeCount();
 
     recipes.selectRecipeFromPicker(QStringLiteral("g"));
@@ -254,7 +254,7 @@ TEST(RecipeOperations, ApplyingARecipeEmptiesThePasswordAndNamesAMissingFont)
     EXPECT_FALSE(state.document().recipe().fontPath);
     EXPECT_EQ(state.fonts().fallbackNotice(),
               QStringLiteral("이 기기에서 Vanished Sans 글꼴을 찾지 못해 시스템 기본 글꼴을 사용합니다."));
-    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+    EXPECT_TRUE(state.recipeController().openPasswordField().text().isEmpty());
     EXPECT_GT(state.previewScheduler().changeCount(), counter);
 
     // An installed font file joins the font list once.

@@ -98,10 +98,10 @@ TEST(RecipePanel, EachControlChangesItsFieldsWithItsHistoryAndPreview)
          },
          [](const State& s) { return s.document().recipe().rasterDpi == 150; }, true, true},
         {"protection off", [](PanelHarness& h) {
-             h.fixture.state->openPasswordController.setText(QStringLiteral("pw"));
+             h.fixture.state->recipeController().openPasswordField().setText(QStringLiteral("pw"));
              QTest::mouseClick(h.find<QWidget>(QStringLiteral("pdf-security-switch")), Qt::LeftButton);
          },
-         [](const State& s) { return !s.document().recipe().protectPdf && s.openPasswordController.text().isEmpty(); }, true, false},
+         [](const State& s) { return !s.document().recipe().protectPdf && s.recipeController().openPasswordField().text().isEmpty(); }, true, false},
         {"copying allowed", [](PanelHarness& h) { QTest::mouseClick(h.find<QToolButton>(QStringLiteral("pdf-permission-copy")), Qt::LeftButton); },
          [](const State& s) { return s.document().recipe().allowCopying; }, true, false},
         {"open password on", [](PanelHarness& h) { QTest::mouseClick(h.find<QWidget>(QStringLiteral("pdf-open-password-switch")), Qt::LeftButton); },
@@ -254,11 +254,11 @@ TEST(RecipePanel, TheOpenPasswordIsTypedIntoTheStateAndEmptiedWhenUnticked)
     QTest::mouseClick(tick, Qt::LeftButton);
     ASSERT_TRUE(field->isVisible());
     QTest::keyClicks(field, QStringLiteral("s3cret"));
-    EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(state.recipeController().openPasswordField().text(), QStringLiteral("s3cret"));
 
     QTest::mouseClick(tick, Qt::LeftButton);
     EXPECT_FALSE(field->isVisible());
-    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+    EXPECT_TRUE(state.recipeController().openPasswordField().text().isEmpty());
     QTest::mouseClick(tick, Qt::LeftButton);
     EXPECT_TRUE(field->isVisible());
     EXPECT_TRUE(field->text().isEmpty());

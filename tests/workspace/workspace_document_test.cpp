@@ -53,11 +53,11 @@ TEST(WorkspaceDocument, TheStateWritesOneSettingAndKeepsThePasswordFieldAndTheDo
 
     // What is typed reaches the document; switching protection off empties both.
     state.recipeController().setRequireOpenPassword(true);
-    state.openPasswordController.setText(QStringLiteral("typed"));
+    state.recipeController().openPasswordField().setText(QStringLiteral("typed"));
     EXPECT_EQ(document.openPassword(), QStringLiteral("typed"));
     state.recipeController().setProtectPdf(false);
     EXPECT_TRUE(document.openPassword().isEmpty());
-    EXPECT_TRUE(state.openPasswordController.text().isEmpty());
+    EXPECT_TRUE(state.recipeController().openPasswordField().text().isEmpty());
 }
 
 TEST(WorkspaceDocument, TheRecipeListSaysWhichRowsDifferAndNothingForTheSameList)

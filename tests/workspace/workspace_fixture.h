@@ -16,11 +16,13 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "workspace/control/font_controller.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -164,7 +166,7 @@ struct WorkspaceFixture {
     void start()
     {
         state->start();
-        const SharedPromise<void> restored = state->workspaceRestore;
+        const SharedPromise<void> restored = state->workspaceRestore().ended();
         const SharedPromise<void> scanned = state->fonts().scanEnded();
         runTask([](SharedPromise<void> a, SharedPromise<void> b) -> QCoro::Task<void> {
             co_await a;
@@ -195,7 +197,7 @@ struct WorkspaceFixture {
     void chooseOutputFolder(const QString& folder)
     {
         const std::optional<QString> answer = std::exchange(chosenFolder, folder);
-        runTask(state->chooseOutputFolder());
+        runTask(state->outputFolderPicker().choose());
         chosenFolder = answer;
     }
     // The preview scheduler's pause while it is armed.
@@ -306,6 +308,35 @@ public:
         m_gate.resolve();
         runTask(std::move(*m_running));
         m_fixture.dialogs->holdBackupMenu.reset();
+    }
+
+private:
+    WorkspaceFixture& m_fixture;
+    SharedPromise<void> m_gate;
+    std::optional<QCoro::Task<void>> m_running;
+};
+
+// The host's folder panel for the output folder held open until the helper goes; it is then cancelled.
+class HeldFolderPanel {
+public:
+    explicit HeldFolderPanel(WorkspaceFixture& fixture) : m_fixture(fixture)
+    {
+        fixture.channels.setHandler(QString::fromLatin1(platform::kFolderPickerChannel),
+                                    [gate = m_gate](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
+                                        const SharedPromise<void> held = gate;
+                                        co_await SharedPromise<void>(held);
+                                        co_return platform::MethodReply::success(QVariant());
+                                    });
+        m_running.emplace(fixture.state->outputFolderPicker().choose());
+        EXPECT_TRUE(fixture.state->outputFolderPicker().isPickerOpen());
+    }
+    HeldFolderPanel(const HeldFolderPanel&) = delete;
+    HeldFolderPanel& operator=(const HeldFolderPanel&) = delete;
+    ~HeldFolderPanel()
+    {
+        m_gate.resolve();
+        runTask(std::move(*m_running));
+        m_fixture.answerFolderPanel();
     }
 
 private:

@@ -33,7 +33,7 @@ struct ScreenFixture {
     void show()
     {
         screen->show();
-        const SharedPromise<void> restored = state().workspaceRestore;
+        const SharedPromise<void> restored = state().workspaceRestore().ended();
         runTask([](SharedPromise<void> done) -> QCoro::Task<void> { co_await done; }(restored));
     }
     QWidget* find(const char* key) const { return screen->findChild<QWidget*>(QString::fromLatin1(key)); }

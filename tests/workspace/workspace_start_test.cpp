@@ -107,7 +107,7 @@ TEST(WorkspaceStart, RestoresTheStoredWorkspace)
         WorkspaceFixture fixture(std::make_shared<platform::InMemoryPreferencesStore>(c.stored));
         fixture.start();
         const auto& state = *fixture.state;
-        EXPECT_TRUE(state.isLibraryRestored);
+        EXPECT_TRUE(state.workspaceRestore().isLibraryRestored());
         EXPECT_TRUE(state.recipeController().areRecipesRestored());
         EXPECT_FALSE(state.document().isReadOnly());
         EXPECT_EQ(state.document().taskContactIds(), c.task);
@@ -137,7 +137,7 @@ TEST(WorkspaceStart, UnreadableRecipesLeaveTheLibraryAndRefuseRecipeSaves)
         {data::kContactLibraryKey, storedLibrary({"a"})}, {data::kPresetsKey, QStringLiteral("{not json")}}));
     fixture.start();
     auto& state = *fixture.state;
-    EXPECT_TRUE(state.isLibraryRestored);
+    EXPECT_TRUE(state.workspaceRestore().isLibraryRestored());
     EXPECT_FALSE(state.recipeController().isStoreReadable());
     EXPECT_TRUE(state.document().recipeBook().recipes().isEmpty());
     ASSERT_TRUE(state.recipeController().loadNotice());
@@ -158,7 +158,7 @@ TEST(WorkspaceStart, AFailedRestoreLeavesTheWorkspaceReadOnly)
         QMap<QString, PreferenceValue>{{data::kContactLibraryKey, QStringLiteral("[1, 2]")}}));
     fixture.start();
     auto& state = *fixture.state;
-    EXPECT_FALSE(state.isLibraryRestored);
+    EXPECT_FALSE(state.workspaceRestore().isLibraryRestored());
     EXPECT_FALSE(state.recipeController().areRecipesRestored());
     EXPECT_TRUE(state.document().isReadOnly());
     ASSERT_TRUE(settle([&] { return !fixture.dialogs->messages.isEmpty(); }));
@@ -218,7 +218,7 @@ TEST(WorkspaceStart, APlainSettingOfTheWrongKindReadsAsNotStoredAndTheWorkspaceS
         fixture.start();
         auto& state = *fixture.state;
 
-        EXPECT_TRUE(state.isLibraryRestored);
+        EXPECT_TRUE(state.workspaceRestore().isLibraryRestored());
         EXPECT_FALSE(state.document().isReadOnly());
         EXPECT_EQ(state.document().library().contacts.size(), 2);
         EXPECT_EQ(state.document().taskContactIds(), (QStringList{"b", "a"}));
@@ -299,7 +299,7 @@ TEST(WorkspaceStart, AStateThatGoesAwayDuringItsStartTouchesNothingAfterwards)
     store->setWritesYield(true);
     WorkspaceFixture fixture(store);
     fixture.state->start();
-    const SharedPromise<void> restored = fixture.state->workspaceRestore;
+    const SharedPromise<void> restored = fixture.state->workspaceRestore().ended();
     EXPECT_FALSE(restored.isSettled());
     int changes = 0;
     QObject::connect(fixture.state.get(), &workspace::WorkspaceScreenState::changed, [&changes] { ++changes; });

@@ -170,11 +170,12 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         bool exports = false; // an export of the listed work runs
         bool backs = false;   // a backup flow runs
         Restore restore = Restore::ended;
+        bool picks = false; // the output folder's panel is open
     };
     const Case cases[] = {
         {"restored and idle", [](auto&) {}, true, true, true},
         {"before the restore has ended", [](auto&) {}, true, false, true, false, false, Restore::pending},
-        {"only the library restored", [](auto& s) { s.isLibraryRestored = true; }, true, false, true, false, false,
+        {"only the library restored", [](auto& s) { s.workspaceRestore().takeStore(s.services().openPreferences()); }, true, false, true, false, false,
          Restore::pending},
         {"the restore failed: backup stays the way out", [](auto&) {}, true, true, true, false, false, Restore::failed},
         {"an export runs",
@@ -183,7 +184,7 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
              s.task().addWatermarkTextsToTask({QStringLiteral("Anna")});
          },
          false, false, false, true},
-        {"the folder picker is open", [](auto& s) { s.isFolderPickerOpen = true; }, false, true, true},
+        {"the folder picker is open", [](auto&) {}, false, true, true, false, false, Restore::ended, true},
         {"a backup runs", [](auto&) {}, true, true, false, false, true},
     };
     for (const Case& c : cases) {
@@ -210,6 +211,9 @@ TEST(WorkspaceTopBar, MenuEntriesFollowTheBusyFlagsAndTheRestore)
         std::optional<HeldBackupFlow> backingUp;
         if (c.backs)
             backingUp.emplace(top.fixture);
+        std::optional<HeldFolderPanel> picking;
+        if (c.picks)
+            picking.emplace(top.fixture);
         const int panelsBefore = top.fixture.folderPanelsOpened;
         const int menusBefore = top.fixture.dialogs->backupMenusShown;
         top.bar->sync();

@@ -179,20 +179,20 @@ TEST(UndoRedo, TypingAPasswordIsNoStepAndUndoBringsBackTheOneOfTheStep)
     WorkspaceFixture fixture;
     fixture.start();
     auto& state = *fixture.state;
-    state.openPasswordController.setText(QStringLiteral("first"));
+    state.recipeController().openPasswordField().setText(QStringLiteral("first"));
     EXPECT_TRUE(state.historyController().history().undoEntries().isEmpty());
 
     setUpRecipe(state, [](data::WatermarkSettings& recipe) { recipe.fontSize = 50; });
     state.onWorkspaceChanged();
-    state.openPasswordController.setText(QStringLiteral("second"));
+    state.recipeController().openPasswordField().setText(QStringLiteral("second"));
     ASSERT_EQ(state.historyController().history().undoEntries().size(), 1);
 
     runTask(state.historyController().applyUndoRedo(false));
     EXPECT_EQ(state.document().recipe().fontSize, 40);
-    EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("first"));
+    EXPECT_EQ(state.recipeController().openPasswordField().text(), QStringLiteral("first"));
     runTask(state.historyController().applyUndoRedo(true));
     EXPECT_EQ(state.document().recipe().fontSize, 50);
-    EXPECT_EQ(state.openPasswordController.text(), QStringLiteral("second"));
+    EXPECT_EQ(state.recipeController().openPasswordField().text(), QStringLiteral("second"));
 }
 
 TEST(UndoRedo, EscapeClosesThePageViewerOnly)

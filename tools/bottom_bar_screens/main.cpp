@@ -12,8 +12,10 @@
 #include "support/paged_pdf.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
@@ -72,19 +74,25 @@ struct ShotFolderPanel {
     {
         channels.setHandler(QString::fromLatin1(platform::kFolderPickerChannel),
                             [this](platform::MethodCall) -> QCoro::Task<platform::MethodReply> {
-                                co_return platform::MethodReply::success(QVariant(answer));
+                                if (!held)
+                                    co_return platform::MethodReply::success(QVariant(answer));
+                                const SharedPromise<void> shut = *held;
+                                co_await SharedPromise<void>(shut);
+                                co_return platform::MethodReply::success(QVariant());
                             });
     }
 
     platform::ChannelRegistry channels;
     QString answer;
+    // While set, the panel stays open until it settles and is then cancelled.
+    std::optional<SharedPromise<void>> held;
 };
 
 // Makes `folder` the output folder the way the user does, through the folder panel.
 QCoro::Task<void> chooseFolder(WorkspaceScreenState& state, ShotFolderPanel& panel, QString folder)
 {
     panel.answer = std::move(folder);
-    QCoro::Task<void> choosing = state.chooseOutputFolder();
+    QCoro::Task<void> choosing = state.outputFolderPicker().choose();
     co_await std::move(choosing);
 }
 
@@ -129,7 +137,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     services.stampEngine = [engine] { return *engine; };
     WorkspaceScreenState state({}, std::move(services));
     state.start();
-    const SharedPromise<void> restored = state.workspaceRestore;
+    const SharedPromise<void> restored = state.workspaceRestore().ended();
     co_await SharedPromise<void>(restored);
 
     // The bar at the foot of a preview-panel-wide window, with room above it for the tooltip.
@@ -200,9 +208,13 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     co_await std::move(longFolder);
     co_await shoot("long-folder");
 
-    state.isFolderPickerOpen = true;
+    SharedPromise<void> panelShut;
+    folderPanel.held = panelShut;
+    QCoro::Task<void> picking = state.outputFolderPicker().choose();
     co_await shoot("picker-open");
-    state.isFolderPickerOpen = false;
+    folderPanel.held.reset();
+    panelShut.resolve();
+    co_await std::move(picking);
 
     listWork(state, 21, 24);
     data::WatermarkSettings recipe = state.document().recipe();

@@ -13,6 +13,7 @@
 #include "shell/kit/text_size.h"
 #include "shell/window/main_window.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/library/library_column_list.h"
 #include "workspace/library/library_column_view.h"
 #include "workspace/library/library_row_widget.h"
@@ -74,7 +75,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
         {data::kSamplesInitializedKey, true}});
     workspace::WorkspaceScreen* screen =
         tools::showShotWorkspace(window, store, std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
-    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    const SharedPromise<void> restored = screen->state().workspaceRestore().ended();
     co_await restored;
     screen->state().libraryOverlay().setOpen(true);
     co_await pause(300);

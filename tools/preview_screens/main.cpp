@@ -11,6 +11,7 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
@@ -82,7 +83,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     services.previewService = service;
     WorkspaceScreenState state({}, std::move(services));
     state.start();
-    const SharedPromise<void> restored = state.workspaceRestore;
+    const SharedPromise<void> restored = state.workspaceRestore().ended();
     co_await SharedPromise<void>(restored);
     data::WatermarkContact contact{QStringLiteral("shown"), QStringLiteral("대외비"), QStringLiteral("대외비 · 홍길동"),
                                    QStringLiteral("대외비"), QString(), false, false};

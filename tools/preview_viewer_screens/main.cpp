@@ -12,6 +12,7 @@
 #include "support/paged_pdf.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/forwarding_preview_service.h"
@@ -112,7 +113,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out)
     services.previewService = previews;
     WorkspaceScreenState state({}, std::move(services));
     state.start();
-    const SharedPromise<void> restored = state.workspaceRestore;
+    const SharedPromise<void> restored = state.workspaceRestore().ended();
     co_await restored;
 
     const QString first = writePdf(dir, QStringLiteral("회의록.pdf"), 1);

@@ -18,6 +18,7 @@
 #include "shell/window/main_window.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/name_prompt_dialog.h"
@@ -104,7 +105,7 @@ QCoro::Task<void> openScreen(Screen& s, std::shared_ptr<platform::InMemoryPrefer
     s.window.resize(shell::kMainWindowSize);
     s.window.move(0, 0);
     s.window.show();
-    const SharedPromise<void> restored = s.state().workspaceRestore;
+    const SharedPromise<void> restored = s.state().workspaceRestore().ended();
     co_await restored;
     const SharedPromise<void> scanned = s.state().fonts().scanEnded();
     co_await scanned;
@@ -157,7 +158,7 @@ QCoro::Task<bool> shootPanel(Screen& s, QDir out, QString tag)
         recipe.requireOpenPassword = true;
         recipe.allowCopying = true;
     });
-    state.openPasswordController.setText(QStringLiteral("correct horse"));
+    state.recipeController().openPasswordField().setText(QStringLiteral("correct horse"));
     co_await pause(300);
     s.scrollPanel(100);
     co_await pause(200);

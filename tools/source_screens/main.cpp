@@ -11,6 +11,7 @@
 #include "shell/kit/text_size.h"
 #include "support/paged_pdf.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/sources/source_pdf_password_dialog.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
@@ -75,7 +76,7 @@ QCoro::Task<void> run(QWidget& window, QHBoxLayout& row)
     WorkspaceServices services = tools::shotWorkspaceServices();
     WorkspaceScreenState state({}, std::move(services));
     state.start();
-    const SharedPromise<void> restored = state.workspaceRestore;
+    const SharedPromise<void> restored = state.workspaceRestore().ended();
     co_await SharedPromise<void>(restored);
     auto* panel = new SourcePdfPanel(state.document(), state.sourcePdfs(), state.exportController(), &window);
     panel->setFixedWidth(300);

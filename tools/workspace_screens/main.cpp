@@ -18,6 +18,7 @@
 #include "shell/window/main_window.h"
 #include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 
@@ -113,7 +114,7 @@ QCoro::Task<bool> shootLiveSwitch(QString tag, QDir out)
     workspace::WorkspaceScreen* screen =
         tools::showShotWorkspace(window, std::make_shared<platform::InMemoryPreferencesStore>(),
                                  std::make_shared<workspace::WidgetWorkspaceDialogs>(&window));
-    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    const SharedPromise<void> restored = screen->state().workspaceRestore().ended();
     co_await restored;
     workspace::WorkspaceScreenState& state = screen->state();
     state.recipeController().toggleAdvancedSettings();
@@ -145,7 +146,7 @@ QCoro::Task<bool> shootLanguage(QString tag, QDir out, bool damagedStore)
         co_await store->setString(data::kContactLibraryKey, QStringLiteral("{"));
     auto dialogs = std::make_shared<workspace::WidgetWorkspaceDialogs>(&window);
     workspace::WorkspaceScreen* screen = tools::showShotWorkspace(window, store, dialogs);
-    const SharedPromise<void> restored = screen->state().workspaceRestore;
+    const SharedPromise<void> restored = screen->state().workspaceRestore().ended();
     co_await restored;
     co_await pause(400);
 

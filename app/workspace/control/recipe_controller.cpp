@@ -29,6 +29,18 @@ bool alive(const QPointer<RecipeController>& controller, const std::function<boo
 RecipeController::RecipeController(WorkspaceDocument& document, RecipeControllerInputs inputs, QObject* parent)
     : QObject(parent), m_document(document), m_inputs(std::move(inputs))
 {
+    bindOpenPasswordField();
+}
+
+void RecipeController::bindOpenPasswordField()
+{
+    connect(&m_openPasswordField, &TextFieldModel::changed, &m_document,
+            [this] { m_document.setOpenPassword(m_openPasswordField.text()); });
+    connect(&m_document, &WorkspaceDocument::openPasswordChanged, &m_openPasswordField,
+            [this](const QString& password) {
+                if (m_openPasswordField.text() != password)
+                    m_openPasswordField.setText(password);
+            });
 }
 
 RecipeController::~RecipeController() = default;

@@ -12,6 +12,7 @@
 #include "data/watermark_settings.h"
 #include "engine/fonts/system_font_entry.h"
 #include "platform/preferences_store.h"
+#include "workspace/models/text_field_model.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -128,6 +129,9 @@ public:
     void setRequireOpenPassword(bool require);
     // The protection summary under the panel, in the UI language.
     QString securitySummaryText() const;
+    // The open password's field: its text and the document's open password follow each other.
+    TextFieldModel& openPasswordField() { return m_openPasswordField; }
+    const TextFieldModel& openPasswordField() const { return m_openPasswordField; }
 
 Q_SIGNALS:
     // Restored, readable or the notice changed.
@@ -139,6 +143,7 @@ Q_SIGNALS:
 
 private:
     bool isAlive() const;
+    void bindOpenPasswordField();
     void changeRecipe(const RecipeSettingChange& change, RecipeSettingEffect effect, bool emptiesOpenPassword);
     void setLoadNotice(const std::optional<QString>& notice);
     QCoro::Task<bool> persistRecipeEdit(QString id, std::function<void(data::WatermarkPreset&)> edit);
@@ -152,6 +157,7 @@ private:
     std::optional<QString> m_loadNotice;
     int m_savesRunning = 0;
     bool m_advancedSettingsOpen = false;
+    TextFieldModel m_openPasswordField;
 };
 
 } // namespace dorvalink::workspace

@@ -4,6 +4,7 @@
 
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/concern_follower.h"
+#include "workspace/control/output_folder_controller.h"
 #include "workspace/workspace_screen_state.h"
 
 namespace dorvalink::workspace {
@@ -21,7 +22,7 @@ WorkspaceBottomBarInputs bottomBarInputs(WorkspaceScreenState& state)
 {
     WorkspaceBottomBarInputs inputs;
     inputs.folderLabel = [&state] { return state.outputFolderButtonLabel(); };
-    inputs.folderLabelIsPath = [&state] { return state.document().outputFolder() && !state.isFolderPickerOpen; };
+    inputs.folderLabelIsPath = [&state] { return state.document().outputFolder() && !state.outputFolderPicker().isPickerOpen(); };
     inputs.folderTooltip = [&state] { return state.outputFolderTooltip(); };
     inputs.canChooseFolder = [&state] { return state.canChooseOutputFolder(); };
     inputs.chooseFolder = [&state] { state.onOutputFolderEntry(); };

@@ -52,7 +52,7 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state)
         if (guard)
             guard->onSliderDragEnd();
     };
-    inputs.openPasswordField = &state.openPasswordController;
+    inputs.openPasswordField = &state.recipeController().openPasswordField();
     return inputs;
 }
 

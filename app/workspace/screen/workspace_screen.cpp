@@ -59,12 +59,11 @@ WorkspaceScreen::WorkspaceScreen(std::unique_ptr<WorkspaceScreenState> state, QW
 {
     setObjectName(QStringLiteral("workspace-screen"));
     setFocusPolicy(Qt::StrongFocus);
-    m_state->isRouteCurrent = [self = QPointer<WorkspaceScreen>(this)] {
+    m_state->setRouteCurrentCheck([self = QPointer<WorkspaceScreen>(this)] {
         return self && shell::RouteStack::instance().isInCurrentRoute(self);
-    };
+    });
     connect(m_state.get(), &WorkspaceScreenState::changed, this,
             [this](WorkspaceConcerns concerns) { onStateChanged(concerns); });
-    connect(&m_state->screenFocus, &FocusNodeModel::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
     buildScreen();
 }
 
