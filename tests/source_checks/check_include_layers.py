@@ -37,8 +37,6 @@ LAYERS = [
 # Files of app/workspace/'s subfolders that still reach the screen state at the top level, each until it is
 # bound to the document and the controllers instead.
 WORKSPACE_TOP_LEVEL_PENDING = {
-    "app/workspace/library/library_overlay_body.cpp",
-    "app/workspace/library/library_overlay_body.h",
     "app/workspace/screen/bottom_bar_slot.cpp",
     "app/workspace/screen/library_overlay_slot.cpp",
     "app/workspace/screen/preview_panel_slot.cpp",
