@@ -7,6 +7,7 @@
 #include "shell/window/window_manager.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/services/workspace_services.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -7,6 +7,9 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
@@ -14,6 +17,10 @@
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/page_count_memo.h"
+#include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -64,17 +71,19 @@ WorkspaceServices WorkspaceServices::forApplication()
 
 WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent)
     : QObject(parent),
-      m_inputs(std::move(inputs)),
-      m_services(std::move(services))
+      m_inputs(std::make_unique<WorkspaceScreenInputs>(std::move(inputs))),
+      m_services(std::make_unique<WorkspaceServices>(std::move(services))),
+      m_document(std::make_unique<WorkspaceDocument>()),
+      m_pageCounts(std::make_shared<PageCountMemo>())
 {
-    if (!m_services.openPreferences)
-        m_services.openPreferences = platform::sharedPreferences;
-    if (!m_services.temporaryFolder)
-        m_services.temporaryFolder = [] { return QDir::tempPath(); };
-    if (!m_services.stampOutput)
-        m_services.stampOutput = exporting::stampOutputWithEngine;
-    if (!m_services.preferencesFolder)
-        m_services.preferencesFolder = [] {
+    if (!m_services->openPreferences)
+        m_services->openPreferences = platform::sharedPreferences;
+    if (!m_services->temporaryFolder)
+        m_services->temporaryFolder = [] { return QDir::tempPath(); };
+    if (!m_services->stampOutput)
+        m_services->stampOutput = exporting::stampOutputWithEngine;
+    if (!m_services->preferencesFolder)
+        m_services->preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
         };
     m_task = std::make_unique<TaskController>(taskControllerInputs());
@@ -107,7 +116,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         });
     });
 
-    ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
+    ReleaseCheckInputs releaseInputs = releaseCheckInputs(*m_services);
     releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
     releaseInputs.screenAllowsAppInformation = [this] { return canOpenAppInformation(); };
     m_releaseCheck = std::make_unique<ReleaseCheckController>(std::move(releaseInputs));
@@ -117,19 +126,19 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
 
     bindOpenPasswordField();
-    m_recipeController = std::make_unique<RecipeController>(m_document, recipeControllerInputs());
+    m_recipeController = std::make_unique<RecipeController>(*m_document, recipeControllerInputs());
     forwardRecipeNotifications();
 }
 
 void WorkspaceScreenState::forwardRecipeNotifications()
 {
     const auto recipeConcern = [this] { rebuild(WorkspaceConcern::recipe); };
-    const RecipeBook* const book = &m_document.recipeBook();
+    const RecipeBook* const book = &m_document->recipeBook();
     connect(book, &RecipeBook::recipesChanged, this, recipeConcern);
     connect(book, &RecipeBook::activeRecipeChanged, this, recipeConcern);
     connect(book, &RecipeBook::lastUsedSettingsChanged, this, recipeConcern);
-    connect(&m_document, &WorkspaceDocument::outputFolderChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
-    connect(&m_document, &WorkspaceDocument::readOnlyChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
+    connect(m_document.get(), &WorkspaceDocument::outputFolderChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
+    connect(m_document.get(), &WorkspaceDocument::readOnlyChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
     RecipeController* const recipes = m_recipeController.get();
     connect(recipes, &RecipeController::storeStateChanged, this, recipeConcern);
     connect(recipes, &RecipeController::advancedSettingsToggled, this, recipeConcern);
@@ -140,9 +149,9 @@ void WorkspaceScreenState::forwardRecipeNotifications()
 
 void WorkspaceScreenState::bindOpenPasswordField()
 {
-    connect(&openPasswordController, &TextFieldModel::changed, &m_document,
-            [this] { m_document.setOpenPassword(openPasswordController.text()); });
-    connect(&m_document, &WorkspaceDocument::openPasswordChanged, &openPasswordController,
+    connect(&openPasswordController, &TextFieldModel::changed, m_document.get(),
+            [this] { m_document->setOpenPassword(openPasswordController.text()); });
+    connect(m_document.get(), &WorkspaceDocument::openPasswordChanged, &openPasswordController,
             [this](const QString& password) {
                 if (openPasswordController.text() != password)
                     openPasswordController.setText(password);
@@ -163,17 +172,17 @@ void WorkspaceScreenState::start()
 
     installListeners();
 
-    m_document.sources().append(m_inputs.initialSourcePdfs);
+    m_document->sources().append(m_inputs->initialSourcePdfs);
     m_sourcePdfs->keepSelectionListed();
-    if (!m_document.sources().isEmpty()) {
+    if (!m_document->sources().isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (m_mounted)
                 onWorkspaceChanged();
         });
     }
 
-    if (m_services.window)
-        m_services.window->addListener(this);
+    if (m_services->window)
+        m_services->window->addListener(this);
     m_closeFlow->interceptClose(true);
 
     startDetached(settleWhenEnded(runFontScan(), m_fonts->beginScan()));
@@ -202,8 +211,8 @@ void WorkspaceScreenState::dispose()
     m_exportController->requestStop();
     m_releaseCheck->dispose();
     m_history->clear();
-    if (m_services.window)
-        m_services.window->removeListener(this);
+    if (m_services->window)
+        m_services->window->removeListener(this);
     m_closeFlow->interceptClose(false);
     removeListeners();
     m_previewScheduler->stop();
@@ -266,7 +275,7 @@ void WorkspaceScreenState::setLibraryOverlayOpen(bool open)
 
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
-    const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
+    const bool recoveryPending = m_inputs->isPasswordRecoveryPending && m_inputs->isPasswordRecoveryPending();
     return m_mounted && !m_closeFlow->isQuitting() && !m_exportController->isRunning() && !isFolderPickerOpen
            && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
 }
@@ -284,16 +293,16 @@ QString WorkspaceScreenState::describeError(const std::exception_ptr& error) con
 
 QCoro::Task<void> WorkspaceScreenState::showMessageDialog(QString text)
 {
-    if (!m_mounted || !m_services.dialogs)
+    if (!m_mounted || !m_services->dialogs)
         co_return;
-    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
+    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services->dialogs;
     QCoro::Task<void> shown = dialogs->showMessage(shell::translateForState(text));
     co_await std::move(shown);
 }
 
 bool WorkspaceScreenState::ensureWritable()
 {
-    if (!m_document.isReadOnly())
+    if (!m_document->isReadOnly())
         return true;
     startDetached(showMessageDialog(readOnlyWorkspaceMessage()));
     return false;

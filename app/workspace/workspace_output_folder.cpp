@@ -7,6 +7,8 @@
 #include "localization/korean_translation.h"
 #include "platform/folder_picker.h"
 #include "workspace/bottom_bar/folder_path_label.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_services.h"
 
 namespace dorvalink::workspace {
 
@@ -17,12 +19,12 @@ QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
         co_return;
     rebuild(WorkspaceConcern::screen, [this] { isFolderPickerOpen = true; });
 
-    const platform::FolderPicker picker(m_services.channels);
+    const platform::FolderPicker picker(m_services->channels);
     std::optional<QString> chosen;
     std::exception_ptr failure;
     try {
         QCoro::Task<std::optional<QString>> choosing = picker.chooseDirectory(
-            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), m_document.outputFolder());
+            shell::translateForState(QStringLiteral("워터마크 PDF를 저장할 폴더를 선택하세요")), m_document->outputFolder());
         chosen = co_await std::move(choosing);
     } catch (...) {
         failure = std::current_exception();
@@ -31,7 +33,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseOutputFolder()
         co_return;
 
     if (chosen) {
-        m_document.setOutputFolder(*chosen);
+        m_document->setOutputFolder(*chosen);
         if (preferences) {
             const std::shared_ptr<platform::PreferencesStore> store = preferences;
             try {
@@ -58,7 +60,7 @@ QString WorkspaceScreenState::outputFolderButtonLabel() const
 {
     if (isFolderPickerOpen)
         return shell::translateForState(QStringLiteral("폴더 창 여는 중…"));
-    const std::optional<QString>& folder = m_document.outputFolder();
+    const std::optional<QString>& folder = m_document->outputFolder();
     if (!folder)
         return shell::appLocalizationsOf().notSetLabel();
     return abbreviateFolderPath(*folder);
@@ -66,7 +68,7 @@ QString WorkspaceScreenState::outputFolderButtonLabel() const
 
 QString WorkspaceScreenState::outputFolderTooltip() const
 {
-    const std::optional<QString>& folder = m_document.outputFolder();
+    const std::optional<QString>& folder = m_document->outputFolder();
     const QString where = folder ? *folder : shell::translateForState(QStringLiteral("저장 위치를 아직 선택하지 않았습니다."));
     return shell::appLocalizationsOf().outputFolderLabel() + QStringLiteral(": ") + where;
 }

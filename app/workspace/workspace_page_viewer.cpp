@@ -7,6 +7,9 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/page_count_memo.h"
+#include "workspace/preview/page_viewer_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"
@@ -103,7 +106,7 @@ std::optional<QString> WorkspaceScreenState::neighbourOfExpandedPdf(int directio
     const std::optional<QString>& expanded = m_previewView->expandedPath();
     if (!expanded)
         return std::nullopt;
-    const QStringList& paths = m_document.sources().paths();
+    const QStringList& paths = m_document->sources().paths();
     const qsizetype index = paths.indexOf(*expanded);
     const qsizetype neighbour = index + direction;
     if (index < 0 || neighbour < 0 || neighbour >= paths.size())

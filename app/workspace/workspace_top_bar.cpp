@@ -6,8 +6,11 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 namespace dorvalink::workspace {
 
@@ -24,13 +27,13 @@ std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenS
 
 void WorkspaceScreenState::onAccountButton()
 {
-    if (m_inputs.account) {
-        if (m_inputs.openAccountDialog)
-            startDetached(m_inputs.openAccountDialog());
+    if (m_inputs->account) {
+        if (m_inputs->openAccountDialog)
+            startDetached(m_inputs->openAccountDialog());
         return;
     }
-    if (m_inputs.signIn)
-        m_inputs.signIn();
+    if (m_inputs->signIn)
+        m_inputs->signIn();
 }
 
 bool WorkspaceScreenState::canChooseOutputFolder() const
@@ -45,8 +48,8 @@ bool WorkspaceScreenState::canOpenAppInformation() const
 
 void WorkspaceScreenState::onHelpEntry()
 {
-    if (m_mounted && m_services.dialogs)
-        startDetached(m_services.dialogs->showHelpVideos());
+    if (m_mounted && m_services->dialogs)
+        startDetached(m_services->dialogs->showHelpVideos());
 }
 
 void WorkspaceScreenState::onOutputFolderEntry()

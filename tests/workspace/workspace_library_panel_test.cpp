@@ -4,6 +4,8 @@
 #include "workspace_fixture.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/watermark_library_panel_state.h"
 
 #include <gtest/gtest.h>

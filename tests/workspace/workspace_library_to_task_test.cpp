@@ -4,6 +4,8 @@
 
 #include "data/library_operations.h"
 #include "support/input_method_events.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/library_overlay_body.h"
 
 #include <QApplication>

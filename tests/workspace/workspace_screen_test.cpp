@@ -5,6 +5,8 @@
 #include "support/qt_printers.h"
 
 #include "shell/window/main_window.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/screen/workspace_screen.h"
 

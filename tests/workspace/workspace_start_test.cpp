@@ -7,6 +7,8 @@
 #include "data/workspace_preference_keys.h"
 #include "localization/locale_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "shell/kit/dialog_layout.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/preview_view_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/chevron_icons.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/output_mode_text.h"

@@ -3,6 +3,7 @@
 #include "localization/korean_translation.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/sources/source_pdf_check.h"
 #include "workspace/workspace_screen_state.h"

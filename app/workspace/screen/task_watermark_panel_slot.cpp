@@ -3,6 +3,7 @@
 
 #include "workspace/screen/panel_slots.h"
 
+#include "workspace/document/workspace_document.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_screen_state.h"
 
