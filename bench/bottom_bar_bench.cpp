@@ -6,6 +6,8 @@
 // - one resync of the whole bar, as after any change the bar follows.
 #include "support/run_task.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 

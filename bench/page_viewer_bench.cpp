@@ -3,6 +3,7 @@
 // the first, the middle and the last on a first visit (the viewer open, one other page shown, each timed
 // page one it has not shown yet), with the recipe's image output on and off; and a page the viewer still
 // holds, shown again.
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/page_viewer_controller.h"
 #include "workspace/workspace_fixture.h"
 

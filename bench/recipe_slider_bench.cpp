@@ -3,6 +3,8 @@
 // Reported per row: the mean cost of one step (the slider's value, the state's change and history, the
 // panel's sync) and the longest time the event loop went without turning during the drag.
 #include "stamp/event_loop_stall_probe.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
 #include "workspace/screen/panel_slots.h"

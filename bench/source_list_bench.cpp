@@ -10,6 +10,8 @@
 #include "localization/inline_texts.h"
 #include "support/paged_pdf.h"
 #include "support/run_task.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
 #include "workspace/screen/panel_slots.h"

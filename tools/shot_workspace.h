@@ -8,6 +8,7 @@
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/text_workspace_dialogs.h"
+#include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/workspace_screen_state.h"
 #include "workspace/services/workspace_services.h"
 

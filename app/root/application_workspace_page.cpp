@@ -8,6 +8,7 @@
 #include "workspace/control/workspace_restore_controller.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/services/workspace_services.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -6,12 +6,25 @@
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
 #include "workspace/bottom_bar/byte_size_text.h"
+#include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 namespace dorvalink::workspace {
 
+ExportButtonFace WorkspaceScreenState::exportButtonFace() const
+{
+    return exportButtonFace(exportOutlook());
+}
+
 ExportButtonFace WorkspaceScreenState::exportButtonFace(const ExportOutlook& outlook) const
 {
-    return exportButtonFaceOf(outlook, !m_inputs.localMode, m_exportController->activity());
+    return exportButtonFaceOf(outlook, !m_inputs->localMode, m_exportController->activity());
+}
+
+QString WorkspaceScreenState::exportButtonTooltip() const
+{
+    return exportButtonTooltip(exportOutlook());
 }
 
 QString WorkspaceScreenState::exportButtonTooltip(const ExportOutlook& outlook) const

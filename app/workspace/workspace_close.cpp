@@ -3,6 +3,8 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/preview_scheduler.h"
@@ -13,8 +15,8 @@ CloseFlowInputs WorkspaceScreenState::closeFlowInputs()
 {
     // Each function returns the task of a member coroutine, so no coroutine keeps a lambda's captures.
     CloseFlowInputs inputs;
-    inputs.window = m_services.window;
-    inputs.dialogs = m_services.dialogs;
+    inputs.window = m_services->window;
+    inputs.dialogs = m_services->dialogs;
     inputs.isAlive = [this] { return m_mounted; };
     inputs.isExporting = [this] { return m_exportController->isRunning(); };
     inputs.stopExportForClose = [this] { return m_exportController->stopForClose(); };

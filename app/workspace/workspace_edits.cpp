@@ -4,12 +4,16 @@
 
 #include "data/library_operations.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/task/task_text_operations.h"
 
 namespace dorvalink::workspace {
@@ -21,10 +25,10 @@ WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
     inputs.applySnapshot = [this](const data::WorkspaceSnapshot& snapshot, const data::DecodedWorkspaceSnapshot& decoded) {
         applyWorkspaceSnapshot(snapshot, decoded);
     };
-    inputs.library = [this]() -> const data::ContactLibrary& { return m_document.library(); };
-    inputs.taskContactIds = [this]() -> const QStringList& { return m_document.taskContactIds(); };
-    inputs.activeRecipeId = [this] { return m_document.recipeBook().activeRecipeId(); };
-    inputs.lastUsedSettings = [this] { return m_document.recipeBook().lastUsedSettings(); };
+    inputs.library = [this]() -> const data::ContactLibrary& { return m_document->library(); };
+    inputs.taskContactIds = [this]() -> const QStringList& { return m_document->taskContactIds(); };
+    inputs.activeRecipeId = [this] { return m_document->recipeBook().activeRecipeId(); };
+    inputs.lastUsedSettings = [this] { return m_document->recipeBook().lastUsedSettings(); };
     inputs.store = [this] { return m_restore->store(); };
     inputs.isLibraryRestored = [this] { return m_restore->isLibraryRestored(); };
     inputs.areRecipesRestored = [this] { return m_recipeController->areRecipesRestored(); };
@@ -51,22 +55,22 @@ WorkspaceHistoryInputs WorkspaceScreenState::historyInputs()
 void WorkspaceScreenState::onWorkspaceChanged()
 {
     recordHistorySnapshot();
-    m_previewScheduler->workspaceChanged(!m_document.sources().isEmpty());
+    m_previewScheduler->workspaceChanged(!m_document->sources().isEmpty());
     rebuild(allWorkspaceConcerns());
 }
 
 void WorkspaceScreenState::applySettingsToScreen(const data::WatermarkSettings& settings)
 {
-    m_document.setRecipe(settings);
+    m_document->setRecipe(settings);
 }
 
 data::WorkspaceSnapshot WorkspaceScreenState::captureWorkspaceSnapshot() const
 {
-    const SourcePdfs& sources = m_document.sources();
-    return data::makeWorkspaceSnapshot({sources.paths(), m_document.library(), m_document.taskContactIds(),
-                                        m_document.recipe(), m_document.recipeBook().recipes(),
-                                        m_document.recipeBook().activeRecipeId(), sources.passwords(),
-                                        m_document.openPassword()});
+    const SourcePdfs& sources = m_document->sources();
+    return data::makeWorkspaceSnapshot({sources.paths(), m_document->library(), m_document->taskContactIds(),
+                                        m_document->recipe(), m_document->recipeBook().recipes(),
+                                        m_document->recipeBook().activeRecipeId(), sources.passwords(),
+                                        m_document->openPassword()});
 }
 
 void WorkspaceScreenState::recordHistorySnapshot()
@@ -88,11 +92,11 @@ void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot&
                                                   const data::DecodedWorkspaceSnapshot& decoded)
 {
     m_task->replaceLibraryAndTask(decoded.library, decoded.taskContactIds);
-    m_document.recipeBook().setRecipes(decoded.presets);
-    m_document.recipeBook().setActiveRecipeId(decoded.activeRecipeId);
+    m_document->recipeBook().setRecipes(decoded.presets);
+    m_document->recipeBook().setActiveRecipeId(decoded.activeRecipeId);
     applySettingsToScreen(decoded.settings);
-    m_document.setOpenPassword(snapshot.openPasswordText);
-    m_document.sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
+    m_document->setOpenPassword(snapshot.openPasswordText);
+    m_document->sources().replace(decoded.sourcePdfPaths, snapshot.sourcePdfPasswords);
     m_sourcePdfs->keepSelectionListed();
     m_previewView->setExpandedPath(std::nullopt);
     m_previewScheduler->forgetResults(false);

@@ -2,9 +2,14 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/output_folder_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 namespace dorvalink::workspace {
 
@@ -14,8 +19,8 @@ QCoro::Task<void> WorkspaceScreenState::startExport()
         co_return;
     if (!commitPendingEdits())
         co_return;
-    if (m_inputs.localMode || m_exportController->isRunning() || m_outputFolder->isPickerOpen() || m_closeFlow->isQuitting()
-        || m_closeFlow->isClosing() || m_document.sources().isEmpty() || taskWatermarks().isEmpty())
+    if (m_inputs->localMode || m_exportController->isRunning() || m_outputFolder->isPickerOpen() || m_closeFlow->isQuitting()
+        || m_closeFlow->isClosing() || m_document->sources().isEmpty() || taskWatermarks().isEmpty())
         co_return;
     QCoro::Task<void> running = m_exportController->run();
     co_await std::move(running);

@@ -7,6 +7,8 @@
 #include "platform/file_dialogs.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/recipes/font_choice_entry.h"
 
 namespace dorvalink::workspace {
 
@@ -26,7 +28,7 @@ QList<FontChoiceEntry> WorkspaceScreenState::fontChoiceEntries() const
 
 QString WorkspaceScreenState::selectedFontChoice() const
 {
-    return m_document.recipe().fontPath.value_or(QString::fromLatin1(kSystemFontChoice));
+    return m_document->recipe().fontPath.value_or(QString::fromLatin1(kSystemFontChoice));
 }
 
 void WorkspaceScreenState::onFontChoiceSelected(const QString& value)
@@ -91,7 +93,7 @@ QCoro::Task<void> WorkspaceScreenState::chooseFontFile()
     }
     rebuild(WorkspaceConcern::recipe, [&] {
         m_fonts->addChoice({name, *path});
-        m_document.setRecipe(data::copySettingsWithFont(m_document.recipe(), name, *path));
+        m_document->setRecipe(data::copySettingsWithFont(m_document->recipe(), name, *path));
     });
     onWorkspaceChanged();
 }

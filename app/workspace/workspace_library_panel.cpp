@@ -4,14 +4,16 @@
 
 #include "data/library_operations.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/library/watermark_library_panel_state.h"
 
 namespace dorvalink::workspace {
 
 WatermarkLibraryPanelInputs WorkspaceScreenState::libraryPanelInputs()
 {
     WatermarkLibraryPanelInputs inputs;
-    inputs.library = &m_document.library();
-    inputs.editLibrary = [this](const LibraryEdit& edit) { m_document.editLibrary(edit); };
+    inputs.library = &m_document->library();
+    inputs.editLibrary = [this](const LibraryEdit& edit) { m_document->editLibrary(edit); };
     inputs.onLibraryChanged = [this] { commitLibraryEdit(); };
     inputs.onShowContact = [this](const data::WatermarkContact& contact, bool keepTaskSelection) {
         m_task->showContactInEditor(contact, keepTaskSelection);

@@ -7,6 +7,9 @@
 #include "localization/korean_translation.h"
 #include "platform/json_file_preferences_store.h"
 #include "platform/shared_preferences.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/output_folder_controller.h"
@@ -17,6 +20,10 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/page_count_memo.h"
+#include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/services/workspace_texts.h"
 
 #include <QDir>
@@ -67,18 +74,20 @@ WorkspaceServices WorkspaceServices::forApplication()
 
 WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent)
     : QObject(parent),
-      m_inputs(std::move(inputs)),
-      m_services(std::move(services)),
+      m_inputs(std::make_unique<WorkspaceScreenInputs>(std::move(inputs))),
+      m_services(std::make_unique<WorkspaceServices>(std::move(services))),
+      m_document(std::make_unique<WorkspaceDocument>()),
+      m_pageCounts(std::make_shared<PageCountMemo>()),
       m_restore(std::make_unique<WorkspaceRestoreController>())
 {
-    if (!m_services.openPreferences)
-        m_services.openPreferences = platform::sharedPreferences;
-    if (!m_services.temporaryFolder)
-        m_services.temporaryFolder = [] { return QDir::tempPath(); };
-    if (!m_services.stampOutput)
-        m_services.stampOutput = exporting::stampOutputWithEngine;
-    if (!m_services.preferencesFolder)
-        m_services.preferencesFolder = [] {
+    if (!m_services->openPreferences)
+        m_services->openPreferences = platform::sharedPreferences;
+    if (!m_services->temporaryFolder)
+        m_services->temporaryFolder = [] { return QDir::tempPath(); };
+    if (!m_services->stampOutput)
+        m_services->stampOutput = exporting::stampOutputWithEngine;
+    if (!m_services->preferencesFolder)
+        m_services->preferencesFolder = [] {
             return QFileInfo(platform::JsonFilePreferencesStore::defaultFilePath()).absolutePath();
         };
     m_task = std::make_unique<TaskController>(taskControllerInputs());
@@ -97,13 +106,13 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
     forwardExportNotifications();
     m_backupFlows = std::make_unique<BackupFlowController>(backupFlowInputs());
     connect(m_backupFlows.get(), &BackupFlowController::runningChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
-    m_outputFolder = std::make_unique<OutputFolderController>(m_document, outputFolderInputs());
+    m_outputFolder = std::make_unique<OutputFolderController>(*m_document, outputFolderInputs());
     connect(m_outputFolder.get(), &OutputFolderController::pickerOpenChanged, this,
             [this] { rebuild(WorkspaceConcern::screen); });
     m_previewScheduler = std::make_unique<PreviewScheduler>(previewSchedulerInputs());
     m_sourcePdfs = std::make_unique<SourcePdfController>(sourcePdfInputs());
     forwardSourceNotifications();
-    m_previewView = std::make_unique<PreviewViewController>(m_document);
+    m_previewView = std::make_unique<PreviewViewController>(*m_document);
     // A new column count or row height asks for a refresh after the current event (the grid lays out).
     connect(m_previewView.get(), &PreviewViewController::gridLayoutChanged, this, [this] {
         QTimer::singleShot(0, this, [state = self()] {
@@ -112,7 +121,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
         });
     });
 
-    ReleaseCheckInputs releaseInputs = releaseCheckInputs(m_services);
+    ReleaseCheckInputs releaseInputs = releaseCheckInputs(*m_services);
     releaseInputs.screenAllowsAutomaticCheck = [this] { return screenAllowsAutomaticReleaseCheck(); };
     releaseInputs.screenAllowsAppInformation = [this] { return canOpenAppInformation(); };
     m_releaseCheck = std::make_unique<ReleaseCheckController>(std::move(releaseInputs));
@@ -121,7 +130,7 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
                                     &ReleaseCheckController::appInformationOpenChanged})
         connect(m_releaseCheck.get(), notification, this, [this] { rebuild(WorkspaceConcern::screen); });
 
-    m_recipeController = std::make_unique<RecipeController>(m_document, recipeControllerInputs());
+    m_recipeController = std::make_unique<RecipeController>(*m_document, recipeControllerInputs());
     forwardRecipeNotifications();
     m_libraryOverlay = std::make_unique<LibraryOverlayController>(LibraryOverlayInputs{
         [this] { return m_restore->isLibraryRestored(); }, [this] { return libraryPanelInputs(); }});
@@ -132,12 +141,12 @@ WorkspaceScreenState::WorkspaceScreenState(WorkspaceScreenInputs inputs, Workspa
 void WorkspaceScreenState::forwardRecipeNotifications()
 {
     const auto recipeConcern = [this] { rebuild(WorkspaceConcern::recipe); };
-    const RecipeBook* const book = &m_document.recipeBook();
+    const RecipeBook* const book = &m_document->recipeBook();
     connect(book, &RecipeBook::recipesChanged, this, recipeConcern);
     connect(book, &RecipeBook::activeRecipeChanged, this, recipeConcern);
     connect(book, &RecipeBook::lastUsedSettingsChanged, this, recipeConcern);
-    connect(&m_document, &WorkspaceDocument::outputFolderChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
-    connect(&m_document, &WorkspaceDocument::readOnlyChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
+    connect(m_document.get(), &WorkspaceDocument::outputFolderChanged, this, [this] { rebuild(WorkspaceConcern::exporting); });
+    connect(m_document.get(), &WorkspaceDocument::readOnlyChanged, this, [this] { rebuild(WorkspaceConcern::screen); });
     RecipeController* const recipes = m_recipeController.get();
     connect(recipes, &RecipeController::storeStateChanged, this, recipeConcern);
     connect(recipes, &RecipeController::advancedSettingsToggled, this, recipeConcern);
@@ -160,17 +169,17 @@ void WorkspaceScreenState::start()
 
     installListeners();
 
-    m_document.sources().append(m_inputs.initialSourcePdfs);
+    m_document->sources().append(m_inputs->initialSourcePdfs);
     m_sourcePdfs->keepSelectionListed();
-    if (!m_document.sources().isEmpty()) {
+    if (!m_document->sources().isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             if (m_mounted)
                 onWorkspaceChanged();
         });
     }
 
-    if (m_services.window)
-        m_services.window->addListener(this);
+    if (m_services->window)
+        m_services->window->addListener(this);
     m_closeFlow->interceptClose(true);
 
     startDetached(settleWhenEnded(runFontScan(), m_fonts->beginScan()));
@@ -198,8 +207,8 @@ void WorkspaceScreenState::dispose()
     m_exportController->requestStop();
     m_releaseCheck->dispose();
     m_history->clear();
-    if (m_services.window)
-        m_services.window->removeListener(this);
+    if (m_services->window)
+        m_services->window->removeListener(this);
     m_closeFlow->interceptClose(false);
     removeListeners();
     m_previewScheduler->stop();
@@ -256,7 +265,7 @@ void WorkspaceScreenState::onWindowEvent(const QString& eventName)
 
 bool WorkspaceScreenState::screenAllowsAutomaticReleaseCheck() const
 {
-    const bool recoveryPending = m_inputs.isPasswordRecoveryPending && m_inputs.isPasswordRecoveryPending();
+    const bool recoveryPending = m_inputs->isPasswordRecoveryPending && m_inputs->isPasswordRecoveryPending();
     return m_mounted && !m_closeFlow->isQuitting() && !m_exportController->isRunning()
            && !m_outputFolder->isPickerOpen() && !m_backupFlows->isRunning() && !recoveryPending && isRouteCurrent();
 }
@@ -282,16 +291,16 @@ QString WorkspaceScreenState::describeError(const std::exception_ptr& error) con
 
 QCoro::Task<void> WorkspaceScreenState::showMessageDialog(QString text)
 {
-    if (!m_mounted || !m_services.dialogs)
+    if (!m_mounted || !m_services->dialogs)
         co_return;
-    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
+    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services->dialogs;
     QCoro::Task<void> shown = dialogs->showMessage(shell::translateForState(text));
     co_await std::move(shown);
 }
 
 bool WorkspaceScreenState::ensureWritable()
 {
-    if (!m_document.isReadOnly())
+    if (!m_document->isReadOnly())
         return true;
     startDetached(showMessageDialog(readOnlyWorkspaceMessage()));
     return false;

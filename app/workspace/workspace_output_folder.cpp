@@ -7,13 +7,15 @@
 #include "workspace/bottom_bar/folder_path_label.h"
 #include "workspace/control/output_folder_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_services.h"
 
 namespace dorvalink::workspace {
 
 OutputFolderInputs WorkspaceScreenState::outputFolderInputs()
 {
     OutputFolderInputs inputs;
-    inputs.channels = m_services.channels;
+    inputs.channels = m_services->channels;
     inputs.store = [this] { return m_restore->store(); };
     inputs.isAlive = [this] { return m_mounted; };
     inputs.folderChosen = [this] { startDetached(refreshStorageEstimate()); };
@@ -26,7 +28,7 @@ QString WorkspaceScreenState::outputFolderButtonLabel() const
 {
     if (m_outputFolder->isPickerOpen())
         return shell::translateForState(QStringLiteral("폴더 창 여는 중…"));
-    const std::optional<QString>& folder = m_document.outputFolder();
+    const std::optional<QString>& folder = m_document->outputFolder();
     if (!folder)
         return shell::appLocalizationsOf().notSetLabel();
     return abbreviateFolderPath(*folder);
@@ -34,7 +36,7 @@ QString WorkspaceScreenState::outputFolderButtonLabel() const
 
 QString WorkspaceScreenState::outputFolderTooltip() const
 {
-    const std::optional<QString>& folder = m_document.outputFolder();
+    const std::optional<QString>& folder = m_document->outputFolder();
     const QString where = folder ? *folder : shell::translateForState(QStringLiteral("저장 위치를 아직 선택하지 않았습니다."));
     return shell::appLocalizationsOf().outputFolderLabel() + QStringLiteral(": ") + where;
 }

@@ -7,6 +7,9 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/page_count_memo.h"
+#include "workspace/preview/page_viewer_controller.h"
 #include "workspace/preview/preview_cache_key.h"
 #include "workspace/workspace_screen_state.h"
 

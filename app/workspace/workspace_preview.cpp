@@ -3,25 +3,28 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/preview/preview_cache_key.h"
 
 namespace dorvalink::workspace {
 
 std::shared_ptr<PreviewService> WorkspaceScreenState::previewService() const
 {
-    return m_services.previewService ? m_services.previewService : makeEnginePreviewService(m_services.stampEngine());
+    return m_services->previewService ? m_services->previewService : makeEnginePreviewService(m_services->stampEngine());
 }
 
 engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QString& path) const
 {
     engine::PreviewStampRequest request;
     request.text = m_task->editorText().text();
-    request.recipe = m_document.recipe();
-    if (const std::optional<QString> password = m_document.sources().passwordOf(path))
+    request.recipe = m_document->recipe();
+    if (const std::optional<QString> password = m_document->sources().passwordOf(path))
         request.sourcePassword = *password;
     request.fontSources = m_fonts->fallbackSources();
     return request;
@@ -29,7 +32,7 @@ engine::PreviewStampRequest WorkspaceScreenState::previewStampRequest(const QStr
 
 QString WorkspaceScreenState::previewCacheKey(const QString& path) const
 {
-    return previewCacheKeyOf(path, sourceFileStampOf(path), m_task->editorText().text(), m_document.recipe());
+    return previewCacheKeyOf(path, sourceFileStampOf(path), m_task->editorText().text(), m_document->recipe());
 }
 
 std::optional<data::WatermarkContact> WorkspaceScreenState::selectedContact() const
@@ -41,9 +44,9 @@ PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
 {
     PreviewSchedulerInputs inputs;
     inputs.service = [this] { return previewService(); };
-    inputs.timers = m_services.timers;
+    inputs.timers = m_services->timers;
     inputs.wanted = [this] { return wantedPreviews(); };
-    inputs.isListed = [this](const QString& path) { return m_document.sources().contains(path); };
+    inputs.isListed = [this](const QString& path) { return m_document->sources().contains(path); };
     inputs.keyOf = [this](const QString& path) { return previewCacheKey(path); };
     inputs.stampRequestOf = [this](const QString& path) { return previewStampRequest(path); };
     inputs.mayRun = [this] { return m_mounted && !m_exportController->isRunning() && !m_closeFlow->isQuitting(); };

@@ -5,9 +5,12 @@
 #include "export/export_plan.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/export_status_line.h"
 
 #include <QKeyEvent>
 
@@ -32,7 +35,7 @@ ExportStatusLine WorkspaceScreenState::exportStatusLine() const
 
 bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 {
-    const QStringList& paths = m_document.sources().paths();
+    const QStringList& paths = m_document->sources().paths();
     const std::optional<QString>& selected = m_sourcePdfs->selectedPath();
     if (!m_previewView->focus().hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
         return false;

@@ -6,24 +6,27 @@
 #include "localization/korean_translation.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_dialogs.h"
+#include "workspace/services/workspace_services.h"
 
 namespace dorvalink::workspace {
 
 QCoro::Task<void> WorkspaceScreenState::chooseColorFromWheel()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    if (!m_services.dialogs)
+    if (!m_services->dialogs)
         co_return;
-    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services.dialogs;
-    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(m_document.recipe().colorRgb, m_fonts->lastColorWheelRgb());
+    const std::shared_ptr<WorkspaceDialogs> dialogs = m_services->dialogs;
+    QCoro::Task<std::optional<int>> asking = dialogs->chooseColor(m_document->recipe().colorRgb, m_fonts->lastColorWheelRgb());
     const std::optional<int> chosen = co_await std::move(asking);
     if (!chosen || !mounted(state))
         co_return;
     const int rgb = *chosen & 0xFFFFFF;
     rebuild(WorkspaceConcern::recipe, [&] {
-        data::WatermarkSettings recipe = m_document.recipe();
+        data::WatermarkSettings recipe = m_document->recipe();
         recipe.colorRgb = rgb;
-        m_document.setRecipe(recipe);
+        m_document->setRecipe(recipe);
         m_fonts->setLastColorWheelRgb(rgb);
     });
     if (const std::shared_ptr<platform::PreferencesStore> store = m_restore->store()) {

@@ -7,6 +7,9 @@
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_services.h"
 
 #include <algorithm>
 
@@ -16,7 +19,7 @@ RecipeControllerInputs WorkspaceScreenState::recipeControllerInputs()
 {
     // Each function returns the task of a member coroutine, so no coroutine keeps a lambda's captures.
     RecipeControllerInputs inputs;
-    inputs.dialogs = m_services.dialogs;
+    inputs.dialogs = m_services->dialogs;
     inputs.isAlive = [this] { return m_mounted; };
     inputs.ensureWritable = [this] { return ensureWritable(); };
     inputs.store = [this] { return m_restore->store(); };
@@ -48,7 +51,7 @@ void WorkspaceScreenState::showRecipe(const data::WatermarkPreset& recipe)
         applySettingsToScreen(resolved.settings);
         m_fonts->setFallbackNotice(notice);
         // A recipe never carries a password.
-        m_document.setOpenPassword(QString());
+        m_document->setOpenPassword(QString());
     });
 }
 

@@ -12,44 +12,11 @@
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
-#include "backup/backup_file_names.h"
-#include "backup/workspace_backup_service.h"
 #include "common/async.h"
-#include "data/contact_library.h"
-#include "data/library_drag_payload.h"
-#include "data/saved_presets.h"
-#include "data/watermark_contact.h"
-#include "data/watermark_preset.h"
-#include "data/watermark_settings.h"
-#include "engine/fonts/font_fallback.h"
-#include "engine/fonts/recipe_font_resolution.h"
-#include "engine/run/preview_stamp.h"
-#include "export/export_refusal.h"
-#include "export/export_request.h"
-#include "export/export_run.h"
-#include "export/export_runner.h"
-#include "localization/theme_mode_controller.h"
 #include "shell/window/window_manager.h"
-#include "workspace/bottom_bar/export_button_face.h"
-#include "workspace/bottom_bar/export_outlook.h"
-#include "workspace/control/backup_flow_controller.h"
-#include "workspace/control/close_flow_controller.h"
-#include "workspace/control/export_controller.h"
-#include "workspace/control/workspace_history_controller.h"
-#include "workspace/document/workspace_document.h"
-#include "workspace/library/watermark_library_panel_state.h"
 #include "workspace/models/focus_node_model.h"
-#include "workspace/models/scroll_model.h"
 #include "workspace/models/text_field_model.h"
 #include "workspace/models/view_key.h"
-#include "workspace/preview/export_status_line.h"
-#include "workspace/preview/page_count_memo.h"
-#include "workspace/preview/page_viewer_controller.h"
-#include "workspace/preview/preview_service.h"
-#include "workspace/recipes/font_choice_entry.h"
-#include "workspace/services/workspace_dialogs.h"
-#include "workspace/services/workspace_screen_inputs.h"
-#include "workspace/services/workspace_services.h"
 #include "workspace/workspace_concern.h"
 
 #include <QByteArray>
@@ -71,7 +38,60 @@
 
 class QKeyEvent;
 
+namespace dorvalink::backup {
+struct ImportChoice;
+}
+namespace dorvalink::data {
+struct DecodedWorkspaceSnapshot;
+struct WatermarkContact;
+struct WatermarkPreset;
+struct WatermarkSettings;
+struct WorkspaceBundle;
+struct WorkspaceSnapshot;
+}
+namespace dorvalink::engine {
+struct FontNoticeUpdate;
+struct PreviewResult;
+struct PreviewStampRequest;
+struct ResolvedBundleFonts;
+}
+namespace dorvalink::exporting {
+struct ExportRequest;
+struct ExportRunEnvironment;
+}
+namespace dorvalink::platform {
+class FileDialogs;
+class PreferencesStore;
+}
+namespace dorvalink::shell {
+enum class ThemeMode;
+}
+
 namespace dorvalink::workspace {
+
+class BackupFlowController;
+struct BackupFlowInputs;
+class CloseFlowController;
+struct CloseFlowInputs;
+class ExportController;
+struct ExportControllerInputs;
+struct ExportButtonFace;
+struct ExportOutlook;
+struct ExportStatusLine;
+struct FontChoiceEntry;
+class PageCountMemo;
+struct PageViewerCallbacks;
+struct PreviewGridLayout;
+class PreviewService;
+struct UndoRedoKeyContext;
+class WatermarkLibraryPanelState;
+struct WatermarkLibraryPanelInputs;
+struct WatermarkLibraryPanelServices;
+class WorkspaceDocument;
+class WorkspaceHistoryController;
+struct WorkspaceHistoryInputs;
+struct WorkspaceScreenInputs;
+struct WorkspaceServices;
 
 class RecipeController;
 struct RecipeControllerInputs;
@@ -98,10 +118,10 @@ public:
     WorkspaceScreenState(WorkspaceScreenInputs inputs, WorkspaceServices services, QObject* parent = nullptr);
     ~WorkspaceScreenState() override;
 
-    const WorkspaceScreenInputs& inputs() const { return m_inputs; }
-    const WorkspaceServices& services() const { return m_services; }
+    const WorkspaceScreenInputs& inputs() const { return *m_inputs; }
+    const WorkspaceServices& services() const { return *m_services; }
     // The workspace's values; the operations below are its only writers.
-    const WorkspaceDocument& document() const { return m_document; }
+    const WorkspaceDocument& document() const { return *m_document; }
 
     // The release check, its update flag and the app information dialog.
     ReleaseCheckController& releaseCheck() { return *m_releaseCheck; }
@@ -242,9 +262,9 @@ public:
     // ---- Bottom bar (workspace_output_folder.cpp, workspace_bottom_bar.cpp) -------------------------------
 
     // The export button's icon, label and enabled state, and its tooltip (estimate, limits and plan).
-    ExportButtonFace exportButtonFace() const { return exportButtonFace(exportOutlook()); }
+    ExportButtonFace exportButtonFace() const;
     ExportButtonFace exportButtonFace(const ExportOutlook& outlook) const;
-    QString exportButtonTooltip() const { return exportButtonTooltip(exportOutlook()); }
+    QString exportButtonTooltip() const;
     QString exportButtonTooltip(const ExportOutlook& outlook) const;
     // Starts the export when the button is enabled.
     void onExportButton();
@@ -423,9 +443,9 @@ private:
     // The output folder picker's inputs: the host channels, the store, the estimate and messages.
     OutputFolderInputs outputFolderInputs();
 
-    WorkspaceScreenInputs m_inputs;
-    WorkspaceServices m_services;
-    WorkspaceDocument m_document;
+    std::unique_ptr<WorkspaceScreenInputs> m_inputs;
+    std::unique_ptr<WorkspaceServices> m_services;
+    std::unique_ptr<WorkspaceDocument> m_document;
     bool m_started = false;
     bool m_mounted = false;
     // The task controller's inputs: the document, the dialogs and this screen's gates, hooks and messages.
@@ -436,7 +456,7 @@ private:
     std::unique_ptr<CloseFlowController> m_closeFlow;
     QList<QMetaObject::Connection> m_listenerConnections;
     // The page counts the viewer learnt, shared with the counts in progress.
-    std::shared_ptr<PageCountMemo> m_pageCounts = std::make_shared<PageCountMemo>();
+    std::shared_ptr<PageCountMemo> m_pageCounts;
     std::unique_ptr<PreviewScheduler> m_previewScheduler;
     std::unique_ptr<FontController> m_fonts;
     std::unique_ptr<PreviewViewController> m_previewView;

@@ -4,20 +4,22 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "shell/kit/focused_text_field.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
 
 namespace dorvalink::workspace {
 
 SourcePdfControllerInputs WorkspaceScreenState::sourcePdfInputs()
 {
     SourcePdfControllerInputs inputs;
-    inputs.sources = &m_document.sources();
-    inputs.channels = m_services.channels;
-    inputs.dialogs = m_services.dialogs;
-    inputs.engine = [this] { return m_services.stampEngine(); };
+    inputs.sources = &m_document->sources();
+    inputs.channels = m_services->channels;
+    inputs.dialogs = m_services->dialogs;
+    inputs.engine = [this] { return m_services->stampEngine(); };
     inputs.preferences = [this] { return m_restore->store(); };
     inputs.isMounted = [this] { return m_mounted; };
     inputs.isExportRunning = [this] { return m_exportController->isRunning(); };
@@ -49,7 +51,7 @@ SourcePdfControllerInputs WorkspaceScreenState::sourcePdfInputs()
 void WorkspaceScreenState::forwardSourceNotifications()
 {
     const auto listChanged = [this] { rebuild(WorkspaceConcern::sources | WorkspaceConcern::preview); };
-    const SourcePdfs& sources = m_document.sources();
+    const SourcePdfs& sources = m_document->sources();
     connect(&sources, &SourcePdfs::rowsInserted, this, listChanged);
     connect(&sources, &SourcePdfs::rowsRemoved, this, listChanged);
     connect(&sources, &SourcePdfs::listReset, this, listChanged);

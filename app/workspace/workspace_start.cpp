@@ -20,6 +20,9 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/services/workspace_services.h"
 
 #include <algorithm>
 
@@ -76,9 +79,9 @@ StoredRecipes readStoredRecipes(const std::shared_ptr<platform::PreferencesStore
 QCoro::Task<void> WorkspaceScreenState::runFontScan()
 {
     const QPointer<WorkspaceScreenState> state = self();
-    const data::WatermarkSettings& recipe = m_document.recipe();
+    const data::WatermarkSettings& recipe = m_document->recipe();
     QCoro::Task<QList<engine::SystemFontEntry>> scan =
-        engine::scanSystemFonts(m_services.fontFolders, recipe.fontPath, recipe.fontFamily);
+        engine::scanSystemFonts(m_services->fontFolders, recipe.fontPath, recipe.fontFamily);
     const QList<engine::SystemFontEntry> fonts = co_await std::move(scan);
     if (!mounted(state))
         co_return;
@@ -88,7 +91,7 @@ QCoro::Task<void> WorkspaceScreenState::runFontScan()
 
 QCoro::Task<std::optional<QString>> WorkspaceScreenState::restoreOutputDirectoryFromHost()
 {
-    const platform::FolderPicker picker(m_services.channels);
+    const platform::FolderPicker picker(m_services->channels);
     try {
         QCoro::Task<std::optional<QString>> restoring = picker.restoreOutputDirectory();
         std::optional<QString> folder = co_await std::move(restoring);
@@ -104,7 +107,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
 {
     const QPointer<WorkspaceScreenState> state = self();
     try {
-        const std::shared_ptr<platform::PreferencesStore> store = m_services.openPreferences();
+        const std::shared_ptr<platform::PreferencesStore> store = m_services->openPreferences();
         QCoro::Task<bool> recovery = data::WorkspaceStore(store).recoverInterruptedImport();
         co_await std::move(recovery);
         if (!mounted(state))
@@ -142,7 +145,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
             if (wheelColour && *wheelColour >= 0 && *wheelColour <= 0xFFFFFF)
                 m_fonts->setLastColorWheelRgb(int(*wheelColour));
             m_sourcePdfs->setLastPdfDirectory(pdfDirectory);
-            m_document.setOutputFolder(outputFolder);
+            m_document->setOutputFolder(outputFolder);
             m_task->replaceLibraryAndTask(stored.library, restoredTaskIds(stored.taskContactIds, stored.library));
             m_recipeController->takeRestoredRecipes(recipes.presets,
                                                     active ? std::optional(active->id) : std::nullopt,
@@ -161,7 +164,7 @@ QCoro::Task<void> WorkspaceScreenState::restoreWorkspaceOnStart()
         if (!mounted(state))
             co_return;
         // Nothing of the stored workspace is known: edits that would be saved now could overwrite it.
-        m_document.setReadOnly(true);
+        m_document->setReadOnly(true);
         startDetached(showMessageDialog(
             shell::translateForState(QStringLiteral("워터마크를 불러오지 못했습니다: ") + describeError(error))));
     }

@@ -6,15 +6,17 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/services/workspace_dialogs.h"
+#include "workspace/services/workspace_services.h"
 
 namespace dorvalink::workspace {
 
 TaskControllerInputs WorkspaceScreenState::taskControllerInputs()
 {
     TaskControllerInputs inputs;
-    inputs.document = &m_document;
-    inputs.dialogs = m_services.dialogs;
+    inputs.document = m_document.get();
+    inputs.dialogs = m_services->dialogs;
     inputs.isMounted = [this] { return m_mounted; };
     inputs.ensureWritable = [this] { return ensureWritable(); };
     inputs.recordAndSaveLibrary = [this] { recordAndSaveLibrary(); };

@@ -10,6 +10,11 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/control/recipe_controller.h"
+#include "workspace/control/release_check_controller.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 namespace dorvalink::workspace {
 
@@ -26,13 +31,13 @@ std::shared_ptr<platform::PreferencesStore> settingsStore(const WorkspaceScreenS
 
 void WorkspaceScreenState::onAccountButton()
 {
-    if (m_inputs.account) {
-        if (m_inputs.openAccountDialog)
-            startDetached(m_inputs.openAccountDialog());
+    if (m_inputs->account) {
+        if (m_inputs->openAccountDialog)
+            startDetached(m_inputs->openAccountDialog());
         return;
     }
-    if (m_inputs.signIn)
-        m_inputs.signIn();
+    if (m_inputs->signIn)
+        m_inputs->signIn();
 }
 
 bool WorkspaceScreenState::canChooseOutputFolder() const
@@ -47,8 +52,8 @@ bool WorkspaceScreenState::canOpenAppInformation() const
 
 void WorkspaceScreenState::onHelpEntry()
 {
-    if (m_mounted && m_services.dialogs)
-        startDetached(m_services.dialogs->showHelpVideos());
+    if (m_mounted && m_services->dialogs)
+        startDetached(m_services->dialogs->showHelpVideos());
 }
 
 void WorkspaceScreenState::onOutputFolderEntry()

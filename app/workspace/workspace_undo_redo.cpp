@@ -3,6 +3,7 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "workspace/control/preview_view_controller.h"
+#include "workspace/control/workspace_history_controller.h"
 
 #include <Qt>
 

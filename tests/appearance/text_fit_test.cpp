@@ -20,6 +20,7 @@
 #include "support/routed_network_access.h"
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/library_group_dialog.h"
 #include "workspace/recipes/recipes_dialog.h"
 #include "workspace/screen/workspace_screen.h"

@@ -4,6 +4,7 @@
 #include "backup_flows/backup_flow_fixture.h"
 
 #include "support/widget_helpers.h"
+#include "workspace/control/backup_flow_controller.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 
 #include <QAbstractButton>

@@ -8,8 +8,12 @@
 #include "common/json.h"
 #include "localization/korean_translation.h"
 #include "localization/language_tags.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/close_flow_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 
 #include <QFile>
 

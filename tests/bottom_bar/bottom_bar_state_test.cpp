@@ -5,6 +5,9 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "support/temp_dir.h"
+#include "workspace/bottom_bar/export_button_face.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/document/workspace_document.h"
 
 #include <QFile>
 

@@ -5,6 +5,8 @@
 
 #include "data/workspace_preference_keys.h"
 #include "platform/host_channels.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/document/workspace_document.h"
 
 #include <gtest/gtest.h>
 

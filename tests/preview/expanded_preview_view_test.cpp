@@ -6,6 +6,7 @@
 #include "support/paged_pdf.h"
 #include "support/temp_dir.h"
 #include "support/widget_helpers.h"
+#include "workspace/control/undo_redo_keys.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/zoomable_page_area.h"

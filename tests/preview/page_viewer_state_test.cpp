@@ -8,6 +8,7 @@
 #include "support/temp_dir.h"
 #include "workspace/preview/page_viewer_controller.h"
 #include "workspace/preview/preview_service.h"
+#include "workspace/services/workspace_services.h"
 #include "workspace/workspace_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The preview loop through the real engine on PDFs nobody here wrote: a plain file, an encrypted one with
 // its password, one with a wrong password and a damaged one, side by side in one grid.
 
+#include "workspace/services/workspace_services.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QDir>

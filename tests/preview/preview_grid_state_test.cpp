@@ -5,6 +5,8 @@
 
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/export_status_line.h"
 
 #include <QKeyEvent>
 

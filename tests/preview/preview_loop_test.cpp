@@ -2,6 +2,7 @@
 // order, stale results never kept, what holds the runs, the cache limits, font notices, and a run that fails.
 
 #include "held_preview_service.h"
+#include "workspace/document/workspace_document.h"
 
 #include "workspace/control/recipe_controller.h"
 

@@ -7,6 +7,7 @@
 #include "support/paged_pdf.h"
 #include "support/temp_dir.h"
 #include "workspace/control/source_pdf_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QKeyEvent>

@@ -2,6 +2,8 @@
 // task, the refusals, removal and clearing, and the gate of a read-only workspace.
 #include "data/contact_library_storage.h"
 #include "data/workspace_preference_keys.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/workspace_fixture.h"
 
 #include <gtest/gtest.h>

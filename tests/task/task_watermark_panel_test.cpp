@@ -9,6 +9,7 @@
 #include "shell/kit/clamped_text_label.h"
 #include "shell/kit/marquee_selection_area.h"
 #include "support/qt_printers.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/library_drag_mime.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/screen/panel_slots.h"

@@ -3,6 +3,8 @@
 #include "common/uuid.h"
 #include "data/preset_store.h"
 #include "data/saved_presets.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/workspace_fixture.h"
 
 #include <gtest/gtest.h>

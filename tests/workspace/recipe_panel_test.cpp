@@ -6,6 +6,8 @@
 #include "shell/kit/small_icons.h"
 #include "support/widget_helpers.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"

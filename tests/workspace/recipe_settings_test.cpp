@@ -2,6 +2,9 @@
 // user picks, with what each writes, records and asks of the preview; and the font menu's entries.
 #include "data/workspace_preferences.h"
 #include "support/scripted_file_dialogs.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/recipes/font_choice_entry.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QDir>

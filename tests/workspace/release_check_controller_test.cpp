@@ -5,6 +5,8 @@
 #include "localization/korean_translation.h"
 #include "support/manual_timers.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/services/workspace_screen_inputs.h"
+#include "workspace/services/workspace_services.h"
 #include "workspace/workspace_fixture.h"
 
 #include <gtest/gtest.h>

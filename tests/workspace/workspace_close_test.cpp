@@ -1,4 +1,5 @@
 // The window's close button: every way through the close flow, with a fake window and scripted answers.
+#include "workspace/control/close_flow_controller.h"
 #include "workspace_fixture.h"
 
 #include "data/workspace_preference_keys.h"

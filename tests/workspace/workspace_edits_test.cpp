@@ -1,5 +1,7 @@
 // The edit hook and its preview pause, the quick input's typing pause, library edits and their saves, and
 // recipe saves that each build their list when their turn comes.
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace_fixture.h"
 
 #include "data/workspace_preference_keys.h"

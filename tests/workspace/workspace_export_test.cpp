@@ -3,10 +3,13 @@
 // window close while a run is under way.
 #include "workspace_fixture.h"
 
+#include "data/workspace_snapshot.h"
 #include "engine/pdf_errors.h"
 #include "export/export_phase.h"
 #include "export/test_pdfs.h"
 #include "support/temp_dir.h"
+#include "workspace/control/export_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/export_dialog/export_progress_view.h"
 
 #include <QDir>

@@ -15,6 +15,8 @@
 #include "support/manual_timers.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/output_folder_controller.h"
 #include "workspace/control/preview_scheduler.h"
@@ -23,8 +25,10 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/instant_preview_service.h"
 #include "workspace/services/text_workspace_dialogs.h"
+#include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QNetworkAccessManager>

@@ -5,6 +5,8 @@
 
 #include "data/library_operations.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/watermark_library_panel_state.h"
 
 #include <gtest/gtest.h>

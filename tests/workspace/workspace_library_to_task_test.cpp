@@ -5,6 +5,8 @@
 #include "data/library_operations.h"
 #include "support/input_method_events.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/library/library_overlay_body.h"
 
 #include <QApplication>

@@ -6,6 +6,8 @@
 
 #include "shell/window/main_window.h"
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/screen/workspace_screen.h"
 

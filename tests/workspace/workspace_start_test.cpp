@@ -8,6 +8,8 @@
 #include "localization/locale_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/task_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 
 #include <gtest/gtest.h>
 

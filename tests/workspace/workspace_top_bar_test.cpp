@@ -8,9 +8,13 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/close_flow_controller.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/screen/panel_slots.h"
 #include "workspace/screen/settings_menu.h"
 #include "workspace/screen/workspace_top_bar.h"
+#include "workspace/services/workspace_services.h"
 
 #include <QAction>
 #include <QLabel>

@@ -19,6 +19,7 @@
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/recipes/color_wheel_dialog.h"
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/name_prompt_dialog.h"
@@ -27,6 +28,8 @@
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/confirm_action.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/services/workspace_screen_inputs.h"
+#include "workspace/services/workspace_services.h"
 
 #include "../screen_shots.h"
 

@@ -19,6 +19,8 @@
 #include "shell/window/main_window.h"
 #include "workspace/screen/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/services/workspace_screen_inputs.h"
+#include "workspace/services/workspace_services.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,6 +10,8 @@
 #include "shell/kit/text_size.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
+#include "workspace/document/workspace_document.h"
+#include "workspace/preview/export_status_line.h"
 #include "workspace/preview/output_mode_text.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/preview/expanded_preview_view.h"

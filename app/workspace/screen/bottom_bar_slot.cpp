@@ -5,6 +5,7 @@
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/concern_follower.h"
 #include "workspace/control/output_folder_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/workspace_screen_state.h"
 
 namespace dorvalink::workspace {

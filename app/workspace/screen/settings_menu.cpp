@@ -10,6 +10,7 @@
 #include "shell/kit/app_theme.h"
 #include "shell/kit/text_size.h"
 #include "workspace/control/release_check_controller.h"
+#include "workspace/services/workspace_screen_inputs.h"
 
 #include <QAction>
 #include <QActionGroup>

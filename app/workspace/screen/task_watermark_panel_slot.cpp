@@ -4,6 +4,7 @@
 #include "workspace/screen/panel_slots.h"
 
 #include "workspace/control/library_overlay_controller.h"
+#include "workspace/document/workspace_document.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_screen_state.h"
 

@@ -3,6 +3,7 @@
 #include "workspace/screen/panel_slots.h"
 
 #include "workspace/concern_follower.h"
+#include "workspace/control/workspace_history_controller.h"
 #include "workspace/screen/workspace_top_bar.h"
 #include "workspace/workspace_screen_state.h"
 
