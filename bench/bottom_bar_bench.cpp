@@ -8,7 +8,7 @@
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/control/export_controller.h"
 #include "workspace/document/workspace_document.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>

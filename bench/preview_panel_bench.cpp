@@ -7,7 +7,7 @@
 #include "stamp/event_loop_stall_probe.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/services/workspace_services.h"
 #include "workspace/workspace_fixture.h"
 

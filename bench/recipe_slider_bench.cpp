@@ -7,7 +7,7 @@
 #include "workspace/document/workspace_document.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "workspace/document/workspace_document.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 

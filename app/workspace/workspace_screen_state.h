@@ -1,35 +1,22 @@
 #pragma once
 
-// The main workspace screen's state: the sole owner of the live workspace (source PDFs and their passwords,
-// the library, the task, recipes, folders, previews, the export run; the current recipe is held in its
-// `WorkspaceDocument`) and of the operations that change it. Panels read the fields and change them only
-// through the operations; after every change the state says which concern changed, so each panel resyncs
-// only for its own.
-//
-// The header is kept in sections by concern. Each screen feature adds its fields and operations in its own
-// section, and the operations' bodies in its own .cpp file (workspace_<concern>.cpp).
+// The workspace screen's façade: it owns the document (the workspace's values) and the controllers (each
+// concern's run state and operations), wires them to each other and to the screen's services, and keeps the
+// operations that need several of them at once. Panels bind to the document's and the controllers'
+// notifications; `changed(WorkspaceConcerns)` remains for the views that still follow a whole concern.
 //
 // Every coroutine of the state takes a guard (`self()`) before its first wait and checks it after every
 // wait: the screen may have gone meanwhile, and then nothing of the state may be touched.
 
-#include "common/async.h"
 #include "shell/window/window_manager.h"
-#include "workspace/models/focus_node_model.h"
-#include "workspace/models/text_field_model.h"
-#include "workspace/models/view_key.h"
 #include "workspace/workspace_concern.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QLocale>
-#include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <exception>
 #include <functional>
@@ -73,43 +60,41 @@ class BackupFlowController;
 struct BackupFlowInputs;
 class CloseFlowController;
 struct CloseFlowInputs;
+struct ExportButtonFace;
 class ExportController;
 struct ExportControllerInputs;
-struct ExportButtonFace;
 struct ExportOutlook;
 struct ExportStatusLine;
 struct FontChoiceEntry;
+class FontController;
+class LibraryOverlayController;
+class OutputFolderController;
+struct OutputFolderInputs;
 class PageCountMemo;
 struct PageViewerCallbacks;
 struct PreviewGridLayout;
+class PreviewScheduler;
+struct PreviewSchedulerInputs;
 class PreviewService;
-struct UndoRedoKeyContext;
-class WatermarkLibraryPanelState;
-struct WatermarkLibraryPanelInputs;
-struct WatermarkLibraryPanelServices;
-class WorkspaceDocument;
-class WorkspaceHistoryController;
-struct WorkspaceHistoryInputs;
-struct WorkspaceScreenInputs;
-struct WorkspaceServices;
-
+class PreviewViewController;
+struct PreviewWant;
 class RecipeController;
 struct RecipeControllerInputs;
-class FontController;
-class PreviewViewController;
 class ReleaseCheckController;
 class SourcePdfController;
 struct SourcePdfControllerInputs;
 class TaskController;
 struct TaskControllerInputs;
-class PreviewScheduler;
-struct PreviewSchedulerInputs;
-struct PreviewWant;
-class LibraryOverlayController;
+struct UndoRedoKeyContext;
+struct WatermarkLibraryPanelInputs;
+struct WatermarkLibraryPanelServices;
+class WatermarkLibraryPanelState;
+class WorkspaceDocument;
+class WorkspaceHistoryController;
+struct WorkspaceHistoryInputs;
 class WorkspaceRestoreController;
-class OutputFolderController;
-struct OutputFolderInputs;
-
+struct WorkspaceScreenInputs;
+struct WorkspaceServices;
 
 class WorkspaceScreenState : public QObject, public shell::WindowEventListener {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include "workspace/bottom_bar/bar_button.h"
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/control/export_controller.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include <gtest/gtest.h>
 

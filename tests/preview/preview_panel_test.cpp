@@ -8,7 +8,7 @@
 #include "workspace/preview/preview_cell.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/preview/preview_panel.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include <QLabel>
 #include <QTest>

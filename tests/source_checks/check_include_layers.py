@@ -34,17 +34,6 @@ LAYERS = [
     ["root"],
     ["host"],
 ]
-# Files of app/workspace/'s subfolders that still reach the screen state at the top level, each until it is
-# bound to the document and the controllers instead.
-WORKSPACE_TOP_LEVEL_PENDING = {
-    "app/workspace/screen/bottom_bar_slot.cpp",
-    "app/workspace/screen/library_overlay_slot.cpp",
-    "app/workspace/screen/preview_panel_slot.cpp",
-    "app/workspace/screen/recipe_panel_slot.cpp",
-    "app/workspace/screen/task_watermark_panel_slot.cpp",
-    "app/workspace/screen/top_bar_slot.cpp",
-    "app/workspace/screen/workspace_screen.h",
-}
 NATIVE_RANK = -1
 RANKS = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc"}
@@ -178,7 +167,7 @@ def violations(root):
             if target[1] > source[1]:
                 found.append(f"{where}:{line_of(text, match)}: {source[0]} includes "
                              f"{target_path.relative_to(root)} of {target[0]}, a layer above it")
-            elif reaches_workspace_top_level(root, path, target_path) and str(where) not in WORKSPACE_TOP_LEVEL_PENDING:
+            elif reaches_workspace_top_level(root, path, target_path):
                 found.append(f"{where}:{line_of(text, match)}: includes {target_path.relative_to(root)}, "
                              f"above its folder in app/workspace/")
     for part in circles(graph):

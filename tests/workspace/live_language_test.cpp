@@ -5,7 +5,7 @@
 #include "localization/locale_controller.h"
 #include "localization/settings_scopes.h"
 #include "workspace/control/library_overlay_controller.h"
-#include "workspace/screen/workspace_screen.h"
+#include "workspace/workspace_screen.h"
 
 #include <QAbstractButton>
 #include <QAction>

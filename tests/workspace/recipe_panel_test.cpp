@@ -11,7 +11,7 @@
 #include "workspace/recipes/font_choice_list.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QComboBox>

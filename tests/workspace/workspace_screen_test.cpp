@@ -9,7 +9,7 @@
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/screen/workspace_layout.h"
-#include "workspace/screen/workspace_screen.h"
+#include "workspace/workspace_screen.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -11,7 +11,7 @@
 #include "workspace/control/close_flow_controller.h"
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/screen/settings_menu.h"
 #include "workspace/screen/workspace_top_bar.h"
 #include "workspace/services/workspace_services.h"

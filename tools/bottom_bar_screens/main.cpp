@@ -20,7 +20,7 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/document/workspace_document.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/workspace_screen_state.h"
 

@@ -15,7 +15,7 @@
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include "../screen_shots.h"

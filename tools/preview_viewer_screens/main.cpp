@@ -18,7 +18,7 @@
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>

@@ -18,7 +18,7 @@
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
 #include "workspace/control/task_controller.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_screen_state.h"
 

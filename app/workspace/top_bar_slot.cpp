@@ -1,6 +1,6 @@
 // The top bar's controls over the screen state's history, release check and operations.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "workspace/concern_follower.h"
 #include "workspace/control/workspace_history_controller.h"

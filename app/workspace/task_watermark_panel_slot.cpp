@@ -1,7 +1,7 @@
 // The task watermark panel's region: the panel over the document and the task controller, and the library
 // overlay's state for its gear button.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "workspace/control/library_overlay_controller.h"
 #include "workspace/document/workspace_document.h"

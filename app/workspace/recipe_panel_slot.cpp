@@ -4,7 +4,7 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/recipes/recipe_panel.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 namespace dorvalink::workspace {

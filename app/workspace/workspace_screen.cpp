@@ -1,4 +1,4 @@
-#include "workspace/screen/workspace_screen.h"
+#include "workspace/workspace_screen.h"
 
 #include "shell/kit/app_palette.h"
 #include "shell/kit/focused_text_field.h"
@@ -11,7 +11,7 @@
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 #include "workspace/screen/workspace_layout.h"
 #include "workspace/services/workspace_texts.h"
 #include "workspace/task/task_watermark_panel.h"

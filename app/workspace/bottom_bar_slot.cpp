@@ -1,6 +1,6 @@
 // The bottom bar's region: the bar itself, over the screen state's folder and export.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "workspace/bottom_bar/workspace_bottom_bar.h"
 #include "workspace/concern_follower.h"

@@ -1,6 +1,6 @@
 // The library overlay's region: the header with the top bar's slot and the close button, then the panel.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "shell/kit/app_tooltip.h"
 #include "shell/kit/translated_texts.h"

@@ -1,6 +1,6 @@
 // The preview panel's region, with the bottom bar as its last row.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "workspace/concern_follower.h"
 #include "workspace/control/preview_view_controller.h"

@@ -1,4 +1,4 @@
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "shell/kit/section_panel.h"
 #include "shell/kit/translated_texts.h"

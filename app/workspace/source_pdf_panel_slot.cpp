@@ -1,6 +1,6 @@
 // The source PDF list panel's region.
 
-#include "workspace/screen/panel_slots.h"
+#include "workspace/panel_slots.h"
 
 #include "workspace/sources/source_pdf_panel.h"
 
