@@ -5,9 +5,10 @@
 // - a scripted three-second slider drag (a value every 16 ms, pauses of 200 to 400 ms between strokes):
 //   the longest time the event loop went without turning, and the renders started, kept and dropped.
 #include "stamp/event_loop_stall_probe.h"
+#include "workspace/control/workspace_history_controller.h"
+#include "workspace/panel_slots.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
-#include "workspace/panel_slots.h"
 #include "workspace/services/workspace_services.h"
 #include "workspace/workspace_fixture.h"
 
@@ -158,7 +159,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
         QObject::connect(&pointer, &QTimer::timeout, [&] {
             if (clock.elapsed() >= 3000) {
                 pointer.stop();
-                grid.state().onSliderDragEnd();
+                grid.state().historyController().endSliderDrag();
                 loop.quit();
                 return;
             }
@@ -171,7 +172,7 @@ void BM_SliderDragWithTheGridShown(benchmark::State& bench)
                 pointer.setInterval(16);
             }
         });
-        grid.state().onSliderDragStart();
+        grid.state().historyController().beginSliderDrag();
         pointer.start(16);
         loop.exec();
         (void)runEventsUntil([&] { return grid.settled(); }, 300'000);

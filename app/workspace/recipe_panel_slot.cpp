@@ -1,10 +1,12 @@
 // The recipe settings panel's region.
 
+#include "workspace/panel_slots.h"
+
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/recipes/recipe_panel.h"
-#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 namespace dorvalink::workspace {
@@ -16,7 +18,7 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state)
     RecipePanelInputs inputs;
     inputs.runAction = [guard](QCoro::Task<void> action) {
         if (guard)
-            guard->runRecipeAction(std::move(action));
+            guard->startDetached(std::move(action));
     };
     inputs.runRecipeAction = [guard](QCoro::Task<bool> action) {
         if (guard)
@@ -24,11 +26,11 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state)
     };
     inputs.showMessage = [guard](const QString& text) {
         if (guard)
-            guard->runRecipeAction(guard->showMessageDialog(text));
+            guard->startDetached(guard->showMessageDialog(text));
     };
     inputs.chooseColor = [guard] {
         if (guard)
-            guard->runRecipeAction(guard->chooseColorFromWheel());
+            guard->startDetached(guard->chooseColorFromWheel());
     };
     inputs.fontChoiceEntries = [guard] { return guard ? guard->fontChoiceEntries() : QList<FontChoiceEntry>(); };
     inputs.selectedFontChoice = [guard] { return guard ? guard->selectedFontChoice() : QString(); };
@@ -47,11 +49,11 @@ RecipePanelInputs recipePanelInputs(WorkspaceScreenState& state)
     };
     inputs.sliderDragStarted = [guard] {
         if (guard)
-            guard->onSliderDragStart();
+            guard->historyController().beginSliderDrag();
     };
     inputs.sliderDragEnded = [guard] {
         if (guard)
-            guard->onSliderDragEnd();
+            guard->historyController().endSliderDrag();
     };
     inputs.openPasswordField = &state.recipeController().openPasswordField();
     return inputs;

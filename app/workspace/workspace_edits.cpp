@@ -78,16 +78,6 @@ void WorkspaceScreenState::recordHistorySnapshot()
     m_history->recordSnapshot();
 }
 
-void WorkspaceScreenState::onSliderDragStart()
-{
-    m_history->beginSliderDrag();
-}
-
-void WorkspaceScreenState::onSliderDragEnd()
-{
-    m_history->endSliderDrag();
-}
-
 void WorkspaceScreenState::applyWorkspaceSnapshot(const data::WorkspaceSnapshot& snapshot,
                                                   const data::DecodedWorkspaceSnapshot& decoded)
 {

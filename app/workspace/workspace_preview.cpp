@@ -35,11 +35,6 @@ QString WorkspaceScreenState::previewCacheKey(const QString& path) const
     return previewCacheKeyOf(path, sourceFileStampOf(path), m_task->editorText().text(), m_document->recipe());
 }
 
-std::optional<data::WatermarkContact> WorkspaceScreenState::selectedContact() const
-{
-    return m_task->selectedContact();
-}
-
 PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
 {
     PreviewSchedulerInputs inputs;
@@ -56,7 +51,7 @@ PreviewSchedulerInputs WorkspaceScreenState::previewSchedulerInputs()
 
 QList<PreviewWant> WorkspaceScreenState::wantedPreviews() const
 {
-    if (m_task->editorText().text().trimmed().isEmpty() || !selectedContact())
+    if (m_task->editorText().text().trimmed().isEmpty() || !m_task->selectedContact())
         return {};
     QList<PreviewWant> wanted;
     for (const QString& path : m_previewView->visiblePaths())

@@ -5,6 +5,7 @@
 #include "export/export_plan.h"
 #include "localization/app_localizations.h"
 #include "localization/korean_translation.h"
+#include "shell/kit/focused_text_field.h"
 #include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
@@ -37,7 +38,7 @@ bool WorkspaceScreenState::handlePreviewGridKey(const QKeyEvent& event)
 {
     const QStringList& paths = m_document->sources().paths();
     const std::optional<QString>& selected = m_sourcePdfs->selectedPath();
-    if (!m_previewView->focus().hasFocus() || isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
+    if (!m_previewView->focus().hasFocus() || shell::isTextFieldFocused() || event.type() != QEvent::KeyPress || paths.isEmpty())
         return false;
     const int key = event.key();
     if (isEnterKey(key)) {

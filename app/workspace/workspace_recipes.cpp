@@ -55,11 +55,6 @@ void WorkspaceScreenState::showRecipe(const data::WatermarkPreset& recipe)
     });
 }
 
-void WorkspaceScreenState::runRecipeAction(QCoro::Task<void> action)
-{
-    startDetached(std::move(action));
-}
-
 void WorkspaceScreenState::runRecipeAction(QCoro::Task<bool> action)
 {
     startDetached([](QCoro::Task<bool> running) -> QCoro::Task<void> { co_await std::move(running); }(std::move(action)));

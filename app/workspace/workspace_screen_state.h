@@ -157,8 +157,6 @@ public:
     void applySettingsToScreen(const data::WatermarkSettings& settings);
     data::WorkspaceSnapshot captureWorkspaceSnapshot() const;
     void recordHistorySnapshot();
-    void onSliderDragStart();
-    void onSliderDragEnd();
 
     // Records history, then queues the library and task save behind the earlier ones.
     void recordAndSaveLibrary();
@@ -186,7 +184,6 @@ public:
     RecipeController& recipeController() { return *m_recipeController; }
     const RecipeController& recipeController() const { return *m_recipeController; }
     // Runs a recipe action nobody waits for (a panel's button); a failure is shown in a message.
-    void runRecipeAction(QCoro::Task<void> action);
     void runRecipeAction(QCoro::Task<bool> action);
 
     // ---- Recipe settings panel (workspace_recipe_settings.cpp, workspace_font_choice.cpp) ---------------
@@ -209,8 +206,6 @@ public:
     // document's.
     SourcePdfController& sourcePdfs() { return *m_sourcePdfs; }
     const SourcePdfController& sourcePdfs() const { return *m_sourcePdfs; }
-    // The keyboard focus lies in an editable text field (list and grid keys step aside for it).
-    bool isTextFieldFocused() const;
 
     // Runs a task that nobody waits for and reports its failure in a message (panels start their actions
     // through it).
@@ -233,16 +228,10 @@ public:
 
     // The export controller's estimate of the listed sources and the output folder; started without waiting.
     QCoro::Task<void> refreshStorageEstimate();
-    // Derived on every call, never stored. The task count is read live; the source sum and the free space
-    // are those of the export controller's last estimate. Each walks the task: code that needs several takes one exportOutlook().
-    int taskWatermarkCount() const;
+    // The counts and sizes of an export of the screen as it is now, derived on every call, never stored: the
+    // task's texts are read live (a walk of the task); the source sum and the free space are those of the
+    // export controller's last estimate.
     ExportOutlook exportOutlook() const;
-    // Listed PDFs × task texts.
-    qint64 plannedOutputCount() const;
-    // None while rasterizing and before the first refresh; otherwise the sources' sum × the task texts.
-    std::optional<qint64> estimatedOutputBytes() const;
-    bool isStorageInsufficient() const;
-    bool isLargeExport() const;
 
     // ---- Bottom bar (workspace_output_folder.cpp, workspace_bottom_bar.cpp) -------------------------------
 
@@ -340,8 +329,6 @@ public:
     engine::PreviewStampRequest previewStampRequest(const QString& path) const;
     // The key the preview of `path` is cached under now (its file's identity, the text, the recipe).
     QString previewCacheKey(const QString& path) const;
-    // The library contact the editor shows, if it still exists.
-    std::optional<data::WatermarkContact> selectedContact() const;
     // The panel's status line and its tooltip, in the UI language.
     ExportStatusLine exportStatusLine() const;
     // The panel's keys (Enter opens the page viewer, the arrows step through the PDFs); true when used.

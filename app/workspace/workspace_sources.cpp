@@ -3,7 +3,6 @@
 
 #include "workspace/workspace_screen_state.h"
 
-#include "shell/kit/focused_text_field.h"
 #include "workspace/control/export_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
@@ -58,11 +57,6 @@ void WorkspaceScreenState::forwardSourceNotifications()
     connect(m_sourcePdfs.get(), &SourcePdfController::selectionChanged, this, listChanged);
     connect(m_sourcePdfs.get(), &SourcePdfController::dropHoverChanged, this,
             [this] { rebuild(WorkspaceConcern::sources); });
-}
-
-bool WorkspaceScreenState::isTextFieldFocused() const
-{
-    return shell::isTextFieldFocused();
 }
 
 } // namespace dorvalink::workspace

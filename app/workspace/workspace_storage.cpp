@@ -12,35 +12,10 @@ QCoro::Task<void> WorkspaceScreenState::refreshStorageEstimate()
     return m_exportController->refreshStorageEstimate(m_document->sources().paths(), m_document->outputFolder());
 }
 
-int WorkspaceScreenState::taskWatermarkCount() const
-{
-    return static_cast<int>(taskWatermarks().size());
-}
-
 ExportOutlook WorkspaceScreenState::exportOutlook() const
 {
-    return exportOutlookOf(m_document->sources().count(), taskWatermarkCount(), m_document->recipe().rasterizePages,
+    return exportOutlookOf(m_document->sources().count(), int(taskWatermarks().size()), m_document->recipe().rasterizePages,
                            m_exportController->sourceBytesEstimate(), m_exportController->freeBytesEstimate());
-}
-
-qint64 WorkspaceScreenState::plannedOutputCount() const
-{
-    return exportOutlook().plannedOutputs;
-}
-
-std::optional<qint64> WorkspaceScreenState::estimatedOutputBytes() const
-{
-    return exportOutlook().estimatedBytes;
-}
-
-bool WorkspaceScreenState::isStorageInsufficient() const
-{
-    return exportOutlook().storageInsufficient;
-}
-
-bool WorkspaceScreenState::isLargeExport() const
-{
-    return exportOutlook().largeExport;
 }
 
 } // namespace dorvalink::workspace

@@ -3,6 +3,7 @@
 
 #include "workspace/workspace_screen_state.h"
 
+#include "shell/kit/focused_text_field.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
@@ -23,7 +24,7 @@ TaskControllerInputs WorkspaceScreenState::taskControllerInputs()
     inputs.workspaceChanged = [this] { onWorkspaceChanged(); };
     inputs.showMessage = [this](QString text) { startDetached(showMessageDialog(std::move(text))); };
     inputs.typingEnded = [this] { m_previewScheduler->endTypingPause(); };
-    inputs.isTextFieldFocused = [this] { return isTextFieldFocused(); };
+    inputs.isTextFieldFocused = [] { return shell::isTextFieldFocused(); };
     return inputs;
 }
 

@@ -84,12 +84,12 @@ TEST(BottomBarEstimate, TheTaskCountIsReadLiveAndStaleIdsDoNotCount)
     WorkspaceFixture f;
     auto& state = *f.state;
     listWork(state, 2, 3);
-    EXPECT_EQ(state.plannedOutputCount(), 6);
+    EXPECT_EQ(state.exportOutlook().plannedOutputs, 6);
 
     // Ids whose contacts are gone, and repeats, are not texts of the task.
     state.task().replaceLibraryAndTask(state.document().library(), {QStringLiteral("c0"), QStringLiteral("gone"), QStringLiteral("c0")});
-    EXPECT_EQ(state.taskWatermarkCount(), 1);
-    EXPECT_EQ(state.plannedOutputCount(), 2);
+    EXPECT_EQ(state.exportOutlook().textCount, 1);
+    EXPECT_EQ(state.exportOutlook().plannedOutputs, 2);
     EXPECT_EQ(workspace::exportOutlookOf(2, 1, false, 1'000, std::nullopt).estimatedBytes, 1'000);
 
     // A sum near the top of the range saturates instead of wrapping round into a small size.
@@ -117,7 +117,7 @@ TEST(BottomBarEstimate, ARefreshOnlyMeasuresFilesAndTheTooltipReadsNone)
 
     // The sizes are those of the refresh: the tooltip and the warnings read no file.
     QFile::remove(pdf);
-    EXPECT_EQ(state.estimatedOutputBytes(), 3'000'000);
+    EXPECT_EQ(state.exportOutlook().estimatedBytes, 3'000'000);
     EXPECT_EQ(tooltipLines(state).first(), QStringLiteral("예상 파일 총 크기: 2.9 MB  ·  남은 저장 공간: 계산 중"));
 }
 
