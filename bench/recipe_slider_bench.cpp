@@ -5,9 +5,9 @@
 #include "stamp/event_loop_stall_probe.h"
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"
+#include "workspace/panel_slots.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/setting_slider_row.h"
-#include "workspace/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QApplication>

@@ -12,9 +12,9 @@
 #include "support/run_task.h"
 #include "workspace/control/export_controller.h"
 #include "workspace/document/workspace_document.h"
+#include "workspace/panel_slots.h"
 #include "workspace/sources/source_pdf_panel.h"
 #include "workspace/task/bulk_add_dialog.h"
-#include "workspace/panel_slots.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 

@@ -6,11 +6,11 @@
 
 #include "platform/in_memory_preferences_store.h"
 #include "shell/window/main_window.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/text_workspace_dialogs.h"
 #include "workspace/services/workspace_screen_inputs.h"
-#include "workspace/workspace_screen_state.h"
 #include "workspace/services/workspace_services.h"
+#include "workspace/workspace_screen.h"
+#include "workspace/workspace_screen_state.h"
 
 #include <memory>
 

@@ -6,9 +6,9 @@
 #include "shell/kit/timed_notice.h"
 #include "shell/window/window_manager.h"
 #include "workspace/control/workspace_restore_controller.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 #include "workspace/services/workspace_services.h"
+#include "workspace/workspace_screen.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

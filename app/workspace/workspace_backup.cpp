@@ -15,8 +15,8 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/task_controller.h"
-#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/control/workspace_history_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/document/workspace_document.h"
 
 namespace dorvalink::workspace {

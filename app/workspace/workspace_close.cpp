@@ -5,9 +5,9 @@
 
 #include "workspace/control/close_flow_controller.h"
 #include "workspace/control/export_controller.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
-#include "workspace/control/preview_scheduler.h"
 
 namespace dorvalink::workspace {
 

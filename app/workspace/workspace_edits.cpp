@@ -3,16 +3,16 @@
 #include "workspace/workspace_screen_state.h"
 
 #include "data/library_operations.h"
-#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/close_flow_controller.h"
 #include "workspace/control/export_controller.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
-#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/control/workspace_history_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/task/task_text_operations.h"
 

@@ -4,8 +4,8 @@
 
 #include "workspace/control/close_flow_controller.h"
 #include "workspace/control/export_controller.h"
-#include "workspace/control/preview_scheduler.h"
 #include "workspace/control/output_folder_controller.h"
+#include "workspace/control/preview_scheduler.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"

@@ -6,8 +6,8 @@
 #include "localization/korean_translation.h"
 #include "workspace/control/font_controller.h"
 #include "workspace/control/recipe_controller.h"
-#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/control/workspace_history_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/services/workspace_services.h"
 

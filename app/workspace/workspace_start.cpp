@@ -19,8 +19,8 @@
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
-#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/control/workspace_history_controller.h"
+#include "workspace/control/workspace_restore_controller.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/services/workspace_services.h"
 

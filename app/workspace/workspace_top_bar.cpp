@@ -6,14 +6,12 @@
 #include "localization/settings_scopes.h"
 #include "localization/tooltip_settings.h"
 #include "shell/settings/app_settings.h"
+#include "workspace/control/backup_flow_controller.h"
+#include "workspace/control/export_controller.h"
 #include "workspace/control/output_folder_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/release_check_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
-#include "workspace/control/backup_flow_controller.h"
-#include "workspace/control/export_controller.h"
-#include "workspace/control/recipe_controller.h"
-#include "workspace/control/release_check_controller.h"
 #include "workspace/services/workspace_screen_inputs.h"
 
 namespace dorvalink::workspace {

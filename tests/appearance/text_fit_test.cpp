@@ -23,8 +23,8 @@
 #include "workspace/document/workspace_document.h"
 #include "workspace/library/library_group_dialog.h"
 #include "workspace/recipes/recipes_dialog.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/workspace_screen.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "support/temp_dir.h"
 #include "support/widget_helpers.h"
 #include "workspace/control/undo_redo_keys.h"
+#include "workspace/panel_slots.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/panel_slots.h"
 #include "workspace/workspace_fixture.h"
 
 #include <QLabel>

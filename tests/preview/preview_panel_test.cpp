@@ -5,10 +5,10 @@
 
 #include "shell/kit/progress_ring.h"
 #include "workspace/control/recipe_controller.h"
+#include "workspace/panel_slots.h"
 #include "workspace/preview/preview_cell.h"
 #include "workspace/preview/preview_grid.h"
 #include "workspace/preview/preview_panel.h"
-#include "workspace/panel_slots.h"
 
 #include <QLabel>
 #include <QTest>

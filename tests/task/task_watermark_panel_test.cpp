@@ -11,8 +11,8 @@
 #include "support/qt_printers.h"
 #include "workspace/document/workspace_document.h"
 #include "workspace/library/library_drag_mime.h"
-#include "workspace/screen/workspace_layout.h"
 #include "workspace/panel_slots.h"
+#include "workspace/screen/workspace_layout.h"
 #include "workspace/task/task_watermark_panel.h"
 #include "workspace/workspace_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include "data/library_drag_payload.h"
 #include "data/workspace_preference_keys.h"
-#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/close_flow_controller.h"
+#include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/undo_redo_keys.h"
 #include "workspace/control/workspace_history_controller.h"
 #include "workspace/document/workspace_document.h"

@@ -18,8 +18,8 @@
 #include "workspace/library/library_column_view.h"
 #include "workspace/library/library_row_widget.h"
 #include "workspace/library/watermark_library_panel.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/workspace_screen.h"
 
 #include "../screen_shots.h"
 #include "../shot_workspace.h"

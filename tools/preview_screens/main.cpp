@@ -12,10 +12,10 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
+#include "workspace/panel_slots.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/preview_panel.h"
 #include "workspace/preview/preview_service.h"
-#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include "../screen_shots.h"

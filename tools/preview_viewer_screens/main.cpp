@@ -14,11 +14,11 @@
 #include "workspace/control/source_pdf_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
 #include "workspace/document/workspace_document.h"
+#include "workspace/panel_slots.h"
 #include "workspace/preview/expanded_page_viewer.h"
 #include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/forwarding_preview_service.h"
 #include "workspace/preview/zoomable_page_area.h"
-#include "workspace/panel_slots.h"
 #include "workspace/workspace_screen_state.h"
 
 #include <QDir>

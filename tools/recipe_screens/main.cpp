@@ -25,11 +25,11 @@
 #include "workspace/recipes/name_prompt_dialog.h"
 #include "workspace/recipes/recipe_panel.h"
 #include "workspace/recipes/recipes_dialog.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/confirm_action.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 #include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/services/workspace_services.h"
+#include "workspace/workspace_screen.h"
 
 #include "../screen_shots.h"
 

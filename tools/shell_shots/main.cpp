@@ -17,10 +17,10 @@
 #include "shell/settings/app_shell.h"
 #include "shell/settings/shell_settings_menus.h"
 #include "shell/window/main_window.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
 #include "workspace/services/workspace_screen_inputs.h"
 #include "workspace/services/workspace_services.h"
+#include "workspace/workspace_screen.h"
 
 #include <QApplication>
 #include <QDir>

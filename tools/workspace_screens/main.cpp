@@ -19,8 +19,8 @@
 #include "workspace/control/library_overlay_controller.h"
 #include "workspace/control/recipe_controller.h"
 #include "workspace/control/workspace_restore_controller.h"
-#include "workspace/workspace_screen.h"
 #include "workspace/services/widget_workspace_dialogs.h"
+#include "workspace/workspace_screen.h"
 
 #include "../screen_shots.h"
 #include "../shot_workspace.h"

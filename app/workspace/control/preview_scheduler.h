@@ -8,9 +8,9 @@
 // hold the grid back for a short pause on an injected timer. The page viewer queues its page loads in the
 // scheduler's viewer lane, apart from the grid, so neither ever cancels the other's work.
 
+#include "common/insertion_ordered_map.h"
 #include "engine/engine_cancel_group.h"
 #include "engine/run/preview_stamp.h"
-#include "common/insertion_ordered_map.h"
 #include "workspace/control/preview_lane.h"
 #include "workspace/preview/preview_service.h"
 #include "workspace/services/controller_timer.h"

@@ -11,10 +11,9 @@
 #include "workspace/control/preview_scheduler.h"
 #include "workspace/control/preview_view_controller.h"
 #include "workspace/document/workspace_document.h"
+#include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/export_status_line.h"
 #include "workspace/preview/output_mode_text.h"
-#include "workspace/document/workspace_document.h"
-#include "workspace/preview/expanded_preview_view.h"
 #include "workspace/preview/preview_grid.h"
 
 #include <QApplication>

@@ -15,10 +15,10 @@
 #include "shell/kit/section_panel.h"
 #include "shell/kit/text_size.h"
 #include "shell/kit/watermark_text_box.h"
-#include "workspace/library/library_drag_mime.h"
-#include "workspace/models/field_binding.h"
 #include "workspace/control/task_controller.h"
 #include "workspace/document/workspace_document.h"
+#include "workspace/library/library_drag_mime.h"
+#include "workspace/models/field_binding.h"
 #include "workspace/task/task_text_operations.h"
 
 #include "data/library_operations.h"
